@@ -1,0 +1,46 @@
+// The application globals live apart from the frame driver, so that code
+// which only reads them links without the screens and the game.
+#include "core/app.h"
+
+#include "outside/brintor/brintor.h"
+
+namespace core {
+
+HWND MainWindow = nullptr;
+void* AppInstance = nullptr;
+char AppCaption[100] = {};
+
+int CurrentGameState = GameState::None;
+int PendingGameState = GameState::None;
+int DeviceResetRequest = kResetNone;
+int CanContinueGame = 0;
+FixedString LoadGamePath;
+
+int ScreenWidth = 0;
+int ScreenHeight = 0;
+float ScaleX = 0.0f;
+float ScaleY = 0.0f;
+
+int SoundOn = 0;
+int SoundVolume = 0;
+
+lumetra::Direct3DInterface* Direct3DUnit = nullptr;
+kinnel::InputSystem* InputUnit = nullptr;
+kinnel::InputDevice* KeyboardUnit = nullptr;
+kinnel::InputDevice* MouseUnit = nullptr;
+brintor::Utility* UtilityUnit = nullptr;
+
+ui::MouseCursor* TheCursor = nullptr;
+ui::Sprite* TheLogo = nullptr;
+ui::Sprite* TheStartPanel = nullptr;
+screens::ExitToWindowsMenu* TheExitMenu = nullptr;
+screens::ScreenZastavka* TheZastavka = nullptr;
+ui::MP3Player* TheMP3Player = nullptr;
+Timer FrameTimer;
+FloatRect LogoRect(-300.0f, -300.0f, 300.0f, 300.0f);
+
+void LogError(const char* text) {
+  if (UtilityUnit != nullptr) UtilityUnit->LogText(text != nullptr ? text : "");
+}
+
+}  // namespace core

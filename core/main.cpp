@@ -1,0 +1,213 @@
+// The program entry: start-up, the event loop that runs one frame per idle
+// pass, and shut-down. The SDL event queue stands in for the window's
+// message queue; every polled event also goes to the input system.
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <exception>
+#include <string>
+
+#include "core/app.h"
+#include "core/config_record.h"
+#include "core/engine.h"
+#include "core/rule_loader.h"
+#include "core/settings_tree.h"
+#include "outside/brintor/brintor.h"
+#include "outside/kinnel/kinnel.h"
+#include "platform/crand.h"
+#include "platform/display/display.h"
+#include "platform/message_box.h"
+#include "platform/single_instance.h"
+
+namespace core {
+namespace {
+
+// Exit codes of the paths that end with an error; a normal end gives 0
+// (window closed) or 1 (quit chosen in the program).
+constexpr int kExitStartFailed = 2;
+constexpr int kExitRunFailed = 3;
+
+// While the window has no focus the loop waits this long for an event
+// before it looks at the single-instance socket again.
+constexpr int kIdleWaitMs = 200;
+
+// SDL falls back to an invisible off-screen driver when there is no
+// display; a player would see nothing, so that counts as no display unless
+// it was asked for.
+bool HasVisibleDisplay(std::string* reason) {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr) return true;
+  const std::string name = driver;
+  if (name != "offscreen" && name != "dummy") return true;
+  const char* requested = std::getenv("SDL_VIDEODRIVER");
+  if (requested != nullptr && name == requested) return true;
+  *reason = "no display found (is DISPLAY set?)";
+  return false;
+}
+
+void ErrorBox(const char* text, const char* caption) {
+  platform::ShowMessageBox(text, caption, platform::MessageBoxIcon::Error);
+}
+
+void ReleaseUtility() {
+  if (UtilityUnit != nullptr) {
+    UtilityUnit->Release();
+    UtilityUnit = nullptr;
+  }
+}
+
+void CloseWindow() {
+  if (MainWindow != nullptr) {
+    platform::DestroyMainWindow(MainWindow);
+    MainWindow = nullptr;
+  }
+}
+
+// Ends the program after Shutdown has run or was not needed.
+int FinishRun(int code) {
+  FreeRulePlugins();
+  ReleaseUtility();
+  CloseWindow();
+  return code;
+}
+
+// The window's close request or a termination signal ends the run as the
+// window's destruction does: with code 0.
+void HandleEvent(const SDL_Event& event) {
+  kinnel::FeedEvent(event);
+  if (event.type == SDL_QUIT ||
+      (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
+    PostQuit(0);
+  }
+}
+
+int RunLoop(platform::SingleInstance& instance) {
+  for (;;) {
+    int code = 0;
+    if (QuitRequested(&code)) {
+      // Free the menus or the game while the device they drew with exists.
+      if (CurrentGameState != GameState::Quit) {
+        LeaveGameState();
+        CurrentGameState = GameState::None;
+      }
+      Shutdown();
+      return FinishRun(code);
+    }
+    instance.Poll([] { platform::RaiseWindow(MainWindow); });
+
+    SDL_Event event;
+    if (SDL_PollEvent(&event)) {
+      HandleEvent(event);
+      continue;
+    }
+    if (!platform::WindowHasFocus(MainWindow)) {
+      if (!SDL_WaitEventTimeout(&event, kIdleWaitMs)) continue;
+      HandleEvent(event);
+      if (QuitRequested(nullptr)) continue;
+    }
+    if (FAILED(DoFrame())) {
+      std::fprintf(stderr, "Fatal drawing error; see Tarnvik.log\n");
+      return FinishRun(kExitRunFailed);
+    }
+  }
+}
+
+int Run() {
+  ConfigFileName[0] = '\0';
+  std::snprintf(ConfigFileName, sizeof ConfigFileName, "%s", "config.bin");
+  platform::SeedRand(static_cast<uint32_t>(std::time(nullptr)));
+
+  TheMenuXml = new XmlTree();
+  if (!TheMenuXml->Load("data\\menu.xml")) {
+    std::string text = "Can't find or open menu.xml";
+    if (!TheMenuXml->LastError().empty()) text += " (" + TheMenuXml->LastError() + ")";
+    ErrorBox(text.c_str(), "Error");
+    delete TheMenuXml;
+    TheMenuXml = nullptr;
+    return kExitStartFailed;
+  }
+
+  AppCaption[0] = '\0';
+  GetMenuString("ApplicationName", "Caption", AppCaption);
+  SetConfigFileName(AppCaption);
+
+  platform::SingleInstance instance;
+  if (instance.Start("", "tarnvik") == platform::SingleInstance::Role::Second) {
+    delete TheMenuXml;
+    TheMenuXml = nullptr;
+    return 0;
+  }
+
+  if (brintor::CreateUtility(brintor::kUtilityId, &UtilityUnit) != 0 || UtilityUnit == nullptr) {
+    UtilityUnit = nullptr;
+    ErrorBox("Tarnvik system internal error. Continue don't possible", "Fatal error");
+    delete TheMenuXml;
+    TheMenuXml = nullptr;
+    return kExitStartFailed;
+  }
+  if (UtilityUnit->OpenLog("Tarnvik.log") != 0) {
+    ErrorBox("Can't write in the start folder: the log file Tarnvik.log can't be created",
+             "Fatal error");
+    delete TheMenuXml;
+    TheMenuXml = nullptr;
+    return FinishRun(kExitStartFailed);
+  }
+  UtilityUnit->InitStep1();
+  UtilityUnit->InitStep2();
+  UtilityUnit->InitStep3();
+  SetRuleLoaderLog([](const std::string& line) { LogError(line.c_str()); });
+
+  ClearEngineInterfaces();
+
+  std::string windowError;
+  MainWindow = platform::CreateMainWindow(AppCaption, &windowError);
+  if (MainWindow != nullptr && !HasVisibleDisplay(&windowError)) CloseWindow();
+  if (MainWindow == nullptr) {
+    const std::string text = "Error create window" +
+                             (windowError.empty() ? std::string() : ": " + windowError);
+    LogError(text.c_str());
+    ErrorBox(text.c_str(), "Error");
+    delete TheMenuXml;
+    TheMenuXml = nullptr;
+    return FinishRun(kExitStartFailed);
+  }
+  platform::ShowSystemCursor(false);
+
+  if (!LoadRulePlugins()) {
+    LogError("Error initialize games subsystem");
+    ErrorBox("Error initialize games subsystem", "Fatal error !");
+    delete TheMenuXml;
+    TheMenuXml = nullptr;
+    return FinishRun(kExitStartFailed);
+  }
+
+  if (FAILED(InitEngine())) {
+    const std::string text = std::string("Error start engine: ") + LastEngineError();
+    ErrorBox(text.c_str(), "Error");
+    return FinishRun(kExitStartFailed);
+  }
+
+  KeyboardUnit->Acquire();
+  MouseUnit->Acquire();
+  ChangeGameState(GameState::Interface);
+  return RunLoop(instance);
+}
+
+}  // namespace
+}  // namespace core
+
+int main() {
+  try {
+    return core::Run();
+  } catch (const char* text) {
+    core::LogError(text);
+    platform::ShowMessageBox(text != nullptr ? text : "", "Error");
+  } catch (const std::exception& e) {
+    core::LogError(e.what());
+    platform::ShowMessageBox(e.what(), "Error");
+  }
+  core::Shutdown();
+  return core::FinishRun(core::kExitRunFailed);
+}

@@ -1,0 +1,190 @@
+// Textures from picture files, decoded with stb_image.
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "platform/d3d8/d3dx8.h"
+#include "platform/paths.h"
+
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#define STBI_ONLY_JPEG
+#define STBI_ONLY_PNG
+#define STBI_ONLY_BMP
+#define STBI_ONLY_TGA
+#define STBI_MAX_DIMENSIONS 16384
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#include <stb_image.h>
+#pragma GCC diagnostic pop
+
+namespace {
+
+// One level of B, G, R, A texels.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint8_t> bgra;
+};
+
+// The next smaller level: each texel the mean of up to 2 x 2 texels.
+Picture HalfSize(const Picture& p) {
+  Picture h;
+  h.width = std::max(1, p.width / 2);
+  h.height = std::max(1, p.height / 2);
+  h.bgra.resize(static_cast<size_t>(h.width) * h.height * 4);
+  for (int y = 0; y < h.height; ++y) {
+    for (int x = 0; x < h.width; ++x) {
+      const int x0 = std::min(2 * x, p.width - 1), x1 = std::min(2 * x + 1, p.width - 1);
+      const int y0 = std::min(2 * y, p.height - 1), y1 = std::min(2 * y + 1, p.height - 1);
+      for (int c = 0; c < 4; ++c) {
+        auto at = [&](int xx, int yy) {
+          return static_cast<int>(p.bgra[(static_cast<size_t>(yy) * p.width + xx) * 4 + c]);
+        };
+        const int sum = at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1);
+        h.bgra[(static_cast<size_t>(y) * h.width + x) * 4 + c] = static_cast<uint8_t>((sum + 2) / 4);
+      }
+    }
+  }
+  return h;
+}
+
+HRESULT MakeTexture(IDirect3DDevice8* device, const stbi_uc* pixels, int width, int height,
+                    bool hasAlpha, IDirect3DTexture8** texture) {
+  Picture top;
+  top.width = width;
+  top.height = height;
+  top.bgra.resize(static_cast<size_t>(width) * height * 4);
+  for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) {
+    top.bgra[i * 4 + 0] = pixels[i * 4 + 2];
+    top.bgra[i * 4 + 1] = pixels[i * 4 + 1];
+    top.bgra[i * 4 + 2] = pixels[i * 4 + 0];
+    top.bgra[i * 4 + 3] = hasAlpha ? pixels[i * 4 + 3] : 0xFF;
+  }
+
+  // A picture larger than the device allows is halved until it fits.
+  D3DCAPS8 caps{};
+  device->GetDeviceCaps(&caps);
+  const int limit = std::max<int>(1, static_cast<int>(caps.MaxTextureWidth));
+  while (top.width > limit || top.height > limit) top = HalfSize(top);
+
+  IDirect3DTexture8* t = nullptr;
+  HRESULT hr = device->CreateTexture(static_cast<UINT>(top.width), static_cast<UINT>(top.height),
+                                     0, 0, hasAlpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8,
+                                     D3DPOOL_MANAGED, &t);
+  if (FAILED(hr)) return hr;
+  Picture level = std::move(top);
+  for (UINT i = 0; i < t->GetLevelCount(); ++i) {
+    if (i > 0) level = HalfSize(level);
+    D3DLOCKED_RECT lr{};
+    hr = t->LockRect(i, &lr, nullptr, 0);
+    if (FAILED(hr)) {
+      t->Release();
+      return hr;
+    }
+    const size_t rowBytes = static_cast<size_t>(level.width) * 4;
+    for (int y = 0; y < level.height; ++y)
+      std::memcpy(static_cast<uint8_t*>(lr.pBits) + static_cast<size_t>(y) * lr.Pitch,
+                  &level.bgra[static_cast<size_t>(y) * rowBytes], rowBytes);
+    t->UnlockRect(i);
+  }
+  *texture = t;
+  return D3D_OK;
+}
+
+uint32_t Le(const stbi_uc* p, int bytes) {
+  uint32_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
+  return v;
+}
+
+// The decoder fills a cut-off picture with black instead of failing; a cut
+// file is an error for us, so the formats whose length is known are checked.
+bool LooksComplete(const stbi_uc* data, size_t size) {
+  if (size >= 2 && data[0] == 0xFF && data[1] == 0xD8) {
+    // JPEG: the end-of-image marker near the end.
+    const size_t from = size > 4096 ? size - 4096 : 2;
+    for (size_t i = size - 1; i > from; --i)
+      if (data[i - 1] == 0xFF && data[i] == 0xD9) return true;
+    return false;
+  }
+  if (size >= 54 && data[0] == 'B' && data[1] == 'M') {
+    const uint32_t offset = Le(data + 10, 4), width = Le(data + 18, 4);
+    const int32_t height = static_cast<int32_t>(Le(data + 22, 4));
+    const uint32_t bits = Le(data + 28, 2), compression = Le(data + 30, 4);
+    if (compression != 0 && compression != 3) return true;
+    const uint64_t row = ((static_cast<uint64_t>(width) * bits + 31) / 32) * 4;
+    const uint64_t rows = static_cast<uint64_t>(height < 0 ? -static_cast<int64_t>(height) : height);
+    return offset + row * rows <= size;
+  }
+  if (size >= 18 && (data[2] == 1 || data[2] == 2 || data[2] == 3 || data[2] == 9 ||
+                     data[2] == 10 || data[2] == 11)) {
+    // TGA: header, id, colour map, then the pixels (run-length packets for 9-11).
+    const uint64_t mapBytes = data[1] != 0 ? Le(data + 5, 2) * ((data[7] + 7u) / 8u) : 0;
+    uint64_t at = 18 + data[0] + mapBytes;
+    const uint64_t pixels = static_cast<uint64_t>(Le(data + 12, 2)) * Le(data + 14, 2);
+    const uint64_t pixelBytes = (data[16] + 7u) / 8u;
+    if (data[2] < 9) return at + pixels * pixelBytes <= size;
+    for (uint64_t done = 0; done < pixels;) {
+      if (at >= size) return false;
+      const stbi_uc packet = data[at++];
+      const uint64_t count = (packet & 0x7F) + 1u;
+      at += (packet & 0x80) ? pixelBytes : count * pixelBytes;
+      done += count;
+    }
+    return at <= size;
+  }
+  return true;
+}
+
+HRESULT FromMemory(IDirect3DDevice8* device, const stbi_uc* data, int size,
+                   IDirect3DTexture8** texture) {
+  int w = 0, h = 0, channels = 0;
+  if (!stbi_info_from_memory(data, size, &w, &h, &channels)) return D3DXERR_INVALIDDATA;
+  if (!LooksComplete(data, static_cast<size_t>(size))) return D3DXERR_INVALIDDATA;
+  std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
+      stbi_load_from_memory(data, size, &w, &h, &channels, 4), stbi_image_free);
+  if (pixels == nullptr || w <= 0 || h <= 0) return D3DXERR_INVALIDDATA;
+  return MakeTexture(device, pixels.get(), w, h, channels == 2 || channels == 4, texture);
+}
+
+}  // namespace
+
+HRESULT D3DXCreateTextureFromFileInMemory(IDirect3DDevice8* device, const void* data, UINT size,
+                                          IDirect3DTexture8** texture) {
+  if (texture != nullptr) *texture = nullptr;
+  if (device == nullptr || data == nullptr || texture == nullptr) return D3DERR_INVALIDCALL;
+  if (size == 0 || size > 0x7FFFFFFFu) return D3DXERR_INVALIDDATA;
+  try {
+    return FromMemory(device, static_cast<const stbi_uc*>(data), static_cast<int>(size), texture);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}
+
+HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice8* device, const char* file,
+                                   IDirect3DTexture8** texture) {
+  if (texture != nullptr) *texture = nullptr;
+  if (device == nullptr || file == nullptr || texture == nullptr) return D3DERR_INVALIDCALL;
+  if (file[0] == '\0') return D3DXERR_INVALIDDATA;
+  std::ifstream in(platform::ResolvePath(file), std::ios::binary);
+  if (!in) return D3DXERR_INVALIDDATA;
+  // Pictures are read whole; anything beyond 256 MB is not a picture of ours.
+  in.seekg(0, std::ios::end);
+  const std::streamoff length = in.tellg();
+  if (length <= 0 || length > (256 << 20)) return D3DXERR_INVALIDDATA;
+  in.seekg(0);
+  try {
+    std::vector<stbi_uc> bytes(static_cast<size_t>(length));
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), length)) return D3DXERR_INVALIDDATA;
+    return FromMemory(device, bytes.data(), static_cast<int>(bytes.size()), texture);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}

@@ -1,0 +1,335 @@
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/d3d8/device_impl.h"
+
+namespace platform::d3d {
+
+// ---- Link ------------------------------------------------------------------------------
+
+void DeviceLink::DeleteTexture(unsigned name) {
+  if (name == 0 || !hasGl) return;
+  if (std::this_thread::get_id() == mainThread) {
+    glDeleteTextures(1, &name);
+    return;
+  }
+  std::lock_guard<std::mutex> lock(mutex);
+  deferredDeletes.push_back(name);
+}
+
+void DeviceLink::FlushDeletes() {
+  std::vector<unsigned> names;
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    names.swap(deferredDeletes);
+  }
+  if (!names.empty()) glDeleteTextures(static_cast<GLsizei>(names.size()), names.data());
+}
+
+namespace {
+
+// The device of a resource, with a reference, for GetDevice.
+HRESULT LinkedDevice(const LinkPtr& link, IDirect3DDevice8** out) {
+  if (out == nullptr) return D3DERR_INVALIDCALL;
+  *out = link->device;
+  if (*out == nullptr) return D3DERR_INVALIDCALL;
+  (*out)->AddRef();
+  return D3D_OK;
+}
+
+// Checks and clamps a Lock range; false when it lies outside the buffer.
+bool LockRange(size_t total, UINT offset, UINT* size) {
+  if (offset > total) return false;
+  if (*size == 0) *size = static_cast<UINT>(total - offset);
+  return static_cast<size_t>(offset) + *size <= total;
+}
+
+}  // namespace
+
+// ---- Texture ---------------------------------------------------------------------------
+
+Texture::Texture(const LinkPtr& link, UINT width, UINT height, UINT levels, DWORD usage,
+                 D3DFORMAT format, D3DPOOL pool)
+    : link_(link), usage_(usage), format_(format), pool_(pool) {
+  UINT maxLevels = 1;
+  for (UINT w = width, h = height; w > 1 || h > 1; w = std::max(1u, w / 2), h = std::max(1u, h / 2))
+    ++maxLevels;
+  if (levels == 0 || levels > maxLevels) levels = maxLevels;
+  const UINT bpp = BytesPerTexel(format);
+  UINT w = width, h = height;
+  for (UINT i = 0; i < levels; ++i) {
+    Level level;
+    level.width = w;
+    level.height = h;
+    level.pitch = w * bpp;
+    level.bits.assign(static_cast<size_t>(level.pitch) * h, 0);
+    levels_.push_back(std::move(level));
+    w = std::max(1u, w / 2);
+    h = std::max(1u, h / 2);
+  }
+}
+
+Texture::~Texture() { link_->DeleteTexture(glName); }
+
+HRESULT Texture::QueryInterface(REFIID iid, void** out) {
+  if (out == nullptr) return E_POINTER;
+  if (iid == IID_IUnknown) {
+    *out = static_cast<IUnknown*>(this);
+    AddRef();
+    return S_OK;
+  }
+  *out = nullptr;
+  return E_NOINTERFACE;
+}
+
+ULONG Texture::AddRef() { return refs_.Add(); }
+
+ULONG Texture::Release() {
+  const ULONG left = refs_.Drop();
+  if (left == 0) delete this;
+  return left;
+}
+
+HRESULT Texture::GetDevice(IDirect3DDevice8** out) { return LinkedDevice(link_, out); }
+
+DWORD Texture::GetLevelCount() { return static_cast<DWORD>(levels_.size()); }
+
+HRESULT Texture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) {
+  if (desc == nullptr || level >= levels_.size()) return D3DERR_INVALIDCALL;
+  const Level& l = levels_[level];
+  desc->Format = format_;
+  desc->Type = D3DRTYPE_SURFACE;
+  desc->Usage = usage_;
+  desc->Pool = pool_;
+  desc->Size = static_cast<UINT>(l.bits.size());
+  desc->MultiSampleType = D3DMULTISAMPLE_NONE;
+  desc->Width = l.width;
+  desc->Height = l.height;
+  return D3D_OK;
+}
+
+HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
+  if (locked == nullptr || level >= levels_.size()) return D3DERR_INVALIDCALL;
+  Level& l = levels_[level];
+  if (l.locked) return D3DERR_INVALIDCALL;
+  size_t offset = 0;
+  if (rect != nullptr) {
+    if (rect->left < 0 || rect->top < 0 || rect->right > static_cast<LONG>(l.width) ||
+        rect->bottom > static_cast<LONG>(l.height) || rect->left >= rect->right ||
+        rect->top >= rect->bottom)
+      return D3DERR_INVALIDCALL;
+    offset = static_cast<size_t>(rect->top) * l.pitch +
+             static_cast<size_t>(rect->left) * BytesPerTexel(format_);
+  }
+  l.locked = true;
+  if ((flags & (D3DLOCK_READONLY | D3DLOCK_NO_DIRTY_UPDATE)) == 0) l.dirty = true;
+  locked->Pitch = static_cast<int32_t>(l.pitch);
+  locked->pBits = l.bits.data() + offset;
+  return D3D_OK;
+}
+
+HRESULT Texture::UnlockRect(UINT level) {
+  if (level >= levels_.size() || !levels_[level].locked) return D3DERR_INVALIDCALL;
+  levels_[level].locked = false;
+  return D3D_OK;
+}
+
+// ---- Vertex buffer -------------------------------------------------------------------
+
+VertexBuffer::VertexBuffer(const LinkPtr& link, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool)
+    : link_(link), usage_(usage), fvf_(fvf), pool_(pool), data_(length, 0) {}
+
+VertexBuffer::~VertexBuffer() = default;
+
+HRESULT VertexBuffer::QueryInterface(REFIID iid, void** out) {
+  if (out == nullptr) return E_POINTER;
+  if (iid == IID_IUnknown) {
+    *out = static_cast<IUnknown*>(this);
+    AddRef();
+    return S_OK;
+  }
+  *out = nullptr;
+  return E_NOINTERFACE;
+}
+
+ULONG VertexBuffer::AddRef() { return refs_.Add(); }
+
+ULONG VertexBuffer::Release() {
+  const ULONG left = refs_.Drop();
+  if (left == 0) delete this;
+  return left;
+}
+
+HRESULT VertexBuffer::GetDevice(IDirect3DDevice8** out) { return LinkedDevice(link_, out); }
+
+HRESULT VertexBuffer::Lock(UINT offset, UINT size, BYTE** data, DWORD) {
+  if (data == nullptr || locked_ || !LockRange(data_.size(), offset, &size))
+    return D3DERR_INVALIDCALL;
+  locked_ = true;
+  *data = data_.data() + offset;
+  return D3D_OK;
+}
+
+HRESULT VertexBuffer::Unlock() {
+  if (!locked_) return D3DERR_INVALIDCALL;
+  locked_ = false;
+  return D3D_OK;
+}
+
+HRESULT VertexBuffer::GetDesc(D3DVERTEXBUFFER_DESC* desc) {
+  if (desc == nullptr) return D3DERR_INVALIDCALL;
+  desc->Format = D3DFMT_VERTEXDATA;
+  desc->Type = D3DRTYPE_VERTEXBUFFER;
+  desc->Usage = usage_;
+  desc->Pool = pool_;
+  desc->Size = static_cast<UINT>(data_.size());
+  desc->FVF = fvf_;
+  return D3D_OK;
+}
+
+// ---- Index buffer ------------------------------------------------------------------------
+
+IndexBuffer::IndexBuffer(const LinkPtr& link, UINT length, DWORD usage, D3DFORMAT format,
+                         D3DPOOL pool)
+    : link_(link), usage_(usage), format_(format), pool_(pool), data_(length, 0) {}
+
+IndexBuffer::~IndexBuffer() = default;
+
+HRESULT IndexBuffer::QueryInterface(REFIID iid, void** out) {
+  if (out == nullptr) return E_POINTER;
+  if (iid == IID_IUnknown) {
+    *out = static_cast<IUnknown*>(this);
+    AddRef();
+    return S_OK;
+  }
+  *out = nullptr;
+  return E_NOINTERFACE;
+}
+
+ULONG IndexBuffer::AddRef() { return refs_.Add(); }
+
+ULONG IndexBuffer::Release() {
+  const ULONG left = refs_.Drop();
+  if (left == 0) delete this;
+  return left;
+}
+
+HRESULT IndexBuffer::GetDevice(IDirect3DDevice8** out) { return LinkedDevice(link_, out); }
+
+HRESULT IndexBuffer::Lock(UINT offset, UINT size, BYTE** data, DWORD) {
+  if (data == nullptr || locked_ || !LockRange(data_.size(), offset, &size))
+    return D3DERR_INVALIDCALL;
+  locked_ = true;
+  *data = data_.data() + offset;
+  return D3D_OK;
+}
+
+HRESULT IndexBuffer::Unlock() {
+  if (!locked_) return D3DERR_INVALIDCALL;
+  locked_ = false;
+  return D3D_OK;
+}
+
+HRESULT IndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* desc) {
+  if (desc == nullptr) return D3DERR_INVALIDCALL;
+  desc->Format = format_;
+  desc->Type = D3DRTYPE_INDEXBUFFER;
+  desc->Usage = usage_;
+  desc->Pool = pool_;
+  desc->Size = static_cast<UINT>(data_.size());
+  return D3D_OK;
+}
+
+// ---- Surface --------------------------------------------------------------------------------
+
+HRESULT Surface::QueryInterface(REFIID iid, void** out) {
+  if (out == nullptr) return E_POINTER;
+  if (iid == IID_IUnknown) {
+    *out = static_cast<IUnknown*>(this);
+    AddRef();
+    return S_OK;
+  }
+  *out = nullptr;
+  return E_NOINTERFACE;
+}
+
+ULONG Surface::AddRef() { return refs_.Add(); }
+
+ULONG Surface::Release() {
+  const ULONG left = refs_.Drop();
+  if (left == 0) delete this;
+  return left;
+}
+
+HRESULT Surface::GetDevice(IDirect3DDevice8** out) { return LinkedDevice(link_, out); }
+
+HRESULT Surface::GetDesc(D3DSURFACE_DESC* desc) {
+  if (desc == nullptr) return D3DERR_INVALIDCALL;
+  *desc = desc_;
+  return D3D_OK;
+}
+
+// ---- Layout helpers -------------------------------------------------------------------------
+
+FvfLayout DecodeFvf(DWORD fvf) {
+  FvfLayout l;
+  int offset = 0;
+  switch (fvf & D3DFVF_POSITION_MASK) {
+    case D3DFVF_XYZ: offset = 12; break;
+    case D3DFVF_XYZRHW: offset = 16; l.rhw = true; break;
+    case D3DFVF_XYZB1: case D3DFVF_XYZB2: case D3DFVF_XYZB3: case D3DFVF_XYZB4: case D3DFVF_XYZB5:
+      l.blendFloats = static_cast<int>(((fvf & D3DFVF_POSITION_MASK) - D3DFVF_XYZ) / 2);
+      offset = 12 + 4 * l.blendFloats;
+      break;
+    default: return l;  // no position: nothing can be drawn
+  }
+  if (fvf & D3DFVF_NORMAL) { l.normalOffset = offset; offset += 12; }
+  if (fvf & D3DFVF_PSIZE) { l.pointSizeOffset = offset; offset += 4; }
+  if (fvf & D3DFVF_DIFFUSE) { l.diffuseOffset = offset; offset += 4; }
+  if (fvf & D3DFVF_SPECULAR) { l.specularOffset = offset; offset += 4; }
+  l.texCount = static_cast<int>((fvf & D3DFVF_TEXCOUNT_MASK) >> D3DFVF_TEXCOUNT_SHIFT);
+  if (l.texCount > 8) return l;
+  for (int i = 0; i < l.texCount; ++i) {
+    static constexpr int kSizes[4] = {2, 3, 4, 1};
+    l.texSize[i] = kSizes[(fvf >> (16 + 2 * i)) & 3];
+    l.texOffset[i] = offset;
+    offset += 4 * l.texSize[i];
+  }
+  l.size = offset;
+  l.valid = true;
+  return l;
+}
+
+UINT VerticesFor(D3DPRIMITIVETYPE type, UINT count) {
+  switch (type) {
+    case D3DPT_POINTLIST: return count;
+    case D3DPT_LINELIST: return count * 2;
+    case D3DPT_LINESTRIP: return count + 1;
+    case D3DPT_TRIANGLELIST: return count * 3;
+    case D3DPT_TRIANGLESTRIP: case D3DPT_TRIANGLEFAN: return count + 2;
+  }
+  return 0;
+}
+
+UINT BytesPerTexel(D3DFORMAT format) {
+  switch (format) {
+    case D3DFMT_A8R8G8B8: case D3DFMT_X8R8G8B8: return 4;
+    case D3DFMT_R5G6B5: case D3DFMT_X1R5G5B5: case D3DFMT_A1R5G5B5: case D3DFMT_A4R4G4B4:
+    case D3DFMT_X4R4G4B4: return 2;
+    case D3DFMT_L8: case D3DFMT_A8: return 1;
+    default: return 0;
+  }
+}
+
+int TransformSlot(D3DTRANSFORMSTATETYPE type) {
+  if (type == D3DTS_WORLD) return kTransformWorld;
+  if (type == D3DTS_VIEW) return kTransformView;
+  if (type == D3DTS_PROJECTION) return kTransformProjection;
+  if (type >= D3DTS_TEXTURE0 && type <= D3DTS_TEXTURE7)
+    return kTransformTexture0 + static_cast<int>(type - D3DTS_TEXTURE0);
+  return -1;
+}
+
+}  // namespace platform::d3d

@@ -1,0 +1,45 @@
+#include "rules/common/module.h"
+#include "rules/common/planner/pocket_planner.h"
+
+namespace rules {
+
+namespace {
+
+PocketPlannerConfig MakePlanner() {
+  PocketPlannerConfig c;
+  c.objects = ObjectBalls::EightBallGroup;
+  c.firstBallMax = 15;
+  c.flat = true;
+  c.path = PathTestConfig{16, 29.0f, true, 29.0f, true};
+  c.strongPasses = StrongPasses::MasterOrExpert;
+  c.d5 = 20.0f;
+  c.d6 = 20.0f;
+  c.kBase = LevelValue{0.8f, 0.8f, 0.8f};
+  c.k5Cut = 0.5f;
+  c.entryInK = true;
+  c.bBase = LevelValue{0.8f, 0.8f, 0.8f};
+  c.entryInB = true;
+  c.cPlain = 0.5f;
+  c.sigmaNovice = 0.36f;
+  c.sigmaMaster = 0.15f;
+  c.sigmaBreak = 1.5f;
+  c.call = CallWrite::EveryBest;
+  c.clearCallOnBreak = true;
+  return c;
+}
+
+const PocketPlannerConfig kPlanner = MakePlanner();
+
+}  // namespace
+
+Vec3 PlanShot(const TableGeometry& table, RuleBallRecord* balls, int32_t& shotCount, int32_t& cueBallIndex,
+              MatchState& match, int32_t random) {
+  return PlanPocketShot(kPlanner, table, balls, shotCount, cueBallIndex, match, random);
+}
+
+float EvaluateCuePosition(const TableGeometry& table, RuleBallRecord* balls, int32_t*, int32_t*,
+                          MatchState& match, int32_t) {
+  return SearchPocketShots(kPlanner, table, balls, match, kPassDirect).cost;
+}
+
+}  // namespace rules

@@ -1,0 +1,35 @@
+#include "rules/common/module_exports.h"
+#include "rules/common/rack.h"
+#include "rules/tenball/tenball.h"
+
+namespace rules {
+
+namespace {
+const char* GameName() { return "04_tenball"; }
+}  // namespace
+
+const ModuleConfig kModule = {GameName, 49, 0, 29.0f, 1, 11, 2, {0, 1, 0}, 0, 1, 0};
+
+int RackFrame(const TableGeometry& table, RuleBallRecord* balls, MatchState& match, int32_t& inHandMode,
+              int32_t random) {
+  match.Message = MES_NONE;
+  static const RackRow kRows[] = {{1, {1}}, {2, {2, 3}}, {3, {4, 10, 5}}, {4, {6, 7, 8, 9}}};
+  RackTriangle(balls, kRows, 4, 60.0f, 30.0f, table.HalfLength / 2.0f, 29.0f);
+  RackBall(balls[0], 0.0f, 29.0f, -table.HalfLength / 2.0f);
+  inHandMode = 1;
+  ResetFrameFields(match, 1);
+  DrawFirstFrameBreaker(match, BreakerDraw::RandomAtMostHalf, random);
+  return 1;
+}
+
+int BallOnOf(const RuleBallRecord* balls) { return RotationBallOn(balls, kTenBall.TopBall); }
+
+Vec3 PlaceCueBall(RuleBallRecord* balls, const TableGeometry& table, int32_t inHandMode, MatchState& match,
+                  float dx, float dz, int32_t random) {
+  return RotationPlaceCueBall(kTenBall.TopBall, balls, table, inHandMode, match, dx, dz, random,
+                              EvaluateCuePosition);
+}
+
+bool MayChangeCueBall(int32_t) { return false; }
+
+}  // namespace rules

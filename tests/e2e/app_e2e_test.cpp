@@ -1,0 +1,334 @@
+// The real program in a copy of the run folder on a private 1024 x 768 X
+// server: logo, start panel, its files, a second copy, a clean end, and
+// start-up with bad input.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "picture.h"
+#include "process.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr int kScreenW = 1024;
+constexpr int kScreenH = 768;
+// The logo is 600 x 600 design units and the start panel 400 x 400, both
+// centred; on a 1024 x 768 screen design units are pixels.
+constexpr int kLogoRect[4] = {212, 84, 812, 684};
+constexpr int kPanelRect[4] = {312, 184, 712, 584};
+constexpr char kSettingsFile[] = "Tarnvik.bin";
+constexpr size_t kSettingsSize = 1636;
+
+// A fresh copy of the run folder without files of earlier runs.
+class RunFolder {
+ public:
+  explicit RunFolder(const std::string& name) {
+    root_ = fs::path(TARNVIK_TEST_TMP) / ("e2e_" + name);
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+    run_ = root_ / "run";
+    fs::copy(TARNVIK_RUN_DIR, run_, fs::copy_options::recursive | fs::copy_options::skip_symlinks);
+    for (const char* stale : {kSettingsFile, "Tarnvik.log", "syslog.log", "tarnvik.lock",
+                              "tarnvik.sock"}) {
+      fs::remove(run_ / stale);
+    }
+    fs::remove_all(run_ / "Save");
+    fs::create_directories(root_ / "shots");
+  }
+  ~RunFolder() {
+    std::error_code ec;
+    if (!::testing::Test::HasFailure()) fs::remove_all(root_, ec);
+  }
+
+  fs::path Run() const { return run_; }
+  fs::path Shots() const { return root_ / "shots"; }
+  fs::path Root() const { return root_; }
+
+  // Starts the program in the copy, full screen (no TARNVIK_WINDOW).
+  bool Start(e2e::Process& p, const std::string& tag) const {
+    std::map<std::string, std::string> env = {
+        {"TARNVIK_WINDOW", ""},
+        {"TARNVIK_SCREENSHOT_DIR", Shots().string()},
+        {"TARNVIK_NO_MESSAGE_BOX", "1"},
+        {"ALSOFT_DRIVERS", "null"},
+        {"SDL_AUDIODRIVER", "dummy"},
+    };
+    return p.Start({(run_ / "tarnvik.dat").string()}, run_.string(), env,
+                   (root_ / tag).string());
+  }
+
+  std::string Err(const std::string& tag) const {
+    return e2e::ReadFile((root_ / (tag + ".err")).string());
+  }
+
+ private:
+  fs::path root_;
+  fs::path run_;
+};
+
+e2e::Picture InterfacePicture(const char* name) {
+  return e2e::LoadPicture(
+      (fs::path(TARNVIK_RUN_DIR) / "data" / "textures" / "interface" / name).string());
+}
+
+bool ShowsPicture(const e2e::Picture& screen, const int (&rect)[4], const e2e::Picture& picture,
+                  float minAlpha, e2e::Match* out = nullptr) {
+  const e2e::Match m = e2e::CompareRegion(screen, rect[0], rect[1], rect[2], rect[3], picture);
+  if (out != nullptr) *out = m;
+  return m.alpha >= minAlpha && m.alpha <= 1.1f && m.residual < 14.0f;
+}
+
+// The program's own frame pictures, by state, in frame order.
+std::vector<std::pair<int, fs::path>> ProgramFrames(const fs::path& folder) {
+  std::vector<std::pair<int, fs::path>> frames;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    int index = 0, state = 0;
+    if (std::sscanf(name.c_str(), "frame%d-state%d.png", &index, &state) == 2) {
+      frames.emplace_back(index * 100 + state, entry.path());
+    }
+  }
+  std::sort(frames.begin(), frames.end());
+  for (auto& f : frames) f.first %= 100;
+  return frames;
+}
+
+bool HasFrameOfState(const fs::path& folder, int state) {
+  for (const auto& f : ProgramFrames(folder)) {
+    if (f.first == state) return true;
+  }
+  return false;
+}
+
+std::vector<uint8_t> ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+int32_t IntAt(const std::vector<uint8_t>& bytes, size_t offset) {
+  int32_t v = 0;
+  if (offset + 4 <= bytes.size()) std::memcpy(&v, &bytes[offset], 4);
+  return v;
+}
+
+// Default settings as the program writes them.
+void ExpectDefaultSettings(const fs::path& file) {
+  const std::vector<uint8_t> bytes = ReadBytes(file);
+  ASSERT_EQ(bytes.size(), kSettingsSize);
+  EXPECT_EQ(IntAt(bytes, 24), 1);      // sound on
+  EXPECT_EQ(IntAt(bytes, 28), 0);      // sound volume
+  EXPECT_EQ(IntAt(bytes, 32), 5000);   // music
+  EXPECT_EQ(IntAt(bytes, 1608), 3);    // computer level
+  EXPECT_EQ(IntAt(bytes, 1616), 20);   // points
+  EXPECT_EQ(IntAt(bytes, 1620), 3);    // frames
+  EXPECT_STREQ(reinterpret_cast<const char*>(&bytes[36]), "Player1");
+  EXPECT_STREQ(reinterpret_cast<const char*>(&bytes[296]), "Player2");
+}
+
+// Waits until the program has drawn a frame of the state. An unfocused
+// window draws only when events come, so side-by-side runs wait for the
+// start panel (1), which start-up draws by itself, not for the menus (2).
+bool WaitForState(const RunFolder& folder, e2e::Process& p, int state,
+                  std::chrono::seconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end) {
+    if (HasFrameOfState(folder.Shots(), state)) return true;
+    if (!p.Running()) return false;
+    std::this_thread::sleep_for(100ms);
+  }
+  return false;
+}
+
+TEST(AppEndToEnd, LogoStartPanelFilesSecondCopyAndCleanEnd) {
+  RunFolder folder("main");
+  const e2e::Picture logo = InterfacePicture("zr_logo001.jpg");
+  const e2e::Picture panel = InterfacePicture("panel001.jpg");
+  ASSERT_FALSE(logo.Empty());
+  ASSERT_FALSE(panel.Empty());
+
+  e2e::Process app;
+  ASSERT_TRUE(folder.Start(app, "app"));
+
+  // Screen pictures while the logo fades in and out (6 s), until the menus.
+  int logoSeen = 0;
+  e2e::Match best;
+  const auto end = std::chrono::steady_clock::now() + 30s;
+  for (int shot = 0; std::chrono::steady_clock::now() < end; ++shot) {
+    if (HasFrameOfState(folder.Shots(), 2) || !app.Running()) break;
+    const fs::path file = folder.Root() / ("screen" + std::to_string(shot) + ".png");
+    const auto code = e2e::RunCommand({"import", "-window", "root", file.string()}, 10s);
+    if (!code || *code != 0) continue;
+    const e2e::Picture screen = e2e::LoadPicture(file.string());
+    if (screen.width != kScreenW || screen.height != kScreenH) continue;
+    e2e::Match m;
+    if (ShowsPicture(screen, kLogoRect, logo, 0.3f, &m)) ++logoSeen;
+    if (m.alpha > best.alpha && m.residual < 14.0f) best = m;
+    if (!HasFailure()) fs::remove(file);
+  }
+  ASSERT_TRUE(app.Running()) << folder.Err("app");
+  ASSERT_TRUE(WaitForState(folder, app, 2, 20s)) << folder.Err("app");
+  EXPECT_GE(logoSeen, 2) << "best alpha " << best.alpha;
+
+  // The program's own frames: the logo, then the start panel, then the menus.
+  const auto frames = ProgramFrames(folder.Shots());
+  int firstPanel = -1, lastLogo = -1, firstMenu = -1;
+  for (size_t i = 0; i < frames.size(); ++i) {
+    if (frames[i].first == 8) lastLogo = static_cast<int>(i);
+    if (frames[i].first == 1 && firstPanel < 0) firstPanel = static_cast<int>(i);
+    if (frames[i].first == 2 && firstMenu < 0) firstMenu = static_cast<int>(i);
+  }
+  ASSERT_GE(firstPanel, 0);
+  EXPECT_LT(lastLogo, firstPanel);
+  EXPECT_LT(firstPanel, firstMenu);
+  const e2e::Picture panelFrame = e2e::LoadPicture(frames[firstPanel].second.string());
+  e2e::Match panelMatch;
+  EXPECT_TRUE(ShowsPicture(panelFrame, kPanelRect, panel, 0.9f, &panelMatch))
+      << "alpha " << panelMatch.alpha << " residual " << panelMatch.residual;
+  EXPECT_LT(e2e::MeanLevel(panelFrame, 0, 0, 300, 180), 1.0f);  // black around it
+
+  // Files in the start folder.
+  EXPECT_TRUE(fs::exists(folder.Run() / "Tarnvik.log"));
+  ExpectDefaultSettings(folder.Run() / kSettingsFile);
+
+  // A second copy hands over to the first and ends at once.
+  e2e::Process second;
+  ASSERT_TRUE(folder.Start(second, "second"));
+  const auto secondCode = second.Wait(15s);
+  ASSERT_TRUE(secondCode.has_value()) << "second copy still runs";
+  EXPECT_EQ(*secondCode, 0) << folder.Err("second");
+  std::this_thread::sleep_for(500ms);
+  EXPECT_TRUE(app.Running());
+
+  // A termination request closes the window: a clean end with code 0.
+  app.Signal(SIGTERM);
+  const auto code = app.Wait(15s);
+  ASSERT_TRUE(code.has_value()) << "program did not end";
+  EXPECT_EQ(*code, 0) << folder.Err("app");
+  EXPECT_FALSE(fs::exists(folder.Run() / "tarnvik.sock"));
+}
+
+TEST(AppEndToEnd, MissingMenuXmlEndsWithAMessage) {
+  RunFolder folder("nomenu");
+  fs::remove(folder.Run() / "data" / "menu.xml");
+  e2e::Process app;
+  ASSERT_TRUE(folder.Start(app, "app"));
+  const auto code = app.Wait(15s);
+  ASSERT_TRUE(code.has_value()) << "program did not end";
+  EXPECT_NE(*code, 0);
+  EXPECT_LT(*code, 128) << "ended by a signal";
+  EXPECT_NE(folder.Err("app").find("menu.xml"), std::string::npos) << folder.Err("app");
+  EXPECT_FALSE(fs::exists(folder.Run() / kSettingsFile));
+}
+
+TEST(AppEndToEnd, BrokenMenuXmlEndsWithAMessage) {
+  RunFolder folder("badmenu");
+  std::ofstream(folder.Run() / "data" / "menu.xml", std::ios::trunc)
+      << "<?xml version=\"1.0\"?>\n<Root>\n<Interface>\n<Hint FontName=\"Arial";
+  e2e::Process app;
+  ASSERT_TRUE(folder.Start(app, "app"));
+  const auto code = app.Wait(15s);
+  ASSERT_TRUE(code.has_value()) << "program did not end";
+  EXPECT_NE(*code, 0);
+  EXPECT_LT(*code, 128) << "ended by a signal";
+  EXPECT_NE(folder.Err("app").find("menu.xml"), std::string::npos) << folder.Err("app");
+}
+
+TEST(AppEndToEnd, BrokenSettingsFileIsReplacedByDefaults) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> content;
+  };
+  std::vector<uint8_t> garbled(kSettingsSize);
+  for (size_t i = 0; i < garbled.size(); ++i) garbled[i] = static_cast<uint8_t>(i * 37 + 11);
+  const Case cases[] = {
+      {"garbled", garbled},
+      {"short", std::vector<uint8_t>(100, 0x41)},
+      {"long", std::vector<uint8_t>(kSettingsSize + 500, 0)},
+  };
+  // The three starts run side by side, each in its own folder.
+  std::vector<std::unique_ptr<RunFolder>> folders;
+  std::vector<std::unique_ptr<e2e::Process>> apps;
+  for (const Case& c : cases) {
+    folders.push_back(std::make_unique<RunFolder>(std::string("settings_") + c.name));
+    const RunFolder& folder = *folders.back();
+    std::ofstream(folder.Run() / kSettingsFile, std::ios::binary)
+        .write(reinterpret_cast<const char*>(c.content.data()),
+               static_cast<std::streamsize>(c.content.size()));
+    fs::create_directories(folder.Run() / "Save");
+    std::ofstream(folder.Run() / "Save" / "keep.sav") << "player's game";
+    apps.push_back(std::make_unique<e2e::Process>());
+    ASSERT_TRUE(folder.Start(*apps.back(), "app"));
+  }
+  for (size_t i = 0; i < apps.size(); ++i) {
+    SCOPED_TRACE(cases[i].name);
+    const RunFolder& folder = *folders[i];
+    e2e::Process& app = *apps[i];
+    ASSERT_TRUE(WaitForState(folder, app, 1, 40s)) << folder.Err("app");
+    ExpectDefaultSettings(folder.Run() / kSettingsFile);
+    EXPECT_EQ(e2e::ReadFile((folder.Run() / "Save" / "keep.sav").string()), "player's game");
+    EXPECT_NE(folder.Err("app").find("settings"), std::string::npos) << folder.Err("app");
+    app.Signal(SIGTERM);
+    const auto code = app.Wait(15s);
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, 0) << folder.Err("app");
+  }
+}
+
+TEST(AppEndToEnd, UnwritableStartFolderEndsWithAMessage) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
+  RunFolder folder("readonly");
+  fs::permissions(folder.Run(), fs::perms::owner_write | fs::perms::group_write |
+                                    fs::perms::others_write,
+                  fs::perm_options::remove);
+  e2e::Process app;
+  ASSERT_TRUE(folder.Start(app, "app"));
+  const auto code = app.Wait(15s);
+  fs::permissions(folder.Run(), fs::perms::owner_write, fs::perm_options::add);
+  ASSERT_TRUE(code.has_value()) << "program did not end";
+  EXPECT_NE(*code, 0);
+  EXPECT_LT(*code, 128);
+  EXPECT_NE(folder.Err("app").find("start folder"), std::string::npos) << folder.Err("app");
+}
+
+TEST(AppEndToEnd, UnwritableSettingsFileEndsWithAMessage) {
+  RunFolder folder("settings_dir");
+  // A folder in the settings file's place cannot be opened as a file, also
+  // not by root.
+  fs::create_directories(folder.Run() / kSettingsFile / "inside");
+  e2e::Process app;
+  ASSERT_TRUE(folder.Start(app, "app"));
+  const auto code = app.Wait(30s);
+  ASSERT_TRUE(code.has_value()) << "program did not end";
+  EXPECT_NE(*code, 0);
+  EXPECT_LT(*code, 128) << "ended by a signal";
+  EXPECT_NE(folder.Err("app").find("settings"), std::string::npos) << folder.Err("app");
+  EXPECT_TRUE(fs::exists(folder.Run() / kSettingsFile / "inside"));
+}
+
+TEST(AppEndToEnd, NoDisplayEndsWithAMessage) {
+  RunFolder folder("nodisplay");
+  e2e::Process app;
+  std::map<std::string, std::string> env = {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""},
+                                            {"TARNVIK_NO_MESSAGE_BOX", "1"}};
+  ASSERT_TRUE(app.Start({(folder.Run() / "tarnvik.dat").string()}, folder.Run().string(), env,
+                        (folder.Root() / "app").string()));
+  const auto code = app.Wait(15s);
+  ASSERT_TRUE(code.has_value()) << "program did not end";
+  EXPECT_NE(*code, 0);
+  EXPECT_LT(*code, 128) << "ended by a signal";
+  EXPECT_NE(folder.Err("app").find("Error create window"), std::string::npos) << folder.Err("app");
+}
+
+}  // namespace

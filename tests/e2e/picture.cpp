@@ -1,0 +1,88 @@
+#include "picture.h"
+
+#include <algorithm>
+#include <cmath>
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#include <stb_image.h>
+#pragma GCC diagnostic pop
+
+namespace e2e {
+
+Picture LoadPicture(const std::string& path) {
+  Picture p;
+  int channels = 0;
+  unsigned char* data = stbi_load(path.c_str(), &p.width, &p.height, &channels, 3);
+  if (data == nullptr) return Picture{};
+  p.rgb.assign(data, data + static_cast<size_t>(p.width) * p.height * 3);
+  stbi_image_free(data);
+  return p;
+}
+
+namespace {
+
+constexpr int kGrid = 24;
+
+template <typename Fn>
+void ForGrid(int left, int top, int right, int bottom, Fn fn) {
+  for (int j = 0; j < kGrid; ++j) {
+    for (int i = 0; i < kGrid; ++i) {
+      // Cell centres, kept a few pixels off the edges of the region.
+      const float fx = (i + 0.5f) / kGrid;
+      const float fy = (j + 0.5f) / kGrid;
+      fn(fx, fy, left + 3 + static_cast<int>(fx * (right - left - 6)),
+         top + 3 + static_cast<int>(fy * (bottom - top - 6)));
+    }
+  }
+}
+
+}  // namespace
+
+Match CompareRegion(const Picture& screen, int left, int top, int right, int bottom,
+                    const Picture& picture) {
+  Match m;
+  if (screen.Empty() || picture.Empty()) {
+    m.residual = 255;
+    return m;
+  }
+  std::vector<std::pair<float, float>> pairs;
+  ForGrid(left, top, right, bottom, [&](float fx, float fy, int sx, int sy) {
+    const float px = (sx + 0.5f - left) / (right - left) * picture.width;
+    const float py = (sy + 0.5f - top) / (bottom - top) * picture.height;
+    const int ix = std::clamp(static_cast<int>(px), 0, picture.width - 1);
+    const int iy = std::clamp(static_cast<int>(py), 0, picture.height - 1);
+    (void)fx;
+    (void)fy;
+    if (sx < 0 || sy < 0 || sx >= screen.width || sy >= screen.height) return;
+    for (int c = 0; c < 3; ++c) {
+      pairs.emplace_back(screen.At(sx, sy)[c], picture.At(ix, iy)[c]);
+    }
+  });
+  double sp = 0, pp = 0;
+  for (auto [s, p] : pairs) {
+    sp += s * p;
+    pp += p * p;
+  }
+  m.alpha = pp > 0 ? static_cast<float>(sp / pp) : 0.0f;
+  double sum = 0;
+  for (auto [s, p] : pairs) sum += std::fabs(s - m.alpha * p);
+  m.residual = pairs.empty() ? 255.0f : static_cast<float>(sum / pairs.size());
+  return m;
+}
+
+float MeanLevel(const Picture& screen, int left, int top, int right, int bottom) {
+  double sum = 0;
+  int n = 0;
+  ForGrid(left, top, right, bottom, [&](float, float, int sx, int sy) {
+    if (sx < 0 || sy < 0 || sx >= screen.width || sy >= screen.height) return;
+    for (int c = 0; c < 3; ++c) sum += screen.At(sx, sy)[c];
+    n += 3;
+  });
+  return n > 0 ? static_cast<float>(sum / n) : 0.0f;
+}
+
+}  // namespace e2e

@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/d3d8/d3dx8.h"
+#include "platform/d3d8/device.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// An uncompressed 32-bit TGA, top row first, from BGRA texels.
+std::vector<uint8_t> Tga32(int w, int h, const std::vector<uint32_t>& argb) {
+  std::vector<uint8_t> f(18, 0);
+  f[2] = 2;
+  f[12] = static_cast<uint8_t>(w);
+  f[13] = static_cast<uint8_t>(w >> 8);
+  f[14] = static_cast<uint8_t>(h);
+  f[15] = static_cast<uint8_t>(h >> 8);
+  f[16] = 32;
+  f[17] = 0x28;  // top-left origin, 8 alpha bits
+  for (uint32_t p : argb) {
+    f.push_back(static_cast<uint8_t>(p));
+    f.push_back(static_cast<uint8_t>(p >> 8));
+    f.push_back(static_cast<uint8_t>(p >> 16));
+    f.push_back(static_cast<uint8_t>(p >> 24));
+  }
+  return f;
+}
+
+// A 24-bit bottom-up BMP of one colour.
+std::vector<uint8_t> Bmp24(int w, int h, uint32_t rgb) {
+  const int row = (w * 3 + 3) & ~3;
+  const uint32_t size = 54 + static_cast<uint32_t>(row * h);
+  std::vector<uint8_t> f(size, 0);
+  auto put32 = [&](size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) f[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  f[0] = 'B';
+  f[1] = 'M';
+  put32(2, size);
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, static_cast<uint32_t>(w));
+  put32(22, static_cast<uint32_t>(h));
+  f[26] = 1;
+  f[28] = 24;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      uint8_t* p = &f[54 + static_cast<size_t>(y) * row + x * 3];
+      p[0] = static_cast<uint8_t>(rgb);
+      p[1] = static_cast<uint8_t>(rgb >> 8);
+      p[2] = static_cast<uint8_t>(rgb >> 16);
+    }
+  return f;
+}
+
+class TextureLoad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::path(TARNVIK_TEST_TMP) / "platform_textures";
+    fs::remove_all(dir_);
+    fs::create_directories(dir_ / "Pics");
+    device_ = platform::CreateHeadlessDevice(640, 480);
+    ASSERT_NE(device_, nullptr);
+  }
+  void TearDown() override {
+    if (device_) device_->Release();
+    fs::remove_all(dir_);
+  }
+  std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
+    const fs::path p = dir_ / name;
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return p.string();
+  }
+  fs::path dir_;
+  IDirect3DDevice8* device_ = nullptr;
+};
+
+TEST_F(TextureLoad, BadFilesGiveAnErrorAndNoTexture) {
+  const auto tga = Tga32(4, 4, std::vector<uint32_t>(16, 0xFF00FF00u));
+  const std::string cases[] = {
+      (dir_ / "missing.tga").string(),
+      Write("empty.tga", {}),
+      Write("truncated.tga", std::vector<uint8_t>(tga.begin(), tga.begin() + 30)),
+      Write("header_only.png", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0}),
+      Write("garbage.jpg", std::vector<uint8_t>(100, 0x55)),
+      dir_.string(),
+      "",
+  };
+  for (const auto& name : cases) {
+    SCOPED_TRACE(name);
+    IDirect3DTexture8* t = reinterpret_cast<IDirect3DTexture8*>(0x1);
+    const HRESULT hr = D3DXCreateTextureFromFileA(device_, name.c_str(), &t);
+    EXPECT_TRUE(FAILED(hr));
+    EXPECT_EQ(t, nullptr);
+  }
+  IDirect3DTexture8* t = nullptr;
+  EXPECT_TRUE(FAILED(D3DXCreateTextureFromFileA(nullptr, cases[0].c_str(), &t)));
+  EXPECT_TRUE(FAILED(D3DXCreateTextureFromFileA(device_, nullptr, &t)));
+}
+
+TEST_F(TextureLoad, TgaKeepsItsAlphaAndGetsAMipChain) {
+  const std::vector<uint32_t> texels = {0x80FF0000u, 0xFF00FF00u, 0x000000FFu, 0xFFFFFFFFu,
+                                        0x80FF0000u, 0xFF00FF00u, 0x000000FFu, 0xFFFFFFFFu};
+  const std::string path = Write("alpha.tga", Tga32(4, 2, texels));
+  IDirect3DTexture8* t = nullptr;
+  ASSERT_EQ(D3DXCreateTextureFromFileA(device_, path.c_str(), &t), D3D_OK);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->GetLevelCount(), 3u);  // 4x2, 2x1, 1x1
+  D3DSURFACE_DESC desc{};
+  ASSERT_EQ(t->GetLevelDesc(0, &desc), D3D_OK);
+  EXPECT_EQ(desc.Format, D3DFMT_A8R8G8B8);
+  EXPECT_EQ(desc.Width, 4u);
+  EXPECT_EQ(desc.Height, 2u);
+  D3DLOCKED_RECT lr{};
+  ASSERT_EQ(t->LockRect(0, &lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+  const auto* row0 = static_cast<const uint32_t*>(lr.pBits);
+  EXPECT_EQ(row0[0], 0x80FF0000u);
+  EXPECT_EQ(row0[2], 0x000000FFu);
+  t->UnlockRect(0);
+  ASSERT_EQ(t->GetLevelDesc(2, &desc), D3D_OK);
+  EXPECT_EQ(desc.Width, 1u);
+  t->Release();
+}
+
+TEST_F(TextureLoad, BmpIsOpaqueAndNamesResolveWithBackslashesAndAnyCase) {
+  Write("Pics/Plain.BMP", Bmp24(3, 2, 0x102030));
+  const fs::path old = fs::current_path();
+  fs::current_path(dir_);
+  IDirect3DTexture8* t = nullptr;
+  const HRESULT hr = D3DXCreateTextureFromFileA(device_, "pics\\plain.bmp", &t);
+  fs::current_path(old);
+  ASSERT_EQ(hr, D3D_OK);
+  D3DSURFACE_DESC desc{};
+  t->GetLevelDesc(0, &desc);
+  EXPECT_EQ(desc.Format, D3DFMT_X8R8G8B8);
+  D3DLOCKED_RECT lr{};
+  ASSERT_EQ(t->LockRect(0, &lr, nullptr, 0), D3D_OK);
+  EXPECT_EQ(static_cast<const uint32_t*>(lr.pBits)[0], 0xFF102030u);
+  t->UnlockRect(0);
+  t->Release();
+}
+
+}  // namespace

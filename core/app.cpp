@@ -257,6 +257,9 @@ HRESULT DoFrame() {
     if (FAILED(device->Present(nullptr, nullptr, nullptr, nullptr))) throw "Error call Present ()";
   } catch (const char* text) {
     if (UtilityUnit != nullptr) UtilityUnit->LogFormat("Fatal error. %s\n", text);
+    // The state's objects go while the device they drew with still exists.
+    LeaveGameState();
+    CurrentGameState = GameState::None;
     Shutdown();
     return E_FAIL;
   }

@@ -74,11 +74,15 @@ int FinishRun(int code) {
 }
 
 // The window's close request or a termination signal ends the run as the
-// window's destruction does: with code 0.
+// window's destruction does: with code 0. A close request while Alt is down
+// is the window manager's Alt+F4, which the game swallows so that a stray
+// key combination does not end a match.
 void HandleEvent(const SDL_Event& event) {
   kinnel::FeedEvent(event);
-  if (event.type == SDL_QUIT ||
-      (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
+  if (event.type == SDL_QUIT) {
+    PostQuit(0);
+  } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE &&
+             (SDL_GetModState() & KMOD_ALT) == 0) {
     PostQuit(0);
   }
 }
@@ -108,7 +112,8 @@ int RunLoop(platform::SingleInstance& instance) {
       if (QuitRequested(nullptr)) continue;
     }
     if (FAILED(DoFrame())) {
-      std::fprintf(stderr, "Fatal drawing error; see Tarnvik.log\n");
+      ErrorBox("Fatal drawing error; see Tarnvik.log", "Error");
+      Shutdown();  // already done after a drawing error; covers a missing device
       return FinishRun(kExitRunFailed);
     }
   }
@@ -161,6 +166,9 @@ int Run() {
 
   ClearEngineInterfaces();
 
+  // Closing the window arrives as its own event, so Alt+F4 can be told apart
+  // from a termination signal.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   std::string windowError;
   MainWindow = platform::CreateMainWindow(AppCaption, &windowError);
   if (MainWindow != nullptr && !HasVisibleDisplay(&windowError)) CloseWindow();
@@ -208,6 +216,9 @@ int main() {
     core::LogError(e.what());
     platform::ShowMessageBox(e.what(), "Error");
   }
+  // Free the menus or the game while the device they drew with exists.
+  core::LeaveGameState();
+  core::CurrentGameState = core::GameState::None;
   core::Shutdown();
   return core::FinishRun(core::kExitRunFailed);
 }

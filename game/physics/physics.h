@@ -9,6 +9,7 @@
 //
 // Typical use by a planner or a test, all on one thread:
 //   PhysicsContext world;              // points at a ball array and a table
+//   world.PreviewDone = 1;             // no trace points: faster
 //   PlaceBalls(world, positions, n);   // balls at rest, lists and traces empty
 //   StrikeBall(world, 0, velocity, spin);
 //   RestResult r = AdvanceToRest(world, 60.0f);

@@ -360,7 +360,8 @@ bool ModelFile::Refuse(const std::string& why) {
 
 bool ModelFile::ParseMesh(Mesh* mesh, int index) {
     if (mesh == nullptr || buffer_.empty() || device_ == nullptr) return false;
-    if (format_ != kModelTag3839 && format_ != kModelTag251) return false;
+    if (format_ != kModelTag3839 && format_ != kModelTag251)
+        return Refuse("model " + loadedName_ + ": format " + std::to_string(format_) + " cannot be read");
     ModelMesh data;
     std::string error;
     if (!ReadModelMesh(buffer_.data(), buffer_.size(), index, data, error))

@@ -1,6 +1,7 @@
 #include "rules/common/generator.h"
 #include "rules/common/module_exports.h"
 #include "rules/common/placement.h"
+#include "rules/common/pyramid_setup.h"
 #include "rules/common/rack.h"
 
 namespace rules {
@@ -15,10 +16,7 @@ const ModuleConfig kModule = {GameName, 149, 1, 34.0f, 0, 16, 2, {2, 3, 0}, 1, 0
 int RackFrame(const TableGeometry& table, RuleBallRecord* balls, MatchState& match, int32_t& inHandMode,
               int32_t random) {
   match.Message = MES_NONE;
-  static const RackRow kRows[] = {
-      {1, {4}}, {2, {5, 6}}, {3, {7, 15, 8}}, {4, {9, 14, 13, 10}}, {5, {2, 1, 12, 11, 3}}};
-  RackTriangle(balls, kRows, 5, 70.02f, 35.01f, table.HalfLength / 2.0f, 34.0f);
-  RackBall(balls[0], 0.0f, 34.0f, -table.HalfLength / 2.0f - 34.0f);
+  pyramid::RackPyramid(table, balls);
   inHandMode = 1;
   ResetFrameFields(match, -1);
   DrawFirstFrameBreaker(match, BreakerDraw::RandomAtMostHalf, random);

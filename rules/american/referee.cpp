@@ -1,8 +1,8 @@
 #include <cstdint>
 
 #include "rules/common/module.h"
+#include "rules/common/pyramid_referee.h"
 #include "rules/common/referee_kit.h"
-#include "rules/moscowpyramid/pyramid_referee.h"
 
 namespace rules {
 

@@ -1,6 +1,6 @@
 #include <cstdint>
 
-#include "rules/carom/carom_referee.h"
+#include "rules/common/carom_referee.h"
 #include "rules/common/module.h"
 
 namespace rules {

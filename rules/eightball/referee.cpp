@@ -1,4 +1,5 @@
 #include "rules/common/module.h"
+#include "rules/common/referee_fouls.h"
 #include "rules/common/referee_kit.h"
 
 namespace rules {
@@ -13,8 +14,6 @@ constexpr float kRadius = 29.0f;
 constexpr int32_t kSolids = 1;
 constexpr int32_t kStripes = 2;
 constexpr int32_t kRackWon = 3;
-
-bool IsObjectBall(int32_t ball) { return ball >= 1 && ball <= kLastObject; }
 
 // The ball the player of element i is suggested to play next.
 int32_t SuggestedBall(const RuleBallRecord* balls, int32_t group) {
@@ -61,15 +60,10 @@ void RefereeShot(const RuleBallRecord* before, RuleBallRecord* after, const Tabl
     foul = true;
     match.Message = message;
   };
-  if (NoBallDrivenOrPotted(before, after, 1, kLastObject)) fault(MES_NO_RAIL);
-  if (cue.LeftTable != 0) fault(MES_BALL_OFF_TABLE);
-  if (cue.Pocket != kNoPocket) fault(MES_CUE_BALL_POCKETED);
+  if (const int32_t message = PoolStrokeFoul(before, after, kLastObject); message != MES_NONE) fault(message);
 
-  // A nomination outside the object balls, or a ball still on the table,
-  // is no called pot.
   const int32_t called = match.BallOn[k];
-  const bool calledPot = IsObjectBall(called) && after[called].Pocket != kNoPocket &&
-                         after[called].Pocket == match.CalledPocket[k];
+  const bool calledPot = CalledPotMade(after, match, k, kLastObject);
 
   if (!foul && calledPot && !isBreak) {
     match.Score[k] = called < kEight ? kSolids : kStripes;

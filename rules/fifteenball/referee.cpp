@@ -1,4 +1,5 @@
 #include "rules/common/module.h"
+#include "rules/common/referee_fouls.h"
 #include "rules/common/referee_kit.h"
 
 namespace rules {
@@ -23,9 +24,7 @@ void RefereeShot(const RuleBallRecord* before, RuleBallRecord* after, const Tabl
     foul = true;
     match.Message = message;
   };
-  if (NoBallDrivenOrPotted(before, after, 1, kLastObject)) fault(MES_NO_RAIL);
-  if (cue.LeftTable != 0) fault(MES_BALL_OFF_TABLE);
-  if (cue.Pocket != kNoPocket) fault(MES_CUE_BALL_POCKETED);
+  if (const int32_t message = PoolStrokeFoul(before, after, kLastObject); message != MES_NONE) fault(message);
   for (int n = 1; n <= kLastObject; ++n) {
     if (after[n].LeftTable != 0) {
       fault(MES_BALL_OFF_TABLE);

@@ -1,6 +1,6 @@
 #include "rules/common/module_exports.h"
 #include "rules/common/placement.h"
-#include "rules/common/rack.h"
+#include "rules/common/pool_racks.h"
 
 namespace rules {
 
@@ -14,10 +14,7 @@ const ModuleConfig kModule = {GameName, 49, 0, 29.0f, 1, 16, 2, {0, 1, 0}, 1, 1,
 int RackFrame(const TableGeometry& table, RuleBallRecord* balls, MatchState& match, int32_t& inHandMode,
               int32_t random) {
   match.Message = MES_NONE;
-  static const RackRow kRows[] = {
-      {1, {15}}, {2, {13, 14}}, {3, {10, 11, 12}}, {4, {6, 7, 8, 9}}, {5, {1, 2, 3, 4, 5}}};
-  RackTriangle(balls, kRows, 5, 60.0f, 30.0f, table.HalfLength / 2.0f, 29.0f);
-  RackBall(balls[0], 0.0f, 29.0f, -table.HalfLength / 2.0f);
+  RackFifteenBalls(table, balls);
   inHandMode = 1;
   ResetFrameFields(match, -1);
   match.InHandZone = 1;

@@ -1,5 +1,6 @@
 #include "rules/common/module.h"
 #include "rules/common/rack.h"
+#include "rules/common/referee_fouls.h"
 #include "rules/common/referee_kit.h"
 
 namespace rules {
@@ -10,8 +11,6 @@ constexpr int kLastObject = 15;
 constexpr float kRadius = 29.0f;
 constexpr float kContactSq = 3364.0f;
 constexpr int32_t kThirdFoulPenalty = 15;
-
-bool IsObjectBall(int32_t ball) { return ball >= 1 && ball <= kLastObject; }
 
 void PutInHandBehindHeadString(RuleBallRecord& cue, const TableGeometry& table, MatchState& match,
                                int32_t& inHandMode) {
@@ -78,15 +77,9 @@ void RefereeShot(const RuleBallRecord* before, RuleBallRecord* after, const Tabl
     foul = true;
     match.Message = message;
   };
-  if (NoBallDrivenOrPotted(before, after, 1, kLastObject)) fault(MES_NO_RAIL);
-  if (cue.LeftTable != 0) fault(MES_BALL_OFF_TABLE);
-  if (cue.Pocket != kNoPocket) fault(MES_CUE_BALL_POCKETED);
+  if (const int32_t message = PoolStrokeFoul(before, after, kLastObject); message != MES_NONE) fault(message);
 
-  // A nomination outside the object balls, or a ball still on the table,
-  // is no called pot.
-  const int32_t called = match.BallOn[k];
-  const bool calledPot = IsObjectBall(called) && after[called].Pocket != kNoPocket &&
-                         after[called].Pocket == match.CalledPocket[k];
+  const bool calledPot = CalledPotMade(after, match, k, kLastObject);
 
   if (isBreak && !calledPot) {
     int driven = 0;

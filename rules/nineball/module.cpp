@@ -1,5 +1,5 @@
 #include "rules/common/module_exports.h"
-#include "rules/common/rack.h"
+#include "rules/common/pool_racks.h"
 #include "rules/nineball/nineball.h"
 
 namespace rules {
@@ -12,14 +12,9 @@ const ModuleConfig kModule = {GameName, 49, 0, 29.0f, 1, 10, 2, {0, 1, 0}, 0, 1,
 
 int RackFrame(const TableGeometry& table, RuleBallRecord* balls, MatchState& match, int32_t& inHandMode,
               int32_t random) {
-  match.Message = MES_NONE;
   static const RackRow kRows[] = {{1, {1}}, {2, {2, 3}}, {3, {4, 9, 5}}, {2, {6, 7}}, {1, {8}}};
-  RackTriangle(balls, kRows, 5, 60.0f, 30.0f, table.HalfLength / 2.0f, 29.0f);
-  RackBall(balls[0], 0.0f, 29.0f, -table.HalfLength / 2.0f);
-  inHandMode = 1;
-  ResetFrameFields(match, 1);
-  DrawFirstFrameBreaker(match, BreakerDraw::RandomAtMostHalf, random);
-  return 1;
+  static const RotationRack kRack = {kRows, 5, 30.0f, 0.0f, BreakerDraw::RandomAtMostHalf};
+  return RackRotationFrame(kRack, table, balls, match, inHandMode, random);
 }
 
 int BallOnOf(const RuleBallRecord* balls) { return RotationBallOn(balls, kNineBall.TopBall); }

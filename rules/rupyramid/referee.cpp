@@ -2,8 +2,9 @@
 
 #include "rules/common/generator.h"
 #include "rules/common/module.h"
+#include "rules/common/pyramid_referee.h"
+#include "rules/common/referee_fouls.h"
 #include "rules/common/referee_kit.h"
-#include "rules/moscowpyramid/pyramid_referee.h"
 
 namespace rules {
 
@@ -65,17 +66,9 @@ void RefereeShot(const RuleBallRecord* before, RuleBallRecord* after, const Tabl
 
   bool foul = false;
   RuleBallRecord& cue = after[0];
-  if (cue.HitCount == 0) {
+  if (const int32_t message = CueBallFoul(cue); message != MES_NONE) {
     foul = true;
-    match.Message = MES_NO_CONTACT;
-  }
-  if (cue.LeftTable != 0) {
-    foul = true;
-    match.Message = MES_BALL_OFF_TABLE;
-  }
-  if (cue.Pocket != kNoPocket) {
-    foul = true;
-    match.Message = MES_CUE_BALL_POCKETED;
+    match.Message = message;
   }
   if (pyramid::HitHouseBallFromHand(before, cue, table, match.InHandZone)) {
     foul = true;

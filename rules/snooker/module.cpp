@@ -1,6 +1,7 @@
 #include "rules/common/generator.h"
 #include "rules/common/module_exports.h"
 #include "rules/common/placement.h"
+#include "rules/common/pyramid_setup.h"
 #include "rules/common/rack.h"
 
 namespace rules {
@@ -18,9 +19,7 @@ int RackFrame(const TableGeometry& table, RuleBallRecord* balls, MatchState& mat
   match.Message = MES_NONE;
   const float foot = table.HalfLength / 2.0f;
   const float baulk = 700.0f - table.HalfLength;
-  static const RackRow kReds[] = {
-      {1, {4}}, {2, {5, 6}}, {3, {7, 15, 8}}, {4, {9, 14, 13, 10}}, {5, {2, 1, 12, 11, 3}}};
-  const float lastRow = RackTriangle(balls, kReds, 5, 60.0f, 30.0f, foot + 60.0f, kHeight);
+  const float lastRow = RackTriangle(balls, pyramid::kPyramidRows, 5, 60.0f, 30.0f, foot + 60.0f, kHeight);
   RackBall(balls[16], 292.0f, kHeight, baulk);
   RackBall(balls[17], -292.0f, kHeight, baulk);
   RackBall(balls[18], 0.0f, kHeight, baulk);

@@ -1,7 +1,5 @@
-#include <cmath>
-
 #include "rules/common/module_exports.h"
-#include "rules/common/rack.h"
+#include "rules/common/pool_racks.h"
 #include "rules/threeball/threeball.h"
 
 namespace rules {
@@ -14,18 +12,12 @@ const ModuleConfig kModule = {GameName, 49, 0, 29.0f, 1, 4, 2, {0, 1, 0}, 0, 1, 
 
 int RackFrame(const TableGeometry& table, RuleBallRecord* balls, MatchState& match, int32_t& inHandMode,
               int32_t random) {
-  match.Message = MES_NONE;
-  const float foot = table.HalfLength / 2.0f;
-  const float head = -table.HalfLength / 2.0f;
   static const RackRow kRows[] = {{1, {1}}, {2, {2, 3}}};
   // The rows sit 29.1 sqrt(3) apart, a touch closer than the 60 mm pitch.
-  RackTriangle(balls, kRows, 2, 60.0f, 29.1f, foot, 29.0f);
+  static const RotationRack kRack = {kRows, 2, 29.1f, 29.0f, BreakerDraw::RandomBelowHalf};
+  const int result = RackRotationFrame(kRack, table, balls, match, inHandMode, random);
   if (random < 16383) balls[3].Position.z -= 1.0f;
-  RackBall(balls[0], 0.0f, 29.0f, head - 29.0f);
-  inHandMode = 1;
-  ResetFrameFields(match, 1);
-  DrawFirstFrameBreaker(match, BreakerDraw::RandomBelowHalf, random);
-  return 1;
+  return result;
 }
 
 int BallOnOf(const RuleBallRecord* balls) { return RotationBallOn(balls, kThreeBall.TopBall); }

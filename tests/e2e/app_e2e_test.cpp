@@ -1,6 +1,6 @@
 // The real program in a copy of the run folder on a private 1024 x 768 X
-// server: logo, start panel, its files, a second copy, a clean end, and
-// start-up with bad input.
+// server: logo, start panel, its files, a second copy, Alt+F4 and a clean
+// end, and start-up with bad input.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -16,6 +16,7 @@
 
 #include "picture.h"
 #include "process.h"
+#include "window_close.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -39,7 +40,11 @@ class RunFolder {
     fs::remove_all(root_);
     fs::create_directories(root_);
     run_ = root_ / "run";
-    fs::copy(TARNVIK_RUN_DIR, run_, fs::copy_options::recursive | fs::copy_options::skip_symlinks);
+    // Other suites may write into the run folder meanwhile; what fails to
+    // copy shows up in the checks that need it.
+    std::error_code ec;
+    fs::copy(TARNVIK_RUN_DIR, run_, fs::copy_options::recursive | fs::copy_options::skip_symlinks,
+             ec);
     for (const char* stale : {kSettingsFile, "Tarnvik.log", "syslog.log", "tarnvik.lock",
                               "tarnvik.sock"}) {
       fs::remove(run_ / stale);
@@ -211,8 +216,19 @@ TEST(AppEndToEnd, LogoStartPanelFilesSecondCopyAndCleanEnd) {
   std::this_thread::sleep_for(500ms);
   EXPECT_TRUE(app.Running());
 
-  // A termination request closes the window: a clean end with code 0.
-  app.Signal(SIGTERM);
+  // The window manager's close request with Alt held is Alt+F4: swallowed.
+  const auto window = e2e::WindowOfProcess(app.Pid(), (folder.Root() / "search").string());
+  ASSERT_TRUE(window.has_value());
+  ASSERT_EQ(e2e::RunCommand({"xdotool", "keydown", "alt"}, 10s), 0);
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(e2e::SendCloseRequest(*window));
+  std::this_thread::sleep_for(1s);
+  EXPECT_TRUE(app.Running());
+  ASSERT_EQ(e2e::RunCommand({"xdotool", "keyup", "alt"}, 10s), 0);
+  std::this_thread::sleep_for(300ms);
+
+  // A plain close request ends the program cleanly with code 0.
+  ASSERT_TRUE(e2e::SendCloseRequest(*window));
   const auto code = app.Wait(15s);
   ASSERT_TRUE(code.has_value()) << "program did not end";
   EXPECT_EQ(*code, 0) << folder.Err("app");
@@ -300,6 +316,19 @@ TEST(AppEndToEnd, UnwritableStartFolderEndsWithAMessage) {
   EXPECT_NE(*code, 0);
   EXPECT_LT(*code, 128);
   EXPECT_NE(folder.Err("app").find("start folder"), std::string::npos) << folder.Err("app");
+}
+
+TEST(AppEndToEnd, LogThatCannotBeWrittenEndsWithAMessage) {
+  RunFolder folder("blocked_log");
+  fs::create_directories(folder.Run() / "Tarnvik.log" / "inside");
+  e2e::Process app;
+  ASSERT_TRUE(folder.Start(app, "app"));
+  const auto code = app.Wait(15s);
+  ASSERT_TRUE(code.has_value()) << "program did not end";
+  EXPECT_NE(*code, 0);
+  EXPECT_LT(*code, 128) << "ended by a signal";
+  EXPECT_NE(folder.Err("app").find("Tarnvik.log"), std::string::npos) << folder.Err("app");
+  EXPECT_FALSE(fs::exists(folder.Run() / kSettingsFile));
 }
 
 TEST(AppEndToEnd, UnwritableSettingsFileEndsWithAMessage) {

@@ -217,25 +217,35 @@ TEST(PocketPlannerLevels, AimErrorSpreadsByLevel) {
   }
 }
 
-TEST(PocketPlannerLevels, WeakestLevelPlaysOnlyDirectPots) {
+TEST(PocketPlannerLevels, WeakestLevelPlaysOnlyDirectPotsWhereTheGameSaysSo) {
   // Ball 1 frozen to the foot cushion straight in front of the cue ball:
-  // every direct pot is a cut of more than 84 degrees.
+  // every direct pot is a cut of more than 84 degrees, so a kick, bank or
+  // combination (fixed power) wins wherever those passes run.
   struct Case {
     const char* game;
     float strongPower;
+    bool noviceToo;  // the passes run at every level
   };
-  for (const Case& c : {Case{"eightball", 6000.0f}, Case{"fifteenball", 7000.0f}, Case{"rupyramid", 7000.0f},
-                        Case{"moscowpyramid", 6000.0f}, Case{"fourteenone", 6000.0f}}) {
+  const Case cases[] = {{"eightball", 6000.0f, false},   {"fifteenball", 7000.0f, false},
+                        {"rupyramid", 7000.0f, false},   {"moscowpyramid", 6000.0f, false},
+                        {"fourteenone", 6000.0f, false}, {"snooker", 6000.0f, true},
+                        {"threeball", 6000.0f, true}};
+  for (const Case& c : cases) {
     RuleModule m(c.game);
     ASSERT_TRUE(m.Loaded());
-    const float r = std::string(c.game).find("pyramid") != std::string::npos ? 34.0f : 29.0f;
+    const float r = m.GetRadius();
     Scene base(0, r);
     base.table = m.FirstTable();
     base.Put(0, 0.0f, base.table.HalfLength / 2.0f);
     base.Put(1, 0.0f, base.table.HalfLength - r - 1.0f);
     Scene weak = base;
     weak.Shooter(-1);
-    EXPECT_NE(PlanWith(m, weak, 5, 3).out.y, c.strongPower) << c.game;
+    const float novicePower = PlanWith(m, weak, 5, 3).out.y;
+    if (c.noviceToo) {
+      EXPECT_EQ(novicePower, c.strongPower) << c.game;
+    } else {
+      EXPECT_NE(novicePower, c.strongPower) << c.game;
+    }
     Scene strong = base;
     strong.Shooter(-3);
     EXPECT_EQ(PlanWith(m, strong, 5, 3).out.y, c.strongPower) << c.game;
@@ -315,6 +325,29 @@ TEST(PocketPlannerCueBall, AmericanMayStrikeAnotherBall) {
   // On the break only ball 0 may be struck.
   const Plan opening = PlanWith(m, s, 0, 11);
   EXPECT_EQ(opening.cueBall, 0);
+}
+
+TEST(PocketPlannerPower, ANearlySquareCutDoesNotAskForARunawayStroke) {
+  // A nine-ball position met in self-play: the chosen direct pot of ball 2
+  // is cut so close to 90 degrees that the travel estimate alone would ask
+  // for a stroke of hundreds of metres per second.
+  RuleModule m("nineball");
+  ASSERT_TRUE(m.Loaded());
+  Scene s(0);
+  s.match.IdA = -1;
+  s.match.IdB = -2;
+  s.match.Shooter = -1;
+  const float spots[][3] = {{0, -379.843506f, -467.644897f}, {2, 511.098938f, -510.278687f},
+                            {3, 283.657043f, 830.562378f},   {4, -434.286743f, -532.586243f},
+                            {7, -101.110634f, 875.243591f},  {8, -334.017944f, 957.027466f},
+                            {9, -177.681122f, 1148.12585f}};
+  for (const auto& spot : spots) {
+    s.Put(static_cast<int>(spot[0]), spot[1], spot[2]);
+  }
+  const Plan p = PlanWith(m, s, 4, 1003);
+  ASSERT_TRUE(std::isfinite(p.out.y));
+  EXPECT_LE(p.out.y, 20000.0f);
+  EXPECT_GT(p.out.y, 7000.0f) << "still a hard stroke, only not a runaway one";
 }
 
 TEST(CueBallInHand, ComputerPlacesAFreeSpotWithAShotOnTheBallOn) {

@@ -64,6 +64,12 @@ TEST(ModelFormat, EveryGeneratedModelReadsAndReencodesExactly) {
             EXPECT_EQ(size_t(covered) * 3, m.vertices.size());
         }
         EXPECT_EQ(game::WriteModel(meshes, game::kModelTag3839), bytes);
+        // Every texture a model names lies in the textures' search folder.
+        for (const auto& m : meshes)
+            for (const auto& mat : m.materials) {
+                if (mat.texture.empty()) continue;
+                EXPECT_TRUE(fs::exists(RunDir() / "data/textures/game" / mat.texture)) << mat.texture;
+            }
     }
 }
 
@@ -292,6 +298,32 @@ TEST_F(ModelFileTest, BadFilesFailWithoutCrashing) {
     ASSERT_TRUE(file.Load(WriteTmp("escape.eff", game::WriteModel({escape}, game::kModelTag3839)).c_str()));
     ASSERT_TRUE(file.ParseMesh(&mesh, 0));
     EXPECT_EQ(mesh.materials[0].texture.Get(), nullptr);
+}
+
+TEST_F(ModelFileTest, RenderDrawsEachMaterialInItsPasses) {
+    // SmallMesh: material A translucent and textured (kind 0), B opaque (kind 4).
+    game::ModelFile file;
+    ASSERT_TRUE(file.SetDevice(device_));
+    ASSERT_TRUE(file.Load(WriteTmp("small.eff", game::WriteModel({SmallMesh()}, game::kModelTag251)).c_str()));
+    game::Mesh mesh;
+    ASSERT_TRUE(file.ParseMesh(&mesh, 0));
+    ASSERT_NE(mesh.materials[1].lightMap, nullptr);
+    auto drawn = [&](int pass) {
+        platform::DrawCounters before, after;
+        platform::GetDrawCounters(device_, &before);
+        mesh.Render(pass);
+        platform::GetDrawCounters(device_, &after);
+        return after.drawCalls - before.drawCalls;
+    };
+    EXPECT_EQ(drawn(0), 2u);
+    EXPECT_EQ(drawn(1), 1u);  // opaque only
+    EXPECT_EQ(drawn(2), 1u);  // translucent only
+    EXPECT_EQ(drawn(3), 2u);
+    mesh.materials[1].blendKind = 7;  // unknown kinds are not drawn
+    EXPECT_EQ(drawn(0), 1u);
+    DWORD blend = 1;
+    device_->GetRenderState(D3DRS_ALPHABLENDENABLE, &blend);
+    EXPECT_EQ(blend, 0u);
 }
 
 TEST_F(ModelFileTest, SearchPathsAreLimitedToTwenty) {

@@ -9,10 +9,10 @@ namespace selfplay {
 
 namespace {
 
-constexpr int kPlacementFrames = 500;   // frames the computer may take to find a free spot
-constexpr float kShotSeconds = 120.0f;  // simulated time a shot may take to come to rest
-// Balls pressed together in a tight rack may rest this far inside each other.
-constexpr float kOverlapTolerance = 2.0f;
+constexpr int kPlacementFrames = 500;  // frames the computer may take to find a free spot
+constexpr float kShotSeconds = 120.0f;
+constexpr float kStrongestStroke = 20000.0f;
+constexpr float kOverlapTolerance = 0.5f;  // mm two resting balls may share
 
 bool Finite(const rules::Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -127,7 +127,7 @@ bool MatchRunner::PlaceCueBallInHand() {
       ruleBalls_[0].Position = rules::Vec3{p.x, radius_, p.z};
       inHandMode_ = 0;
       BallsFromRules();
-      CheckAtRest("after placing the cue ball");
+      CheckAtRest(Stage::Placement);
       return true;
     }
   }
@@ -148,6 +148,12 @@ void MatchRunner::StartTurn(int32_t ball) {
   if (!Finite(plan_)) {
     Problem("Game_GetDir returned a non-finite shot");
     plan_ = rules::Vec3{0.0f, 4000.0f, 1.0f};
+  }
+  // The strongest stroke any planner means to play is 7000 mm/s.
+  if (plan_.y > kStrongestStroke) {
+    std::ostringstream line;
+    line << "Game_GetDir asked for a stroke of " << plan_.y << " mm/s";
+    Problem(line.str());
   }
   plugin_.Game_IsChooseSharLusa(0, ruleBalls_, &table_, &match_, &shotCount_, ruleBalls_);
   plugin_.Game_IsChooseSharLusa(1, ruleBalls_, &table_, &match_, &shotCount_, ruleBalls_);
@@ -174,27 +180,44 @@ void MatchRunner::Shoot() {
 }
 
 int MatchRunner::EndOfShot() {
-  CheckAtRest("after the physics");
+  CheckAtRest(Stage::Physics);
   BallsToRules();
   plugin_.Game_Recalc(ruleBallsBefore_, ruleBalls_, &table_, &match_, &cueBallIndex_, &inHandMode_,
                       &shotCount_);
   BallsFromRules();
-  CheckAtRest("after the referee");
+  CheckAtRest(Stage::Referee);
   return plugin_.Game_IsEnd(&match_, ruleBalls_);
 }
 
-void MatchRunner::CheckAtRest(const char* when) {
+bool MatchRunner::MovedSinceRest(int i) const {
+  const rules::Vec3& p = live_[i].Position;
+  const rules::Vec3& q = restPositions_[i];
+  return p.x != q.x || p.y != q.y || p.z != q.z;
+}
+
+void MatchRunner::CheckAtRest(Stage stage) {
+  static const char* const kStageNames[] = {"after the physics", "after the referee",
+                                            "after placing the cue ball"};
+  const std::string when = kStageNames[static_cast<int>(stage)];
+  if (stage == Stage::Physics) {
+    for (int i = 0; i < ballCount_; ++i) {
+      restPositions_[i] = live_[i].Position;
+    }
+  }
   for (int i = 0; i < ballCount_; ++i) {
     const rules::BallState& a = live_[i];
     if (!Finite(a.Position)) {
-      Problem(std::string(when) + ": ball " + std::to_string(i) + " has a non-finite position");
+      Problem(when + ": ball " + std::to_string(i) + " has a non-finite position");
       continue;
     }
     if (a.InPlay == 0 || a.Pocket != -1) {
       continue;
     }
     if (std::fabs(a.Position.x) > table_.RailHalfWidth || std::fabs(a.Position.z) > table_.RailHalfLength) {
-      Problem(std::string(when) + ": ball " + std::to_string(i) + " rests outside the table");
+      std::ostringstream line;
+      line << when << ": ball " << i << " rests outside the table at (" << a.Position.x << ", "
+           << a.Position.y << ", " << a.Position.z << ")";
+      Problem(line.str());
     }
     for (int j = i + 1; j < ballCount_; ++j) {
       // A cue ball in hand may wait on an occupied spot until it is placed.
@@ -205,6 +228,13 @@ void MatchRunner::CheckAtRest(const char* when) {
       if (b.InPlay == 0 || b.Pocket != -1 || !Finite(b.Position)) {
         continue;
       }
+      // Each stage answers for the balls it moved.
+      if (stage == Stage::Referee && !MovedSinceRest(i) && !MovedSinceRest(j)) {
+        continue;
+      }
+      if (stage == Stage::Placement && i != cueBallIndex_ && j != cueBallIndex_) {
+        continue;
+      }
       const float dx = a.Position.x - b.Position.x;
       const float dz = a.Position.z - b.Position.z;
       const float gap = std::sqrt(dx * dx + dz * dz);
@@ -212,7 +242,11 @@ void MatchRunner::CheckAtRest(const char* when) {
         std::ostringstream line;
         line << when << ": balls " << i << " and " << j << " overlap, centres " << gap << " mm apart at ("
              << a.Position.x << ", " << a.Position.z << ")";
-        Problem(line.str());
+        if (stage == Stage::Physics) {
+          restOverlaps_.push_back("shot " + std::to_string(shotNumber_) + ": " + line.str());
+        } else {
+          Problem(line.str());
+        }
       }
     }
   }

@@ -30,6 +30,10 @@ class MatchRunner {
   // Everything found wrong so far, one line each.
   const std::vector<std::string>& Problems() const { return problems_; }
 
+  // Balls the physics left at rest inside each other, one line each; kept
+  // apart from Problems because no rule module or planner put them there.
+  const std::vector<std::string>& RestOverlaps() const { return restOverlaps_; }
+
   rules::MatchState& Match() { return match_; }
 
  private:
@@ -41,7 +45,9 @@ class MatchRunner {
   int EndOfShot();
   void BallsToRules();
   void BallsFromRules();
-  void CheckAtRest(const char* when);
+  enum class Stage { Physics, Referee, Placement };
+  void CheckAtRest(Stage stage);
+  bool MovedSinceRest(int i) const;
   void Problem(const std::string& what);
 
   const rules::RulePlugin& plugin_;
@@ -60,6 +66,8 @@ class MatchRunner {
   uint32_t randState_ = 1;
   int shotNumber_ = 0;
   std::vector<std::string> problems_;
+  std::vector<std::string> restOverlaps_;
+  rules::Vec3 restPositions_[rules::kMaxBallRecords]{};
 };
 
 }  // namespace selfplay

@@ -41,9 +41,9 @@ struct GameCase {
 };
 
 const GameCase kGames[] = {
-    {"threeball", 120},     {"nineball", 250},    {"tenball", 250}, {"eightball", 300},
-    {"fifteenball", 300},   {"fourteenone", 300}, {"snooker", 500}, {"rupyramid", 400},
-    {"moscowpyramid", 400}, {"american", 400},    {"carom", 600},   {"caromcushion", 600},
+    {"threeball", 100},     {"nineball", 200},    {"tenball", 200}, {"eightball", 250},
+    {"fifteenball", 250},   {"fourteenone", 250}, {"snooker", 600}, {"rupyramid", 600},
+    {"moscowpyramid", 600}, {"american", 400},    {"carom", 500},   {"caromcushion", 500},
 };
 
 class SelfPlay : public ::testing::TestWithParam<GameCase> {};
@@ -75,6 +75,9 @@ TEST_P(SelfPlay, FramesEndAndTheTableStaysSound) {
       }
     }
     for (const std::string& p : runner.Problems()) {
+      ADD_FAILURE() << g.name << " seed " << pairing.seed << ": " << p;
+    }
+    for (const std::string& p : runner.RestOverlaps()) {
       ADD_FAILURE() << g.name << " seed " << pairing.seed << ": " << p;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -113,7 +116,7 @@ TEST_P(PlannedPots, StraightAndGentleCutsDropInThePlannedPocket) {
   int dropped = 0;
   int tried = 0;
   for (int k = 0; k < 6; ++k) {
-    for (float cut : {0.0f, 8.0f, -8.0f}) {
+    for (float cut : {0.0f, 8.0f, -8.0f, 15.0f, -15.0f}) {
       planner_test::Scene s(m.FirstTable(), g.radius);
       s.Shooter(-3);
       if (std::string(g.name) == "eightball") {

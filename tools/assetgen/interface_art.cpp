@@ -436,7 +436,10 @@ void WriteInterfacePictures(Output& out) {
     out.Picture(kUi + "Up.tga", UpArrow(true));
     out.Picture(kUi + "Up_u.tga", UpArrow(false));
     out.Picture(kUi + "dr.tga", Folder(false));
-    out.Picture(kUi + "file.bmp", FileIcon(Hex(0x808080), ""));
+    // A bitmap has no alpha: the icon stands on the list's own dark colour.
+    Canvas fileIcon(64, 64, Hex(0x1A110A));
+    fileIcon.Draw(FileIcon(Hex(0x808080), ""), 0, 0, 64, 64);
+    out.Picture(kUi + "file.bmp", fileIcon);
     out.Picture(kUi + "a.tga", Drive(0));
     out.Picture(kUi + "c.tga", Drive(1));
     out.Picture(kUi + "cd.tga", Drive(2));

@@ -60,10 +60,11 @@ Canvas StartPanel() {
     DrawTextCentred(c, "3D BILLIARDS", cx, 214, sub);
     c.Line({120, 244}, {392, 244}, 2, Hex(0xC9A24E, 0.8f));
     for (int i = 0; i < 3; ++i) DrawBall(c, cx - 70 + i * 70, 320, 30, PoolBallColour(3 + i * 4), i == 1, 3 + i * 4);
+    // The main menu shows this panel too, so it carries no start-up words.
     sub.cap_height = 14;
     sub.stroke = 2.2f;
     sub.colour = Hex(0xBFA878);
-    DrawTextCentred(c, "PLEASE WAIT", cx, 420, sub);
+    DrawTextCentred(c, "BILLIARDS CLUB", cx, 420, sub);
     return c;
 }
 

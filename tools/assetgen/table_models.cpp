@@ -349,6 +349,7 @@ private:
         };
         for (int i = 1; i <= 3; ++i) diamond(xs, g_.HalfLength * i / 4.0f);
         diamond(g_.HalfWidth * 0.5f, zs);
+        diamond(0, zs);
     }
 
     void Legs() {

@@ -1,5 +1,6 @@
 #include "rules/common/planner/pocket_planner.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "rules/common/generator.h"
@@ -13,6 +14,7 @@ namespace {
 constexpr float kDiagonal = 0.70710678f;
 constexpr float kPenalty = 100.0f;
 constexpr float kPocketNear = 400.0f;
+constexpr float kMaxDirectPower = 20000.0f;  // mm/s, over three times the hardest cue stroke
 
 struct Mouth {
   PlanVec p1;
@@ -317,7 +319,9 @@ void Search::PassDirect() {
           length = 5000.0f;
         }
       }
-      const float power = length * 4000.0f / (2.2f * table.HalfLength) + 2000.0f;
+      // Near a 90-degree cut the travel estimate runs away (hundreds of m/s,
+      // which throws the ball off the table); a stroke never needs more.
+      const float power = std::min(length * 4000.0f / (2.2f * table.HalfLength) + 2000.0f, kMaxDirectPower);
       Offer(cost, em, power, n, k, false);
     }
   }

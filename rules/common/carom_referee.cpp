@@ -1,21 +1,17 @@
-#pragma once
+#include "rules/common/carom_referee.h"
 
-// The referee both carom modules share; one-cushion carom only adds the
-// cushion-before-ball test. Header-only so each module keeps its own copy.
-
-#include <cstdint>
-
-#include "rules/common/records.h"
 #include "rules/common/referee_kit.h"
 
 namespace rules::carom {
+
+namespace {
 
 constexpr int kRed = 2;
 constexpr float kRespotHeight = 29.0f;
 constexpr float kTouchingSq = 3364.0f;
 
 // Some ball contact comes after some cushion contact in the event list.
-inline bool BallAfterCushion(const RuleBallRecord& ball) {
+bool BallAfterCushion(const RuleBallRecord& ball) {
   int32_t count = ball.EventCount;
   if (count > kContactListSize) count = kContactListSize;
   bool cushionSeen = false;
@@ -29,19 +25,19 @@ inline bool BallAfterCushion(const RuleBallRecord& ball) {
   return false;
 }
 
-inline bool TouchedBoth(const RuleBallRecord& cue, int otherCue) {
+bool TouchedBoth(const RuleBallRecord& cue, int otherCue) {
   return ListHolds(cue.Hits, cue.HitCount, otherCue) && ListHolds(cue.Hits, cue.HitCount, kRed);
 }
 
 // The break may not be played off the opponent's ball onto the red.
-inline bool IsBarredBreakCarom(const RuleBallRecord& cue, int otherCue) {
+bool IsBarredBreakCarom(const RuleBallRecord& cue, int otherCue) {
   return cue.HitCount >= 2 && cue.Hits[0] == otherCue && cue.Hits[1] == kRed;
 }
 
 // Puts a ball that left the table back on the first of its spots that both
 // other balls leave free; with none free it keeps its place. A ball still
 // off the table blocks nothing: it is put back after this one.
-inline void PutBackOnSpot(RuleBallRecord* balls, int ball, const SpotXZ (&spots)[3]) {
+void PutBackOnSpot(RuleBallRecord* balls, int ball, const SpotXZ (&spots)[3]) {
   auto blocks = [&](int other, const SpotXZ& spot) {
     return balls[other].LeftTable == 0 && !SpotIsClear(balls, other, other, spot.x, spot.z, kTouchingSq);
   };
@@ -54,8 +50,10 @@ inline void PutBackOnSpot(RuleBallRecord* balls, int ball, const SpotXZ (&spots)
   PutBack(balls[ball], balls[ball].Position.x, balls[ball].Position.y, balls[ball].Position.z);
 }
 
-inline void RefereeCaromShot(RuleBallRecord* after, const TableGeometry& table, MatchState& match,
-                             int32_t& cueBallIndex, int32_t& shotCount, bool cushionFirst) {
+}  // namespace
+
+void RefereeCaromShot(RuleBallRecord* after, const TableGeometry& table, MatchState& match, int32_t& cueBallIndex,
+                      int32_t& shotCount, bool cushionFirst) {
   match.Message = MES_NONE;
   // Only balls 0 and 1 are cue balls; anything else would strike the red.
   const int c = cueBallIndex == 1 ? 1 : 0;
@@ -92,7 +90,7 @@ inline void RefereeCaromShot(RuleBallRecord* after, const TableGeometry& table, 
   shotCount += 1;
 }
 
-inline int JudgeCaromFrame(MatchState& match) {
+int JudgeCaromFrame(MatchState& match) {
   match.Message = MES_NONE;
   if (match.Score[0] == match.TargetScore) return AwardFrame(match, 0);
   if (match.Score[1] == match.TargetScore) return AwardFrame(match, 1);

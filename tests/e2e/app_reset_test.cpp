@@ -1,0 +1,93 @@
+// Device re-creation on a real window: the objects bound to the device are
+// built again, the frame goes on in the same pass, and the cursor stays.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "core/app.h"
+#include "core/config_record.h"
+#include "core/engine.h"
+#include "core/input_state.h"
+#include "outside/lumetra/lumetra.h"
+#include "platform/d3d8/device.h"
+#include "platform/display/display.h"
+#include "ui/sprite.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class AppReset : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::path(TARNVIK_TEST_TMP) / "app_reset";
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    previous_ = fs::current_path();
+    fs::current_path(folder_);
+    std::snprintf(core::ConfigFileName, sizeof core::ConfigFileName, "%s", "Reset.bin");
+    setenv("TARNVIK_WINDOW", "320x240", 1);
+    std::string error;
+    core::MainWindow = platform::CreateMainWindow("reset test", &error);
+    ASSERT_NE(core::MainWindow, nullptr) << error;
+    core::ClearEngineInterfaces();
+  }
+
+  void TearDown() override {
+    core::LeaveGameState();
+    core::CurrentGameState = core::GameState::None;
+    core::Shutdown();
+    if (core::MainWindow != nullptr) platform::DestroyMainWindow(core::MainWindow);
+    core::MainWindow = nullptr;
+    fs::current_path(previous_);
+  }
+
+  fs::path folder_;
+  fs::path previous_;
+};
+
+TEST_F(AppReset, ResetRebuildsTheDeviceObjectsAndDrawsOn) {
+  ASSERT_EQ(core::RecreateDeviceObjects(), 1);
+  EXPECT_EQ(core::ScreenWidth, 320);
+  EXPECT_EQ(core::ScreenHeight, 240);
+  EXPECT_FLOAT_EQ(core::ScaleX, 320.0f / 1024.0f);
+  ASSERT_NE(core::TheCursor, nullptr);
+  ASSERT_NE(core::TheZastavka, nullptr);
+  ASSERT_NE(core::TheExitMenu, nullptr);
+  ASSERT_NE(core::TheMP3Player, nullptr);
+  EXPECT_EQ(fs::file_size(folder_ / "Reset.bin"), 1636u);
+
+  ASSERT_EQ(core::ChangeGameState(core::GameState::Interface), 1);
+  core::CursorX = 100;
+  core::CursorY = 50;
+  core::MouseDelta[0] = core::MouseDelta[1] = core::MouseDelta[2] = 0;
+  core::DeviceResetRequest = core::kResetRecreate;
+  ASSERT_EQ(core::DoFrame(), 0);
+  EXPECT_EQ(core::DeviceResetRequest, core::kResetNone);
+  ASSERT_NE(core::Direct3DUnit, nullptr);
+  EXPECT_EQ(core::CurrentGameState, core::GameState::Interface);
+  EXPECT_EQ(core::CursorX, 100);
+  EXPECT_EQ(core::CursorY, 50);
+  // A new device: this frame is its first.
+  platform::DrawCounters counters;
+  ASSERT_TRUE(platform::GetDrawCounters(core::CurrentDevice(), &counters));
+  EXPECT_EQ(counters.presents, 1u);
+  EXPECT_EQ(fs::current_path(), folder_);
+}
+
+TEST_F(AppReset, StartPanelIsCentredInWholePixels) {
+  ASSERT_EQ(core::RecreateDeviceObjects(), 1);
+  ASSERT_EQ(core::CreateStartPanel(), 1);
+  ASSERT_NE(core::TheStartPanel, nullptr);
+  core::FloatRect r;
+  core::TheStartPanel->GetRect(&r);
+  // 400 design units wide, centred on (160, 120).
+  EXPECT_FLOAT_EQ(r.left, -200.0f * core::ScaleX + 160.0f);
+  EXPECT_FLOAT_EQ(r.top, -200.0f * core::ScaleY + 120.0f);
+  EXPECT_FLOAT_EQ(r.width, 400.0f * core::ScaleX);
+  EXPECT_EQ(core::TheStartPanel->visible, 1);
+}
+
+}  // namespace

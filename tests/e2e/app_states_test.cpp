@@ -1,0 +1,196 @@
+// The program's frame driver and state switch, in-process on a device
+// without a display: loading-screen passes, the save-and-skip frames, the
+// cursor bounds and the quit code. The menus and the game are the
+// placeholders, so the interface chooses nothing and a game asks to leave.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "core/app.h"
+#include "core/input_state.h"
+#include "outside/kinnel/kinnel.h"
+#include "outside/lumetra/lumetra.h"
+#include "platform/d3d8/device.h"
+#include "screens/screen_zastavka.h"
+
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+
+// A Direct3D interface that hands out a device without a display.
+class HeadlessInterface : public lumetra::Direct3DInterface {
+ public:
+  HeadlessInterface() : device_(platform::CreateHeadlessDevice(kWidth, kHeight)) {}
+  ~HeadlessInterface() override {
+    if (device_ != nullptr) device_->Release();
+  }
+  HRESULT QueryInterface(REFIID, void** out) override {
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return 1; }
+  ULONG Release() override { return 1; }
+  HRESULT Init(HWND, HWND, int, int, void*, int) override { return S_OK; }
+  IDirect3DDevice8* GetDevice() override { return device_; }
+  HRESULT SelectMode(int, void*) override { return E_INVALIDARG; }
+  HRESULT GetModeName(int, char*) override { return E_INVALIDARG; }
+  HRESULT GetModeCount(int* count) override {
+    *count = 0;
+    return S_OK;
+  }
+  HRESULT GetModes(D3DDISPLAYMODE*) override { return S_OK; }
+
+ private:
+  IDirect3DDevice8* device_;
+};
+
+SDL_Event KeyEvent(uint32_t type, SDL_Scancode code) {
+  SDL_Event e;
+  std::memset(&e, 0, sizeof e);
+  e.type = type;
+  e.key.keysym.scancode = code;
+  return e;
+}
+
+class AppStates : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    interface = new HeadlessInterface();
+    ASSERT_NE(interface->GetDevice(), nullptr);
+    core::Direct3DUnit = interface;
+    core::ScreenWidth = kWidth;
+    core::ScreenHeight = kHeight;
+    core::TheZastavka = new screens::ScreenZastavka();
+    ASSERT_EQ(kinnel::CreateInputSystem(nullptr, &core::InputUnit), 0);
+    ASSERT_EQ(core::InputUnit->CreateKeyboard(&core::KeyboardUnit), 0);
+    core::ClearInputState();
+    core::RegisterInputCallbacks(core::KeyboardUnit, nullptr);
+    core::KeyboardUnit->Acquire();
+  }
+
+  static void TearDownTestSuite() {
+    core::LeaveGameState();
+    core::CurrentGameState = core::GameState::None;
+    delete core::TheZastavka;
+    core::TheZastavka = nullptr;
+    if (core::KeyboardUnit != nullptr) core::KeyboardUnit->Release();
+    if (core::InputUnit != nullptr) core::InputUnit->Release();
+    core::KeyboardUnit = nullptr;
+    core::InputUnit = nullptr;
+    core::Direct3DUnit = nullptr;
+    delete interface;
+    interface = nullptr;
+  }
+
+  void SetUp() override {
+    core::DeviceResetRequest = core::kResetNone;
+    core::CanContinueGame = 0;
+  }
+
+  static uint64_t Presents() {
+    platform::DrawCounters counters;
+    EXPECT_TRUE(platform::GetDrawCounters(interface->GetDevice(), &counters));
+    return counters.presents;
+  }
+
+  static inline HeadlessInterface* interface = nullptr;
+};
+
+TEST_F(AppStates, ChangingToTheCurrentStateDoesNothing) {
+  ASSERT_EQ(core::ChangeGameState(core::GameState::Interface), 1);
+  EXPECT_EQ(core::ChangeGameState(core::GameState::Interface), 1);
+  EXPECT_EQ(core::CurrentGameState, core::GameState::Interface);
+}
+
+TEST_F(AppStates, LeavingAGamePassesThroughTheLoadingScreen) {
+  struct Case {
+    int state;
+    int continueAfter;  // CanContinueGame after a game asked for the menus
+  } cases[] = {{core::GameState::Game, 1}, {core::GameState::NetworkGame, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    core::ChangeGameState(core::GameState::Interface);
+    core::CurrentGameState = c.state;
+    core::CanContinueGame = 1;
+    const uint64_t before = Presents();
+    ASSERT_EQ(core::DoFrame(), 0);
+    EXPECT_EQ(core::CurrentGameState, core::GameState::Zastavka);
+    EXPECT_EQ(core::PendingGameState, core::GameState::Interface);
+    EXPECT_EQ(core::TheZastavka->captionIndex, 3);
+    EXPECT_EQ(core::CanContinueGame, c.continueAfter);
+    EXPECT_EQ(Presents(), before + 1);
+    ASSERT_EQ(core::DoFrame(), 0);
+    EXPECT_EQ(core::CurrentGameState, core::GameState::Interface);
+    EXPECT_EQ(Presents(), before + 2);
+  }
+}
+
+TEST_F(AppStates, ResumingAGameClearsTheContinueFlag) {
+  core::ChangeGameState(core::GameState::Interface);
+  core::CanContinueGame = 1;
+  ASSERT_EQ(core::ChangeGameState(core::GameState::Game), 1);
+  EXPECT_EQ(core::CanContinueGame, 0);
+  core::ChangeGameState(core::GameState::Interface);
+}
+
+TEST_F(AppStates, ResetRequestSavesAndSkipsTheFrame) {
+  core::ChangeGameState(core::GameState::Interface);
+  core::DeviceResetRequest = core::kResetSave;
+  const uint64_t before = Presents();
+  ASSERT_EQ(core::DoFrame(), 0);
+  EXPECT_EQ(core::DeviceResetRequest, core::kResetRecreate);
+  EXPECT_EQ(Presents(), before);
+  core::DeviceResetRequest = core::kResetNone;
+}
+
+TEST_F(AppStates, HoldingLFreezesTheScreenUntilReleased) {
+  core::ChangeGameState(core::GameState::Interface);
+  const uint64_t before = Presents();
+  kinnel::FeedEvent(KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_L));
+  ASSERT_EQ(core::DoFrame(), 0);
+  ASSERT_EQ(core::DoFrame(), 0);
+  EXPECT_EQ(Presents(), before);
+  kinnel::FeedEvent(KeyEvent(SDL_KEYUP, SDL_SCANCODE_L));
+  ASSERT_EQ(core::DoFrame(), 0);
+  EXPECT_EQ(Presents(), before + 1);
+  EXPECT_EQ(core::DeviceResetRequest, core::kResetNone);
+}
+
+TEST_F(AppStates, CursorStaysOnTheScreen) {
+  core::ChangeGameState(core::GameState::Interface);
+  struct Case {
+    int dx, dy;
+    int x, y;
+  } cases[] = {
+      {5000, -5000, kWidth - 32, 0},
+      {-100000, 100000, 0, kHeight - 32},
+      {10, -10, 10, kHeight - 42},
+  };
+  for (const Case& c : cases) {
+    core::MouseDelta[0] = c.dx;
+    core::MouseDelta[1] = c.dy;
+    core::MouseDelta[2] = 0;
+    const int wheel = core::WheelTotal;
+    ASSERT_EQ(core::DoFrame(), 0);
+    EXPECT_EQ(core::CursorX, c.x);
+    EXPECT_EQ(core::CursorY, c.y);
+    EXPECT_EQ(core::WheelTotal, wheel);
+  }
+}
+
+// Last: the quit request stays posted for the rest of the run.
+TEST_F(AppStates, QuitStateEndsWithCodeOne) {
+  core::ChangeGameState(core::GameState::Interface);
+  int code = -1;
+  EXPECT_FALSE(core::QuitRequested(&code));
+  ASSERT_EQ(core::ChangeGameState(core::GameState::Quit), 1);
+  const uint64_t before = Presents();
+  ASSERT_EQ(core::DoFrame(), 0);
+  EXPECT_EQ(Presents(), before);
+  ASSERT_TRUE(core::QuitRequested(&code));
+  EXPECT_EQ(code, 1);
+}
+
+}  // namespace

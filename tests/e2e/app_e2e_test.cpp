@@ -3,6 +3,7 @@
 // end, and start-up with bad input.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstring>

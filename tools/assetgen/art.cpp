@@ -39,12 +39,12 @@ void DrawBall(Canvas& c, float cx, float cy, float r, Colour base, bool striped,
             if (number > 0 && nx * nx + ny * ny < disc_r * disc_r) albedo = white;
             float diff = std::max(0.0f, nx * lx + ny * ly + nz * lz);
             float hz = nz * 2 * (nx * lx + ny * ly + nz * lz) - lz;
-            float spec = std::pow(std::max(0.0f, hz), 40.0f);
+            float shine = std::pow(std::max(0.0f, hz), 40.0f);
             float rim = std::pow(1 - nz, 3.0f) * 0.25f;
             Colour col = Scale(albedo, 0.22f + 0.85f * diff);
-            col.r += spec * 0.9f + rim * 0.4f;
-            col.g += spec * 0.9f + rim * 0.4f;
-            col.b += spec * 0.9f + rim * 0.45f;
+            col.r += shine * 0.9f + rim * 0.4f;
+            col.g += shine * 0.9f + rim * 0.4f;
+            col.b += shine * 0.9f + rim * 0.45f;
             col.r = std::min(col.r, 1.0f);
             col.g = std::min(col.g, 1.0f);
             col.b = std::min(col.b, 1.0f);

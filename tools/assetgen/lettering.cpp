@@ -73,9 +73,9 @@ const std::map<char, const char*>& GlyphTable() {
     return table;
 }
 
-std::vector<Polyline> ParseGlyph(const char* spec) {
+std::vector<Polyline> ParseGlyph(const char* outline) {
     std::vector<Polyline> lines(1);
-    const char* p = spec;
+    const char* p = outline;
     while (*p) {
         if (*p == '|') {
             lines.emplace_back();
@@ -104,9 +104,9 @@ const std::vector<Polyline>& Glyph(char c) {
     auto it = cache.find(u);
     if (it != cache.end()) return it->second;
     const auto& table = GlyphTable();
-    auto spec = table.find(u);
+    auto outline = table.find(u);
     std::vector<Polyline> lines;
-    if (spec != table.end()) lines = ParseGlyph(spec->second);
+    if (outline != table.end()) lines = ParseGlyph(outline->second);
     return cache.emplace(u, std::move(lines)).first->second;
 }
 

@@ -21,6 +21,8 @@ constexpr size_t kMatName = 0, kMatDiffuse = 30, kMatAmbient = 46, kMatSpecular 
                  kMatPower = 78, kMatBlend = 82, kMatFirst = 86, kMatTriangles = 90,
                  kMatTexture = 94, kMatTranslucent = 124, kMatShared = 128, kMatImageFlag = 132,
                  kMatImageWidth = 136, kMatImageHeight = 140, kMatImage = 144;
+static_assert(kLayout251.materialBytes == kMatImage, "a light map follows its material record");
+static_assert(kLayout3839.materialBytes == kMatImageFlag, "tag 3839 materials end before the image fields");
 
 int32_t GetInt(const uint8_t* p) {
     uint32_t v = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;

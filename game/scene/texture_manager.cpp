@@ -25,7 +25,9 @@ void TextureHandle::Set(IDirect3DTexture8* texture) {
 }
 
 void TextureHandle::Release() {
-    if (external_ == 0 && texture_ != nullptr && IsManaged()) manager_->ReleaseHandle(this);
+    // A registered handle is deregistered even when its texture was cleared, so
+    // the manager never keeps the address of a handle that is gone.
+    if (external_ == 0 && IsManaged()) manager_->ReleaseHandle(this);
     texture_ = nullptr;
     manager_ = nullptr;
     shared_ = 0;
@@ -65,6 +67,7 @@ HRESULT TextureManager::Load(IDirect3DDevice8* device, const char* fileName, Tex
 
 bool TextureManager::Find(const char* fileName, TextureHandle* handle) {
     if (handle == nullptr || fileName == nullptr) return false;
+    if (handle->IsManaged()) handle->manager_->ReleaseHandle(handle);
     handle->texture_ = nullptr;
     for (TextureEntry& e : entries_) {
         if (e.shared == 0 || e.fileName != fileName) continue;

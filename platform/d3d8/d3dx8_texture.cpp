@@ -143,9 +143,122 @@ bool LooksComplete(const stbi_uc* data, size_t size) {
   return true;
 }
 
+// The JPEG decoder trusts two things about Huffman tables: that a table's 16
+// code counts add up to at most 256 (it builds the codes into fixed arrays),
+// and that every table a scan decodes with has been defined (it does not
+// clear them first). Walks the markers as the decoder reads them (fill bytes,
+// junk before the frame header, entropy-coded data between scans) and refuses
+// a file that breaks either; where the decoder would give up anyway the walk
+// ends without complaint.
+bool HuffmanTablesSound(const stbi_uc* data, size_t size) {
+  constexpr int kNone = -1;
+  size_t at = 0;
+  auto byte = [&]() -> int { return at < size ? data[at++] : 0; };
+  auto marker = [&]() -> int {
+    int x = byte();
+    if (x != 0xFF) return kNone;
+    while (x == 0xFF && at < size) x = byte();
+    return x == 0xFF ? kNone : x;
+  };
+  auto length = [&]() -> size_t {
+    const int hi = byte();
+    return static_cast<size_t>(hi << 8 | byte());
+  };
+  auto skipSegment = [&]() {
+    const size_t n = length();
+    if (n < 2) return false;
+    at = std::min(size, at + n - 2);
+    return true;
+  };
+  bool defined[2][4] = {};  // [DC, AC][table]
+  bool fits = true;
+  // False: the decoder stops here. Sets `fits` false for an oversized table.
+  auto huffmanTables = [&]() {
+    int left = static_cast<int>(length()) - 2;
+    while (left > 0) {
+      const int q = byte();
+      if ((q >> 4) > 1 || (q & 15) > 3) return false;
+      int codes = 0;
+      for (int i = 0; i < 16; ++i) codes += byte();
+      if (codes > 256) return fits = false;
+      defined[q >> 4][q & 15] = true;
+      at = std::min(size, at + static_cast<size_t>(codes));
+      left -= 17 + codes;
+    }
+    return left == 0;
+  };
+  // A scan header: false when it decodes with a table not yet defined.
+  // Progressive DC refinement scans read raw bits; other progressive scans
+  // use one kind of table, sequential scans both.
+  bool progressive = false;
+  auto scanTablesDefined = [&]() {
+    const size_t n = length();
+    if (n < 2) return true;
+    const size_t end = std::min(size, at + n - 2);
+    const int components = byte();
+    int selectors[4] = {};
+    for (int i = 0; i < components && i < 4; ++i) {
+      byte();
+      selectors[i] = byte();
+    }
+    const int spectralStart = byte();
+    byte();
+    const int approximationHigh = byte() >> 4;
+    at = std::max(at, end);
+    for (int i = 0; i < components && i < 4; ++i) {
+      const int dc = selectors[i] >> 4, ac = selectors[i] & 15;
+      if (dc > 3 || ac > 3) return true;  // refused by the decoder itself
+      const bool usesDc = !progressive || (spectralStart == 0 && approximationHigh == 0);
+      const bool usesAc = !progressive || spectralStart != 0;
+      if ((usesDc && !defined[0][dc]) || (usesAc && !defined[1][ac])) return false;
+    }
+    return true;
+  };
+
+  if (marker() != 0xD8) return true;
+  bool frameSeen = false;
+  int pending = kNone;
+  while (at < size || pending != kNone) {
+    int m = pending;
+    pending = kNone;
+    if (m == kNone) m = marker();
+    if (m == kNone) {
+      if (frameSeen) return true;
+      continue;  // before the frame header the decoder skips junk bytes
+    }
+    if (m == 0xC4) {
+      if (!huffmanTables()) return fits;
+    } else if (m == 0xDA) {
+      if (!frameSeen) return true;
+      if (!scanTablesDefined()) return false;
+      while (at < size) {
+        if (byte() != 0xFF) continue;
+        int c = byte();
+        while (c == 0xFF && at < size) c = byte();
+        if (c == 0 || (c >= 0xD0 && c <= 0xD7)) continue;
+        pending = c;
+        break;
+      }
+    } else if (m == 0xD9) {
+      return true;
+    } else if (m == 0xC0 || m == 0xC1 || m == 0xC2) {
+      if (frameSeen) return true;  // a second frame header stops the decoder
+      frameSeen = true;
+      progressive = m == 0xC2;
+      if (!skipSegment()) return true;
+    } else if (m == 0xDB || m == 0xDC || m == 0xDD || (m >= 0xE0 && m <= 0xEF) || m == 0xFE) {
+      if (!skipSegment()) return true;
+    } else {
+      return true;
+    }
+  }
+  return true;
+}
+
 HRESULT FromMemory(IDirect3DDevice8* device, const stbi_uc* data, int size,
                    IDirect3DTexture8** texture) {
   int w = 0, h = 0, channels = 0;
+  if (!HuffmanTablesSound(data, static_cast<size_t>(size))) return D3DXERR_INVALIDDATA;
   if (!stbi_info_from_memory(data, size, &w, &h, &channels)) return D3DXERR_INVALIDDATA;
   if (!LooksComplete(data, static_cast<size_t>(size))) return D3DXERR_INVALIDDATA;
   std::unique_ptr<stbi_uc, void (*)(void*)> pixels(

@@ -33,7 +33,8 @@ struct FvfLayout {
   int size = 0;              // bytes a vertex
 };
 FvfLayout DecodeFvf(DWORD fvf);
-// Vertices needed for count primitives of the type; 0 for an unknown type.
+// Vertices needed for count primitives of the type; 0 for an unknown type or
+// a number past 32 bits.
 UINT VerticesFor(D3DPRIMITIVETYPE type, UINT count);
 // Bytes a texel of the format; 0 for formats textures cannot have.
 UINT BytesPerTexel(D3DFORMAT format);

@@ -1,6 +1,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/d3d8/device_impl.h"
@@ -303,14 +304,17 @@ FvfLayout DecodeFvf(DWORD fvf) {
 }
 
 UINT VerticesFor(D3DPRIMITIVETYPE type, UINT count) {
+  // Wide arithmetic: a huge count must be refused, not wrap to a small one.
+  const uint64_t n = count;
+  uint64_t vertices = 0;
   switch (type) {
-    case D3DPT_POINTLIST: return count;
-    case D3DPT_LINELIST: return count * 2;
-    case D3DPT_LINESTRIP: return count + 1;
-    case D3DPT_TRIANGLELIST: return count * 3;
-    case D3DPT_TRIANGLESTRIP: case D3DPT_TRIANGLEFAN: return count + 2;
+    case D3DPT_POINTLIST: vertices = n; break;
+    case D3DPT_LINELIST: vertices = n * 2; break;
+    case D3DPT_LINESTRIP: vertices = n + 1; break;
+    case D3DPT_TRIANGLELIST: vertices = n * 3; break;
+    case D3DPT_TRIANGLESTRIP: case D3DPT_TRIANGLEFAN: vertices = n + 2; break;
   }
-  return 0;
+  return vertices > UINT32_MAX ? 0 : static_cast<UINT>(vertices);
 }
 
 UINT BytesPerTexel(D3DFORMAT format) {

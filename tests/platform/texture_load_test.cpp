@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,51 @@ std::vector<uint8_t> Bmp24(int w, int h, uint32_t rgb) {
       p[2] = static_cast<uint8_t>(rgb >> 16);
     }
   return f;
+}
+
+std::vector<uint8_t> FromHex(const std::string& hex) {
+  std::vector<uint8_t> bytes;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2)
+    bytes.push_back(static_cast<uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  return bytes;
+}
+
+// An 8x8 progressive JPEG: Huffman tables between its scans.
+std::vector<uint8_t> ProgressiveJpeg() {
+  return FromHex(
+      "ffd8ffe000104a46494600010100000100010000ffdb004300080606070605080707070909080a0c140d0c0b0b0c1912"
+      "130f141d1a1f1e1d1a1c1c20242e2720222c231c1c2837292c30313434341f27393d38323c2e333432ffdb0043010909"
+      "090c0b0c180d0d1832211c21323232323232323232323232323232323232323232323232323232323232323232323232"
+      "3232323232323232323232323232ffc20011080008000803012200021101031101ffc400150001010000000000000000"
+      "0000000000000006ffc4001501010100000000000000000000000000000406ffda000c03010002100310000001991469"
+      "ffc4001510010100000000000000000000000000000013ffda0008010100010502abffc4001711000301000000000000"
+      "0000000000000000041551ffda0008010301013f01a2c69fffc400171100030100000000000000000000000000000415"
+      "51ffda0008010201013f0198b61fffc40014100100000000000000000000000000000000ffda0008010100063f027fff"
+      "c4001510010100000000000000000000000000000071ffda0008010100013f21a7ffda000c03010002000300000010f7"
+      "ffc40014110100000000000000000000000000000000ffda0008010301013f101fffc400141101000000000000000000"
+      "00000000000000ffda0008010201013f105fffc40014100100000000000000000000000000000000ffda000801010001"
+      "3f101fffd9");
+}
+
+// A Huffman table segment whose 16 code counts add up to `codes` (> 256
+// cannot fit the decoder's tables).
+std::vector<uint8_t> HuffmanSegment(int codes) {
+  std::vector<uint8_t> s = {0xFF, 0xC4, 0, 0, 0x10};
+  for (int i = 0; i < 16; ++i) {
+    const int n = std::min(255, codes - 255 * i > 0 ? codes - 255 * i : 0);
+    s.push_back(static_cast<uint8_t>(n));
+  }
+  s.resize(s.size() + static_cast<size_t>(codes), 0);
+  const size_t length = s.size() - 2;
+  s[2] = static_cast<uint8_t>(length >> 8);
+  s[3] = static_cast<uint8_t>(length);
+  return s;
+}
+
+std::vector<uint8_t> Join(std::initializer_list<std::vector<uint8_t>> parts) {
+  std::vector<uint8_t> all;
+  for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
 }
 
 class TextureLoad : public ::testing::Test {
@@ -145,6 +192,51 @@ TEST_F(TextureLoad, BmpIsOpaqueAndNamesResolveWithBackslashesAndAnyCase) {
   EXPECT_EQ(static_cast<const uint32_t*>(lr.pBits)[0], 0xFF102030u);
   t->UnlockRect(0);
   t->Release();
+}
+
+TEST_F(TextureLoad, JpegWithBadHuffmanTablesIsRefused) {
+  const std::vector<uint8_t> progressive = ProgressiveJpeg();
+  IDirect3DTexture8* good = nullptr;
+  ASSERT_EQ(D3DXCreateTextureFromFileInMemory(device_, progressive.data(),
+                                              static_cast<UINT>(progressive.size()), &good),
+            D3D_OK);
+  D3DSURFACE_DESC desc{};
+  good->GetLevelDesc(0, &desc);
+  EXPECT_EQ(desc.Width, 8u);
+  good->Release();
+
+  const std::vector<uint8_t> soi = {0xFF, 0xD8}, eoi = {0xFF, 0xD9};
+  // The last table of the progressive picture sits after several scans.
+  const size_t lastTable = 465;
+  ASSERT_EQ(progressive[lastTable + 1], 0xC4);
+  const std::vector<uint8_t> head(progressive.begin(), progressive.begin() + lastTable);
+  const std::vector<uint8_t> tail(progressive.begin() + lastTable, progressive.end());
+  // The first spectral scan decodes with AC table 0, defined just before it.
+  const size_t firstAcTable = 240, firstAcScan = 263;
+  ASSERT_EQ(progressive[firstAcTable + 4], 0x10);
+  std::vector<uint8_t> withoutFirstAcTable = progressive;
+  withoutFirstAcTable.erase(withoutFirstAcTable.begin() + firstAcTable,
+                            withoutFirstAcTable.begin() + firstAcScan);
+  const struct {
+    const char* what;
+    std::vector<uint8_t> bytes;
+  } cases[] = {
+      {"all counts 255", Join({soi, HuffmanSegment(16 * 255), eoi})},
+      {"one code too many", Join({soi, HuffmanSegment(257), eoi})},
+      {"after fill bytes", Join({soi, {0xFF, 0xFF}, HuffmanSegment(300), eoi})},
+      {"after junk before the frame",
+       Join({soi, {0xFF, 0xFE, 0, 4, 'h', 'i', 0x12, 0x34}, HuffmanSegment(300), eoi})},
+      {"between scans", Join({head, HuffmanSegment(1000), tail})},
+      {"AC table used before it is defined", withoutFirstAcTable},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    IDirect3DTexture8* t = reinterpret_cast<IDirect3DTexture8*>(0x1);
+    EXPECT_EQ(D3DXCreateTextureFromFileInMemory(device_, c.bytes.data(),
+                                                static_cast<UINT>(c.bytes.size()), &t),
+              D3DXERR_INVALIDDATA);
+    EXPECT_EQ(t, nullptr);
+  }
 }
 
 }  // namespace

@@ -99,6 +99,28 @@ TEST_F(SceneDevice, ReloadingAManagedHandleGivesItsReferenceBack) {
     EXPECT_EQ(tm.HandleCount(), 1u);
 }
 
+// A missed Find and a handle that goes away first must both leave the manager
+// without the handle's address.
+TEST_F(SceneDevice, FindAndReleaseDeregisterTheHandle) {
+    game::TextureManager tm;
+    game::TextureHandle shared;
+    ASSERT_EQ(tm.Load(device_, blik_.c_str(), &shared, 1), S_OK);
+    {
+        game::TextureHandle h;
+        ASSERT_EQ(tm.Load(device_, shadow_.c_str(), &h, 1), S_OK);
+        EXPECT_FALSE(tm.Find("no/such/picture.tga", &h));
+        EXPECT_EQ(h.Get(), nullptr);
+        EXPECT_EQ(tm.EntryCount(), 1u);
+        EXPECT_EQ(tm.HandleCount(), 1u);
+        ASSERT_TRUE(tm.Find(blik_.c_str(), &h));
+        ASSERT_TRUE(tm.Find(blik_.c_str(), &h));
+        EXPECT_EQ(tm.RefCount(shared.Id()), 2);
+        EXPECT_EQ(tm.HandleCount(), 2u);
+    }
+    EXPECT_EQ(tm.RefCount(shared.Id()), 1);
+    EXPECT_EQ(tm.HandleCount(), 1u);
+}
+
 void ExpectMatrix(const D3DXMATRIX& m, const float (&want)[16]) {
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c) EXPECT_NEAR(m.m[r][c], want[r * 4 + c], 1e-5f) << r << "," << c;

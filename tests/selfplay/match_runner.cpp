@@ -149,7 +149,11 @@ void MatchRunner::StartTurn(int32_t ball) {
     Problem("Game_GetDir returned a non-finite shot");
     plan_ = rules::Vec3{0.0f, 4000.0f, 1.0f};
   }
-  // The strongest stroke any planner means to play is 7000 mm/s.
+  if (cueBallIndex_ < 0 || cueBallIndex_ >= ballCount_ || live_[cueBallIndex_].InPlay == 0) {
+    Problem("Game_GetDir chose ball " + std::to_string(cueBallIndex_) + ", which is not in play, to strike");
+    cueBallIndex_ = ball;
+  }
+  // Direct pots ask for more the longer the way; anything above this is a runaway.
   if (plan_.y > kStrongestStroke) {
     std::ostringstream line;
     line << "Game_GetDir asked for a stroke of " << plan_.y << " mm/s";

@@ -147,7 +147,8 @@ void CollidePair(PhysicsContext& world, int32_t i, int32_t j) {
   }
 }
 
-void CollideBallPairs(PhysicsContext& world) {
+// Returns whether any pair touched.
+bool CollideBallPairs(PhysicsContext& world) {
   const float r = world.BallRadius;
   const float touch = 4.0f * r * r;
   // The positions side by side, so the pair test reads one short array
@@ -161,6 +162,7 @@ void CollideBallPairs(PhysicsContext& world) {
     pz[k] = world.Balls[k].Position.z;
   };
   for (int32_t k = 0; k < world.BallCount; ++k) gather(k);
+  bool touched = false;
   for (int32_t i = 0; i < world.BallCount; ++i) {
     if (world.Balls[i].Pocket != -1) continue;
     for (int32_t j = i + 1; j < world.BallCount; ++j) {
@@ -171,7 +173,77 @@ void CollideBallPairs(PhysicsContext& world) {
       CollidePair(world, i, j);
       gather(i);
       gather(j);
+      touched = true;
     }
+  }
+  return touched;
+}
+
+// ---- Packed balls --------------------------------------------------------------
+
+// Overlaps shallower than this are rounding, left to the pair pass; pushing
+// them would change ordinary shots for nothing.
+constexpr float kOverlapSlack = 0.01f;       // mm
+// A pushed pair ends this far apart beyond touching, so the next pair pass
+// does not take the resting pair for a collision and record a hit.
+constexpr float kPushClearance = 0.001f;     // mm
+// Sweeps per step; a jam not cleared in these is finished in later steps.
+constexpr int kMaxPushSweeps = 8;
+
+bool Packable(const BallState& ball) {
+  return ball.Pocket == -1 && ball.InPlay != 0 && ball.LeftTable == 0;
+}
+
+// The pair pass moves only the lower-numbered ball of a pair, by that pair's
+// own overlap. A ball squeezed between two others is pushed out of one into
+// the other, step after step, and can stay inside it for good, at rest too.
+// Here every deeper overlap left on the table is taken out by moving both
+// balls apart along their line of centres, shared by inverse mass: positions
+// only, so no speed is gained and no contact is recorded.
+void PushPackedBallsApart(PhysicsContext& world) {
+  const float r = world.BallRadius;
+  const float reach = 2.0f * r - kOverlapSlack;
+  const float reachSquared = reach * reach;
+  const float target = 2.0f * r + kPushClearance;
+  for (int sweep = 0; sweep < kMaxPushSweeps; ++sweep) {
+    bool pushed = false;
+    for (int32_t i = 0; i < world.BallCount; ++i) {
+      BallState& a = world.Balls[i];
+      if (!Packable(a)) continue;
+      for (int32_t j = i + 1; j < world.BallCount; ++j) {
+        BallState& b = world.Balls[j];
+        if (!Packable(b)) continue;
+        const float dx = a.Position.x - b.Position.x;
+        const float dy = a.Position.y - b.Position.y;
+        const float dz = a.Position.z - b.Position.z;
+        const float squared = dx * dx + dy * dy + dz * dz;
+        if (!(squared < reachSquared)) continue;
+        const float distance = std::sqrt(squared);
+        // Balls on one spot have no line of centres: part them along x.
+        float nx = 1.0f;
+        float ny = 0.0f;
+        float nz = 0.0f;
+        if (distance > 0.0f) {
+          nx = dx / distance;
+          ny = dy / distance;
+          nz = dz / distance;
+        }
+        const float mi = world.InverseMass[i];
+        const float mj = world.InverseMass[j];
+        const float massSum = mi + mj;
+        const float shareA = massSum > 0.0f ? mi / massSum : 0.5f;
+        const float shareB = massSum > 0.0f ? mj / massSum : 0.5f;
+        const float depth = target - distance;
+        a.Position.x += depth * shareA * nx;
+        a.Position.y += depth * shareA * ny;
+        a.Position.z += depth * shareA * nz;
+        b.Position.x -= depth * shareB * nx;
+        b.Position.y -= depth * shareB * ny;
+        b.Position.z -= depth * shareB * nz;
+        pushed = true;
+      }
+    }
+    if (!pushed) return;
   }
 }
 
@@ -495,8 +567,9 @@ void CollideBalls(PhysicsContext& world) {
   const TableGeometry& t = *world.Table;
   const float r = world.BallRadius;
 
-  // Ball against ball.
-  CollideBallPairs(world);
+  // Ball against ball. Only a step with a contact can leave balls inside
+  // each other, so only such a step looks for packed balls.
+  if (CollideBallPairs(world)) PushPackedBallsApart(world);
 
   // Cushions and jaws, remembering the hardest knock for one sound.
   float impact = -1.0f;

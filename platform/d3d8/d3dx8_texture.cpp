@@ -17,7 +17,9 @@
 #define STBI_ONLY_PNG
 #define STBI_ONLY_BMP
 #define STBI_ONLY_TGA
-#define STBI_MAX_DIMENSIONS 16384
+// A few hundred bytes of JPEG or PNG can claim a picture of any size; beyond
+// this side the decode alone takes seconds and gigabytes.
+#define STBI_MAX_DIMENSIONS 8192
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #pragma GCC diagnostic ignored "-Wunused-function"
@@ -107,6 +109,9 @@ uint32_t Le(const stbi_uc* p, int bytes) {
 // The decoder fills a cut-off picture with black instead of failing; a cut
 // file is an error for us, so the formats whose length is known are checked.
 bool LooksComplete(const stbi_uc* data, size_t size) {
+  // No picture fits in fewer bytes than a TGA header; the decoder would read
+  // a cut header as zeros.
+  if (size < 18) return false;
   if (size >= 2 && data[0] == 0xFF && data[1] == 0xD8) {
     // JPEG: the end-of-image marker near the end.
     const size_t from = size > 4096 ? size - 4096 : 2;
@@ -118,6 +123,9 @@ bool LooksComplete(const stbi_uc* data, size_t size) {
     const uint32_t offset = Le(data + 10, 4), width = Le(data + 18, 4);
     const int32_t height = static_cast<int32_t>(Le(data + 22, 4));
     const uint32_t bits = Le(data + 28, 2), compression = Le(data + 30, 4);
+    // Codes above 3 are refused by the decoder only while they read as a
+    // positive int; the rest would be decoded as plain pixels.
+    if (Le(data + 14, 4) >= 40 && compression > 3) return false;
     if (compression != 0 && compression != 3) return true;
     const uint64_t row = ((static_cast<uint64_t>(width) * bits + 31) / 32) * 4;
     const uint64_t rows = static_cast<uint64_t>(height < 0 ? -static_cast<int64_t>(height) : height);

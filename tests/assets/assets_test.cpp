@@ -183,7 +183,9 @@ TEST_F(MenuXml, EveryFontSizeAndColourIsExplicit) {
     std::regex element("<([A-Za-z0-9]+)\\s([^>]*)/>");
     for (auto it = std::sregex_iterator(text_.begin(), text_.end(), element); it != std::sregex_iterator(); ++it) {
         std::string attrs = (*it)[2];
-        if (attrs.find("FontName=") != std::string::npos) EXPECT_NE(attrs.find("FontSize="), std::string::npos) << attrs;
+        if (attrs.find("FontName=") != std::string::npos) {
+            EXPECT_NE(attrs.find("FontSize="), std::string::npos) << attrs;
+        }
         std::regex colour("Color[A-Za-z0-9]*=\"([^\"]*)\"");
         for (auto c = std::sregex_iterator(attrs.begin(), attrs.end(), colour); c != std::sregex_iterator(); ++c)
             EXPECT_TRUE(std::regex_match((*c)[1].str(), std::regex("#[0-9A-F]{6}"))) << attrs;

@@ -14,18 +14,26 @@
 
 namespace {
 
-std::string MakeFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tarnvik-fuzz-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) {
-        std::abort();
+// A private folder for the run, removed when the fuzzer exits normally.
+struct Folder {
+    std::string path;
+    Folder() {
+        path = (std::filesystem::temp_directory_path() / "tarnvik-fuzz-XXXXXX").string();
+        if (::mkdtemp(path.data()) == nullptr) {
+            std::abort();
+        }
     }
-    return pattern;
-}
+    ~Folder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string folder = MakeFolder();
+    static const Folder run;
+    const std::string& folder = run.path;
     std::snprintf(core::StartDirectory, sizeof core::StartDirectory, "%s", folder.c_str());
     std::snprintf(core::ConfigFileName, sizeof core::ConfigFileName, "config.bin");
     const std::string path = folder + "/config.bin";

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/d3d8/d3dx8.h"
@@ -194,7 +195,7 @@ TEST_F(TextureLoad, BmpIsOpaqueAndNamesResolveWithBackslashesAndAnyCase) {
   t->Release();
 }
 
-TEST_F(TextureLoad, JpegWithBadHuffmanTablesIsRefused) {
+TEST_F(TextureLoad, HostilePicturesAreRefused) {
   const std::vector<uint8_t> progressive = ProgressiveJpeg();
   IDirect3DTexture8* good = nullptr;
   ASSERT_EQ(D3DXCreateTextureFromFileInMemory(device_, progressive.data(),
@@ -214,6 +215,17 @@ TEST_F(TextureLoad, JpegWithBadHuffmanTablesIsRefused) {
   // The first spectral scan decodes with AC table 0, defined just before it.
   const size_t firstAcTable = 240, firstAcScan = 263;
   ASSERT_EQ(progressive[firstAcTable + 4], 0x10);
+  std::vector<uint8_t> hugeFrame = progressive;
+  const size_t frame = 158;
+  ASSERT_EQ(hugeFrame[frame + 1], 0xC2);
+  for (size_t at : {frame + 5, frame + 7}) {
+    hugeFrame[at] = 9000 >> 8;
+    hugeFrame[at + 1] = 9000 & 0xFF;
+  }
+  // Claims 5891 x 2105 pixels that are not in the file.
+  std::vector<uint8_t> badCompression = Bmp24(1, 1, 0x102030);
+  for (auto [at, value] : {std::pair<size_t, uint32_t>{18, 5891}, {22, 2105}, {30, 0xB8FCF818u}})
+    for (int i = 0; i < 4; ++i) badCompression[at + i] = static_cast<uint8_t>(value >> (8 * i));
   std::vector<uint8_t> withoutFirstAcTable = progressive;
   withoutFirstAcTable.erase(withoutFirstAcTable.begin() + firstAcTable,
                             withoutFirstAcTable.begin() + firstAcScan);
@@ -221,13 +233,16 @@ TEST_F(TextureLoad, JpegWithBadHuffmanTablesIsRefused) {
     const char* what;
     std::vector<uint8_t> bytes;
   } cases[] = {
-      {"all counts 255", Join({soi, HuffmanSegment(16 * 255), eoi})},
-      {"one code too many", Join({soi, HuffmanSegment(257), eoi})},
-      {"after fill bytes", Join({soi, {0xFF, 0xFF}, HuffmanSegment(300), eoi})},
-      {"after junk before the frame",
+      {"oversized Huffman table, all counts 255", Join({soi, HuffmanSegment(16 * 255), eoi})},
+      {"Huffman table one code too large", Join({soi, HuffmanSegment(257), eoi})},
+      {"oversized Huffman table after fill bytes", Join({soi, {0xFF, 0xFF}, HuffmanSegment(300), eoi})},
+      {"oversized Huffman table after junk",
        Join({soi, {0xFF, 0xFE, 0, 4, 'h', 'i', 0x12, 0x34}, HuffmanSegment(300), eoi})},
-      {"between scans", Join({head, HuffmanSegment(1000), tail})},
+      {"oversized Huffman table between scans", Join({head, HuffmanSegment(1000), tail})},
       {"AC table used before it is defined", withoutFirstAcTable},
+      {"9000 x 9000 claimed by a few hundred bytes", hugeFrame},
+      {"TGA header cut short", FromHex("02000b0990101b00101010102d10101010")},
+      {"BMP with a compression code that reads as a negative int", badCompression},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

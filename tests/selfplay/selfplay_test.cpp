@@ -77,10 +77,9 @@ TEST_P(SelfPlay, FramesEndAndTheTableStaysSound) {
     for (const std::string& p : runner.Problems()) {
       ADD_FAILURE() << g.name << " seed " << pairing.seed << ": " << p;
     }
-    // Balls the physics leaves pressed into each other after a break are
-    // the physics' own fault (RestingBallsStayApartAfterABreak), listed here.
+    // Balls the physics leaves at rest inside each other, after a break too.
     for (const std::string& p : runner.RestOverlaps()) {
-      std::printf("  physics: %s seed %u: %s\n", g.name, pairing.seed, p.c_str());
+      ADD_FAILURE() << g.name << " seed " << pairing.seed << ": " << p;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("%-14s levels %d/%d: %d frames, %4d shots, %.2f s\n", g.name, pairing.levelA, pairing.levelB,
@@ -93,9 +92,9 @@ INSTANTIATE_TEST_SUITE_P(Modules, SelfPlay, ::testing::ValuesIn(kGames),
                            return std::string(info.param.name);
                          });
 
-// A snooker break met in self-play after which reds 1 and 2 come to rest
-// 54 mm apart (radius 29). Enabled once the physics keeps resting balls apart.
-TEST(PhysicsAtRest, DISABLED_RestingBallsStayApartAfterABreak) {
+// A snooker break met in self-play after which reds 1 and 2 once came to
+// rest 54 mm apart (radius 29).
+TEST(PhysicsAtRest, RestingBallsStayApartAfterABreak) {
   const rules::Vec3 rack[22] = {{145, 29, -779.149841f},
                                 {-60, 30, 907.846069f},
                                 {-120, 30, 907.846069f},

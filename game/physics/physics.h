@@ -121,7 +121,9 @@ int32_t PhysicsStep(PhysicsContext& world, float dt);
 void RunSteps(PhysicsContext& world, int32_t n);
 // One step's cloth, rail-top, off-table, out-of-play and capture rules.
 void CheckPockets(PhysicsContext& world);
-// One step's ball-ball contacts, cushions and jaws, cushion sound, parking.
+// One step's ball-ball contacts, cushions and jaws, cushion sound, parking;
+// then, after a step with a ball-ball contact, balls left more than 0.01 mm
+// inside each other are pushed apart (positions only).
 void CollideBalls(PhysicsContext& world);
 // Contact of ball i with the jaw point (px, pz).
 void CollideJaw(PhysicsContext& world, float px, float pz, int32_t i);

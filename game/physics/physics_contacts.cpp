@@ -2,6 +2,7 @@
 // cushions and jaws. Every contact is recorded in the balls' lists for the
 // referee, who reads them after the shot.
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/physics/physics.h"
@@ -179,74 +180,6 @@ bool CollideBallPairs(PhysicsContext& world) {
   return touched;
 }
 
-// ---- Packed balls --------------------------------------------------------------
-
-// Overlaps shallower than this are rounding, left to the pair pass; pushing
-// them would change ordinary shots for nothing.
-constexpr float kOverlapSlack = 0.01f;       // mm
-// A pushed pair ends this far apart beyond touching, so the next pair pass
-// does not take the resting pair for a collision and record a hit.
-constexpr float kPushClearance = 0.001f;     // mm
-// Sweeps per step; a jam not cleared in these is finished in later steps.
-constexpr int kMaxPushSweeps = 8;
-
-bool Packable(const BallState& ball) {
-  return ball.Pocket == -1 && ball.InPlay != 0 && ball.LeftTable == 0;
-}
-
-// The pair pass moves only the lower-numbered ball of a pair, by that pair's
-// own overlap. A ball squeezed between two others is pushed out of one into
-// the other, step after step, and can stay inside it for good, at rest too.
-// Here every deeper overlap left on the table is taken out by moving both
-// balls apart along their line of centres, shared by inverse mass: positions
-// only, so no speed is gained and no contact is recorded.
-void PushPackedBallsApart(PhysicsContext& world) {
-  const float r = world.BallRadius;
-  const float reach = 2.0f * r - kOverlapSlack;
-  const float reachSquared = reach * reach;
-  const float target = 2.0f * r + kPushClearance;
-  for (int sweep = 0; sweep < kMaxPushSweeps; ++sweep) {
-    bool pushed = false;
-    for (int32_t i = 0; i < world.BallCount; ++i) {
-      BallState& a = world.Balls[i];
-      if (!Packable(a)) continue;
-      for (int32_t j = i + 1; j < world.BallCount; ++j) {
-        BallState& b = world.Balls[j];
-        if (!Packable(b)) continue;
-        const float dx = a.Position.x - b.Position.x;
-        const float dy = a.Position.y - b.Position.y;
-        const float dz = a.Position.z - b.Position.z;
-        const float squared = dx * dx + dy * dy + dz * dz;
-        if (!(squared < reachSquared)) continue;
-        const float distance = std::sqrt(squared);
-        // Balls on one spot have no line of centres: part them along x.
-        float nx = 1.0f;
-        float ny = 0.0f;
-        float nz = 0.0f;
-        if (distance > 0.0f) {
-          nx = dx / distance;
-          ny = dy / distance;
-          nz = dz / distance;
-        }
-        const float mi = world.InverseMass[i];
-        const float mj = world.InverseMass[j];
-        const float massSum = mi + mj;
-        const float shareA = massSum > 0.0f ? mi / massSum : 0.5f;
-        const float shareB = massSum > 0.0f ? mj / massSum : 0.5f;
-        const float depth = target - distance;
-        a.Position.x += depth * shareA * nx;
-        a.Position.y += depth * shareA * ny;
-        a.Position.z += depth * shareA * nz;
-        b.Position.x -= depth * shareB * nx;
-        b.Position.y -= depth * shareB * ny;
-        b.Position.z -= depth * shareB * nz;
-        pushed = true;
-      }
-    }
-    if (!pushed) return;
-  }
-}
-
 // ---- Cushions ------------------------------------------------------------------
 
 // Time since the ball crossed a cushion line, from its depth beyond the line
@@ -366,6 +299,115 @@ void CollideEndCushions(PhysicsContext& world, BallState& ball, float speedSquar
     if (intoHead()) ball.Position.z = r - t.HalfLength;
     FinishCushion(world, ball, speedSquared, impact);
     ball.AddCushion(rules::CUSHION_HEAD);
+  }
+}
+
+// ---- Packed balls --------------------------------------------------------------
+
+// Overlaps shallower than this are rounding, left to the pair pass; pushing
+// them would change ordinary shots for nothing.
+constexpr float kOverlapSlack = 0.01f;    // mm
+// A pushed pair ends this far beyond touching, so the next pair pass does
+// not take two resting balls for a collision and record a hit.
+constexpr float kPushClearance = 0.001f;  // mm
+// Sweeps per step; a jam not cleared in these is finished in later steps.
+constexpr int kMaxPushSweeps = 8;
+
+bool Packable(const BallState& ball) {
+  return ball.Pocket == -1 && ball.InPlay != 0 && ball.LeftTable == 0;
+}
+
+// Where a push towards `to` may take the ball: never further beyond a
+// straight cushion line than it already is, since the cushion would put it
+// back and record a contact. Returns whether the push was cut.
+bool KeepOffCushions(const PhysicsContext& world, const BallState& ball, Vec3& to) {
+  const TableGeometry& t = *world.Table;
+  const float r = world.BallRadius;
+  if (!(ball.Position.y < kCushionReach * r + t.RailHeight)) return false;
+  const Vec3 wanted = to;
+  const float az = std::fabs(to.z);
+  if (t.SideMouthZ < az && az < t.CornerJawSideZ) {
+    to.x = std::min(to.x, std::max(t.HalfWidth - r, ball.Position.x));
+    to.x = std::max(to.x, std::min(r - t.HalfWidth, ball.Position.x));
+  }
+  if (std::fabs(to.x) < t.CornerJawEndX) {
+    to.z = std::min(to.z, std::max(t.HalfLength - r, ball.Position.z));
+    to.z = std::max(to.z, std::min(r - t.HalfLength, ball.Position.z));
+  }
+  return to.x != wanted.x || to.z != wanted.z;
+}
+
+Vec3 Along(const Vec3& p, float s, float nx, float ny, float nz) {
+  return Vec3{p.x + s * nx, p.y + s * ny, p.z + s * nz};
+}
+
+// The pair pass moves only the lower-numbered ball of a pair, by that pair's
+// own overlap, and a cushion puts a ball pushed into it back. A ball
+// squeezed between two others, or against a cushion, is pushed out of one
+// into the other step after step and can stay inside it for good, at rest
+// too. So once the step's contacts are done, every deeper overlap left on
+// the table is taken out by moving both balls apart along their line of
+// centres, shared by inverse mass; a ball a cushion holds leaves its share
+// to the other. Positions only: no speed is gained, no contact recorded.
+void PushPackedBallsApart(PhysicsContext& world) {
+  const float r = world.BallRadius;
+  const float reach = 2.0f * r - kOverlapSlack;
+  const float reachSquared = reach * reach;
+  const float target = 2.0f * r + kPushClearance;
+  for (int sweep = 0; sweep < kMaxPushSweeps; ++sweep) {
+    bool pushed = false;
+    for (int32_t i = 0; i < world.BallCount; ++i) {
+      BallState& a = world.Balls[i];
+      if (!Packable(a)) continue;
+      for (int32_t j = i + 1; j < world.BallCount; ++j) {
+        BallState& b = world.Balls[j];
+        if (!Packable(b)) continue;
+        const float dx = a.Position.x - b.Position.x;
+        const float dy = a.Position.y - b.Position.y;
+        const float dz = a.Position.z - b.Position.z;
+        const float squared = dx * dx + dy * dy + dz * dz;
+        if (!(squared < reachSquared)) continue;
+        const float distance = std::sqrt(squared);
+        // Balls on one spot have no line of centres: part them along x.
+        float nx = 1.0f;
+        float ny = 0.0f;
+        float nz = 0.0f;
+        if (distance > 0.0f) {
+          nx = dx / distance;
+          ny = dy / distance;
+          nz = dz / distance;
+        }
+        const float mi = world.InverseMass[i];
+        const float mj = world.InverseMass[j];
+        const float massSum = mi + mj;
+        const float depth = target - distance;
+        const float shareA = depth * (massSum > 0.0f ? mi / massSum : 0.5f);
+        const float shareB = depth - shareA;
+        Vec3 toA = Along(a.Position, shareA, nx, ny, nz);
+        Vec3 toB = Along(b.Position, -shareB, nx, ny, nz);
+        const bool heldA = KeepOffCushions(world, a, toA);
+        const bool heldB = KeepOffCushions(world, b, toB);
+        if (heldA != heldB) {
+          // The free ball takes what the held one could not.
+          const float moved = heldA ? nx * (toA.x - a.Position.x) + ny * (toA.y - a.Position.y) +
+                                          nz * (toA.z - a.Position.z)
+                                    : nx * (b.Position.x - toB.x) + ny * (b.Position.y - toB.y) +
+                                          nz * (b.Position.z - toB.z);
+          const float left = (heldA ? shareA : shareB) - moved;
+          if (heldA) {
+            toB = Along(toB, -left, nx, ny, nz);
+            KeepOffCushions(world, b, toB);
+          } else {
+            toA = Along(toA, left, nx, ny, nz);
+            KeepOffCushions(world, a, toA);
+          }
+        }
+        a.Position = toA;
+        b.Position = toB;
+        pushed = true;
+      }
+    }
+    if (!pushed) return;
   }
 }
 
@@ -567,9 +609,8 @@ void CollideBalls(PhysicsContext& world) {
   const TableGeometry& t = *world.Table;
   const float r = world.BallRadius;
 
-  // Ball against ball. Only a step with a contact can leave balls inside
-  // each other, so only such a step looks for packed balls.
-  if (CollideBallPairs(world)) PushPackedBallsApart(world);
+  // Ball against ball.
+  const bool touched = CollideBallPairs(world);
 
   // Cushions and jaws, remembering the hardest knock for one sound.
   float impact = -1.0f;
@@ -595,6 +636,10 @@ void CollideBalls(PhysicsContext& world) {
     ball.Position.y = r - kOutOfPlayDrop;
     ball.Velocity = Vec3{0.0f, 0.0f, 0.0f};
   }
+
+  // Balls left inside each other. Only a step with a ball-ball contact can
+  // leave them so, and only such a step looks.
+  if (touched) PushPackedBallsApart(world);
 }
 
 void CollideJaw(PhysicsContext& world, float px, float pz, int32_t i) {

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -158,6 +159,19 @@ bool WaitForState(const RunFolder& folder, e2e::Process& p, int state,
   return false;
 }
 
+// A start that must fail: the program ends by itself, with a non-zero code of
+// its own (not a signal) and a message naming the cause. `afterEnd` runs as
+// soon as the program has ended, before the checks.
+void ExpectFailedStart(const RunFolder& folder, e2e::Process& app, const char* cause,
+                       std::chrono::seconds limit, const std::function<void()>& afterEnd = {}) {
+  const auto code = app.Wait(limit);
+  if (afterEnd) afterEnd();
+  ASSERT_TRUE(code.has_value()) << "program did not end";
+  EXPECT_NE(*code, 0);
+  EXPECT_LT(*code, 128) << "ended by a signal";
+  EXPECT_NE(folder.Err("app").find(cause), std::string::npos) << folder.Err("app");
+}
+
 TEST(AppEndToEnd, LogoStartPanelFilesSecondCopyAndCleanEnd) {
   RunFolder folder("main");
   const e2e::Picture logo = InterfacePicture("zr_logo001.jpg");
@@ -242,11 +256,7 @@ TEST(AppEndToEnd, MissingMenuXmlEndsWithAMessage) {
   fs::remove(folder.Run() / "data" / "menu.xml");
   e2e::Process app;
   ASSERT_TRUE(folder.Start(app, "app"));
-  const auto code = app.Wait(15s);
-  ASSERT_TRUE(code.has_value()) << "program did not end";
-  EXPECT_NE(*code, 0);
-  EXPECT_LT(*code, 128) << "ended by a signal";
-  EXPECT_NE(folder.Err("app").find("menu.xml"), std::string::npos) << folder.Err("app");
+  ExpectFailedStart(folder, app, "menu.xml", 15s);
   EXPECT_FALSE(fs::exists(folder.Run() / kSettingsFile));
 }
 
@@ -256,11 +266,7 @@ TEST(AppEndToEnd, BrokenMenuXmlEndsWithAMessage) {
       << "<?xml version=\"1.0\"?>\n<Root>\n<Interface>\n<Hint FontName=\"Arial";
   e2e::Process app;
   ASSERT_TRUE(folder.Start(app, "app"));
-  const auto code = app.Wait(15s);
-  ASSERT_TRUE(code.has_value()) << "program did not end";
-  EXPECT_NE(*code, 0);
-  EXPECT_LT(*code, 128) << "ended by a signal";
-  EXPECT_NE(folder.Err("app").find("menu.xml"), std::string::npos) << folder.Err("app");
+  ExpectFailedStart(folder, app, "menu.xml", 15s);
 }
 
 TEST(AppEndToEnd, BrokenSettingsFileIsReplacedByDefaults) {
@@ -312,12 +318,9 @@ TEST(AppEndToEnd, UnwritableStartFolderEndsWithAMessage) {
                   fs::perm_options::remove);
   e2e::Process app;
   ASSERT_TRUE(folder.Start(app, "app"));
-  const auto code = app.Wait(15s);
-  fs::permissions(folder.Run(), fs::perms::owner_write, fs::perm_options::add);
-  ASSERT_TRUE(code.has_value()) << "program did not end";
-  EXPECT_NE(*code, 0);
-  EXPECT_LT(*code, 128);
-  EXPECT_NE(folder.Err("app").find("start folder"), std::string::npos) << folder.Err("app");
+  ExpectFailedStart(folder, app, "start folder", 15s, [&] {
+    fs::permissions(folder.Run(), fs::perms::owner_write, fs::perm_options::add);
+  });
 }
 
 TEST(AppEndToEnd, LogThatCannotBeWrittenEndsWithAMessage) {
@@ -325,11 +328,7 @@ TEST(AppEndToEnd, LogThatCannotBeWrittenEndsWithAMessage) {
   fs::create_directories(folder.Run() / "Tarnvik.log" / "inside");
   e2e::Process app;
   ASSERT_TRUE(folder.Start(app, "app"));
-  const auto code = app.Wait(15s);
-  ASSERT_TRUE(code.has_value()) << "program did not end";
-  EXPECT_NE(*code, 0);
-  EXPECT_LT(*code, 128) << "ended by a signal";
-  EXPECT_NE(folder.Err("app").find("Tarnvik.log"), std::string::npos) << folder.Err("app");
+  ExpectFailedStart(folder, app, "Tarnvik.log", 15s);
   EXPECT_FALSE(fs::exists(folder.Run() / kSettingsFile));
 }
 
@@ -340,11 +339,7 @@ TEST(AppEndToEnd, UnwritableSettingsFileEndsWithAMessage) {
   fs::create_directories(folder.Run() / kSettingsFile / "inside");
   e2e::Process app;
   ASSERT_TRUE(folder.Start(app, "app"));
-  const auto code = app.Wait(30s);
-  ASSERT_TRUE(code.has_value()) << "program did not end";
-  EXPECT_NE(*code, 0);
-  EXPECT_LT(*code, 128) << "ended by a signal";
-  EXPECT_NE(folder.Err("app").find("settings"), std::string::npos) << folder.Err("app");
+  ExpectFailedStart(folder, app, "settings", 30s);
   EXPECT_TRUE(fs::exists(folder.Run() / kSettingsFile / "inside"));
 }
 
@@ -355,11 +350,7 @@ TEST(AppEndToEnd, NoDisplayEndsWithAMessage) {
                                             {"TARNVIK_NO_MESSAGE_BOX", "1"}};
   ASSERT_TRUE(app.Start({(folder.Run() / "tarnvik.dat").string()}, folder.Run().string(), env,
                         (folder.Root() / "app").string()));
-  const auto code = app.Wait(15s);
-  ASSERT_TRUE(code.has_value()) << "program did not end";
-  EXPECT_NE(*code, 0);
-  EXPECT_LT(*code, 128) << "ended by a signal";
-  EXPECT_NE(folder.Err("app").find("Error create window"), std::string::npos) << folder.Err("app");
+  ExpectFailedStart(folder, app, "Error create window", 15s);
 }
 
 }  // namespace

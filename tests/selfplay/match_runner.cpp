@@ -33,6 +33,15 @@ MatchRunner::MatchRunner(const rules::RulePlugin& plugin, int tableType, int lev
   world_.BallCount = ballCount_;
   world_.Table = &table_;
   world_.BallRadius = radius_;
+  records_.Plugin = &plugin_;
+  records_.World = &world_;
+  records_.Table = &table_;
+  records_.Match = &match_;
+  records_.Balls = ruleBalls_;
+  records_.BallsBefore = ruleBallsBefore_;
+  records_.InHandMode = &inHandMode_;
+  records_.ShotCount = &shotCount_;
+  records_.CueBallIndex = &cueBallIndex_;
 }
 
 int32_t MatchRunner::Rand() {
@@ -47,52 +56,9 @@ void MatchRunner::Problem(const std::string& what) {
 }
 
 void MatchRunner::Rack() {
-  plugin_.Game_StartPos(&table_, ruleBallsBefore_, &match_, &inHandMode_, Rand());
-  plugin_.Game_StartPos(&table_, ruleBalls_, &match_, &inHandMode_, Rand());
-  cueBallIndex_ = 0;
-  shotCount_ = 0;
-  BallsFromRules();
-}
-
-void MatchRunner::BallsFromRules() {
-  for (int i = 0; i < ballCount_; ++i) {
-    rules::BallState& ball = live_[i];
-    const rules::RuleBallRecord& rule = ruleBalls_[i];
-    ball.Position = rule.Position;
-    ball.Pocket = rule.Pocket;
-    ball.InPlay = rule.InPlay;
-    ball.LeftTable = rule.LeftTable;
-    ball.Velocity = rules::Vec3{0.0f, 0.0f, 0.0f};
-    ball.Spin = rules::Vec3{0.0f, 0.0f, 0.0f};
-    ball.ClearCushions();
-    ball.ClearHits();
-    ball.ClearTrace();
-    ball.EventCount = 0;
-  }
-}
-
-void MatchRunner::BallsToRules() {
-  for (int i = 0; i < ballCount_; ++i) {
-    ruleBallsBefore_[i] = ruleBalls_[i];
-    rules::RuleBallRecord& rule = ruleBalls_[i];
-    const rules::BallState& ball = live_[i];
-    rule.Position = ball.Position;
-    rule.Pocket = ball.Pocket;
-    rule.CushionCount = ball.CushionCount;
-    for (int k = 0; k < ball.CushionCount && k < rules::kContactListSize; ++k) {
-      rule.Cushions[k] = ball.Cushions[k];
-    }
-    rule.HitCount = ball.HitCount;
-    for (int k = 0; k < ball.HitCount && k < rules::kContactListSize; ++k) {
-      rule.Hits[k] = ball.Hits[k];
-    }
-    rule.InPlay = ball.InPlay;
-    rule.LeftTable = ball.LeftTable;
-    rule.EventCount = ball.EventCount;
-    for (int k = 0; k < ball.EventCount && k < rules::kContactListSize; ++k) {
-      rule.Events[k] = ball.Events[k];
-    }
-  }
+  const int32_t before = Rand();
+  game::RackFrame(records_, before, Rand());
+  game::BallsFromRules(records_);
 }
 
 // The cue ball in hand: the module moves it every frame until the spot is free.
@@ -101,7 +67,7 @@ bool MatchRunner::PlaceCueBallInHand() {
     rules::Vec3 p{};
     plugin_.Game_SetPosBitok(&p, ruleBalls_, &table_, inHandMode_, &match_, 0.0f, 0.0f, Rand());
     inHandMode_ = 0;
-    BallsFromRules();
+    game::BallsFromRules(records_);
     return true;
   }
   if (inHandMode_ != 1 && inHandMode_ != 2) {
@@ -126,7 +92,7 @@ bool MatchRunner::PlaceCueBallInHand() {
     if (free) {
       ruleBalls_[0].Position = rules::Vec3{p.x, radius_, p.z};
       inHandMode_ = 0;
-      BallsFromRules();
+      game::BallsFromRules(records_);
       CheckAtRest(Stage::Placement);
       return true;
     }
@@ -143,20 +109,17 @@ void MatchRunner::StartTurn(int32_t ball) {
     ball = (ball + 1) % ballCount_;
   }
   cueBallIndex_ = ball;
-  plan_ = rules::Vec3{0.0f, 0.0f, 1.0f};
-  plugin_.Game_GetDir(&plan_, &table_, ruleBalls_, &shotCount_, &cueBallIndex_, &match_, Rand());
-  if (!Finite(plan_)) {
+  plan_ = game::PlanComputerShot(records_, Rand());
+  if (!Finite(plan_.Answer)) {
     Problem("Game_GetDir returned a non-finite shot");
-    plan_ = rules::Vec3{0.0f, 4000.0f, 1.0f};
   }
-  if (cueBallIndex_ < 0 || cueBallIndex_ >= ballCount_ || live_[cueBallIndex_].InPlay == 0) {
-    Problem("Game_GetDir chose ball " + std::to_string(cueBallIndex_) + ", which is not in play, to strike");
-    cueBallIndex_ = ball;
+  if (plan_.ChosenBall != cueBallIndex_) {
+    Problem("Game_GetDir chose ball " + std::to_string(plan_.ChosenBall) + ", which is not in play, to strike");
   }
   // Direct pots ask for more the longer the way; anything above this is a runaway.
-  if (plan_.y > kStrongestStroke) {
+  if (plan_.Answer.y > kStrongestStroke) {
     std::ostringstream line;
-    line << "Game_GetDir asked for a stroke of " << plan_.y << " mm/s";
+    line << "Game_GetDir asked for a stroke of " << plan_.Answer.y << " mm/s";
     Problem(line.str());
   }
   plugin_.Game_IsChooseSharLusa(0, ruleBalls_, &table_, &match_, &shotCount_, ruleBalls_);
@@ -164,19 +127,7 @@ void MatchRunner::StartTurn(int32_t ball) {
 }
 
 void MatchRunner::Shoot() {
-  // The computer's speed replaces the cue's when it is above 10 mm/s.
-  float speed = plan_.y;
-  if (!(speed > 10.0f)) {
-    speed = (radius_ + 110.0f) / 300.0f * 6000.0f;
-  }
-  float dx = plan_.x;
-  float dz = plan_.z;
-  const float len = std::sqrt(dx * dx + dz * dz);
-  if (len > 0.0f) {
-    dx /= len;
-    dz /= len;
-  }
-  game::StrikeBall(world_, cueBallIndex_, rules::Vec3{speed * dx, 0.0f, speed * dz}, rules::Vec3{0, 0, 0});
+  game::StrikeBall(world_, cueBallIndex_, game::PlannedVelocity(plan_, radius_ + 110.0f), rules::Vec3{0, 0, 0});
   const game::RestResult rest = game::AdvanceToRest(world_, kShotSeconds);
   if (!rest.AtRest) {
     Problem("the balls did not come to rest");
@@ -185,12 +136,9 @@ void MatchRunner::Shoot() {
 
 int MatchRunner::EndOfShot() {
   CheckAtRest(Stage::Physics);
-  BallsToRules();
-  plugin_.Game_Recalc(ruleBallsBefore_, ruleBalls_, &table_, &match_, &cueBallIndex_, &inHandMode_,
-                      &shotCount_);
-  BallsFromRules();
+  const int end = game::RefereeShot(records_);
   CheckAtRest(Stage::Referee);
-  return plugin_.Game_IsEnd(&match_, ruleBalls_);
+  return end;
 }
 
 bool MatchRunner::MovedSinceRest(int i) const {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "game/physics/physics.h"
+#include "game/rules_bridge.h"
 #include "rules/common/contract.h"
 
 namespace selfplay {
@@ -43,8 +44,6 @@ class MatchRunner {
   void StartTurn(int32_t ball);
   void Shoot();
   int EndOfShot();
-  void BallsToRules();
-  void BallsFromRules();
   enum class Stage { Physics, Referee, Placement };
   void CheckAtRest(Stage stage);
   bool MovedSinceRest(int i) const;
@@ -62,7 +61,8 @@ class MatchRunner {
   int32_t shotCount_ = 0;
   int32_t cueBallIndex_ = 0;
   int32_t inHandMode_ = 0;
-  rules::Vec3 plan_{0.0f, 0.0f, 1.0f};
+  game::ComputerPlan plan_;
+  game::RuleRecords records_;
   uint32_t randState_ = 1;
   int shotNumber_ = 0;
   std::vector<std::string> problems_;

@@ -1,8 +1,44 @@
-// Interface manager: builds, steps and draws the menu screens, and saves and
-// restores their state around a device reset.
+// Interface manager: the menu part of the program (GameState::Interface).
+// It owns the background picture, the eight menu screens and the two menu
+// sounds. The application core calls InitInterface when it enters the
+// interface state, UpdateInterface and RenderInterface every frame,
+// FreeInterface when it leaves, SaveInterfaceState before a device reset
+// and RestoreInterfaceState after it. Main thread only.
+//
+// A screen's button asks for another screen with SwitchMenu, or writes a
+// request (MENU_START_GAME and up) into CurrentMenu; a request stays there,
+// so UpdateInterface answers the same result every frame until the core
+// changes state.
 #pragma once
 
+#include "core/value_types.h"
+
+namespace ui {
+class BaseMenu;
+class Sprite;
+}  // namespace ui
+
 namespace screens {
+
+// ---- Menu ids: 0-7 name the screens and index ScreenTable; 9-16 are requests ----
+enum MenuId : int {
+  MENU_MAIN = 0,
+  MENU_PLAYER = 1,
+  MENU_NETWORK_GAME = 2,
+  MENU_LOAD_GAME = 3,
+  MENU_OPTIONS = 4,
+  MENU_CREDITS = 5,
+  MENU_SELECT_GAME = 6,
+  MENU_CREATE_NETWORK_GAME = 7,
+  MENU_NETWORK_READY = 9,   // host and joiner have met: start the network game
+  MENU_HOST_WAIT = 10,      // no screen: the host waits, the lobby ticks
+  MENU_CLIENT_JOIN = 11,    // no screen: the joiner connects
+  MENU_START_GAME = 12,
+  MENU_START_LOAD = 14,     // load the game in LoadGamePath
+  MENU_CONTINUE = 15,       // resume the kept game
+  MENU_EXIT = 16,
+};
+inline constexpr int kScreenCount = 8;
 
 // What the menus ask the application core to do after a frame.
 enum InterfaceResult : int {
@@ -13,20 +49,66 @@ enum InterfaceResult : int {
   IR_NETWORK_GAME = 4,
 };
 
-// The interface's current screen (a menu id).
-extern int CurrentMenu;
+// ---- State ----
+extern int CurrentMenu;       // the shown screen, or a request
+extern int TargetMenu;        // the screen being slid to
+extern int MenuTransition;    // 0 idle, 1 forward slide, -1 backward slide
+extern int IsNetworkGame;     // 1 only in the frame that answers IR_NETWORK_GAME
+extern ui::BaseMenu* ScreenTable[kScreenCount];  // null where a screen is not built
+extern ui::Sprite* InterfaceBackground;
+extern core::Timer InterfaceTimer;
+extern float SlideStartBelow;  // 845 x ScaleY: slide start below the screen
+extern float SlideStartAbove;  // -683 x ScaleY: slide start above it
+inline constexpr float SlideSpeed = 500.0f;  // pixels per slide time unit (dt = 2 x seconds)
 
-// Builds the interface; 1, or 0 with the error already logged.
+// ---- Entry points of the application core ----
+// Builds the interface; 1, or 0 with the error logged and nothing left built.
 int InitInterface();
 // One interface frame; its InterfaceResult.
 int UpdateInterface();
-// Draws the interface and the windows over it.
+// Draws the background, the screens, the windows over them and the cursor.
 void RenderInterface();
-// Releases everything InitInterface made.
+// Deletes the screens, the sounds and the background; every pointer null.
 void FreeInterface();
-// Writes the interface state below the current directory before a reset.
+// Writes "Save\saveint.si" below the current folder and stores every
+// screen's settings. Nothing when the file cannot be written.
 void SaveInterfaceState();
-// Rebuilds the interface from the saved state; 1, or 0 with the error logged.
+// Rebuilds the interface and puts the saved state back. A missing or broken
+// file brings the main menu back (logged). 0 with the error logged when the
+// screens cannot be built.
 int RestoreInterfaceState();
+
+// ---- For the screens ----
+// The click sound (when SoundOn), then, only while no slide runs, starts a
+// slide to target (direction 1 forward, -1 backward): prepares the target,
+// zeroes both slide times. A target that is not built only clicks. True when
+// a slide started.
+bool SwitchMenu(int target, int direction);
+// The screen a menu id names, or null (a request, or a screen not built).
+ui::BaseMenu* ScreenFor(int menu);
+// Each plays when SoundOn is set, at SoundVolume.
+void PlayMenuClick();
+void PlayMenuMove();
+
+// ---- Building, for tests ----
+using ScreenMaker = ui::BaseMenu* (*)();
+struct InterfaceParts {
+  ScreenMaker makers[kScreenCount] = {};  // null: that screen is not built
+  bool background = true;                 // the full-screen picture (needs a device)
+  bool sounds = true;                     // the click and move sounds
+  // The screens' store functions that Escape and SaveInterfaceState call.
+  void (*storePlayer)() = nullptr;
+  void (*storeOptions)() = nullptr;
+  void (*storeSelectGame)() = nullptr;
+};
+// The screens the program builds.
+InterfaceParts DefaultInterfaceParts();
+int InitInterfaceWith(const InterfaceParts& parts);
+int RestoreInterfaceStateWith(const InterfaceParts& parts);
+// Replaces the clock of the slide step (seconds since its previous call);
+// null restores InterfaceTimer.
+void SetInterfaceClock(double (*elapsedSeconds)());
+// Receives every played menu sound (0 click, 1 move) besides the speaker.
+void SetMenuSoundListener(void (*listener)(int which));
 
 }  // namespace screens

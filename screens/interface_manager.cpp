@@ -1,0 +1,379 @@
+#include "screens/interface_manager.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+#include "core/app.h"
+#include "core/input_state.h"
+#include "platform/d3d8/d3d8.h"
+#include "platform/paths.h"
+#include "screens/exit_to_windows_menu.h"
+#include "screens/menu_sounds.h"
+#include "screens/saved_interface_state.h"
+#include "ui/base_menu.h"
+#include "ui/mouse_cursor.h"
+#include "ui/mp3_player.h"
+#include "ui/sprite.h"
+#include "outside/lumetra/lumetra.h"
+
+namespace screens {
+
+int CurrentMenu = MENU_MAIN;
+int TargetMenu = MENU_MAIN;
+int MenuTransition = 0;
+int IsNetworkGame = 0;
+ui::BaseMenu* ScreenTable[kScreenCount] = {};
+ui::Sprite* InterfaceBackground = nullptr;
+core::Timer InterfaceTimer;
+float SlideStartBelow = 845.0f;
+float SlideStartAbove = -683.0f;
+
+namespace {
+
+double (*Clock)() = nullptr;
+InterfaceParts Parts;  // what the last build used; the stores are called through it
+
+void Store(void (*store)()) {
+  if (store != nullptr) store();
+}
+
+const char* const kInitErrors[kScreenCount] = {
+    "Error init MainMenu",      "Error init PlayerMenu",   "Error init Network game menu",
+    "Error init LoadGame menu", "Error init OptionsMenu",  "Error init CreditsMenu",
+    "Error init Select game menu", "Error init create network game menu"};
+
+bool NamesScreen(int menu) { return menu >= 0 && menu < kScreenCount; }
+
+IDirect3DDevice8* Device() {
+  return core::Direct3DUnit != nullptr ? core::Direct3DUnit->GetDevice() : nullptr;
+}
+
+void SetLighting() {
+  if (IDirect3DDevice8* device = Device()) device->SetRenderState(D3DRS_LIGHTING, 1);
+}
+
+void DeleteScreens() {
+  for (ui::BaseMenu*& screen : ScreenTable) {
+    delete screen;
+    screen = nullptr;
+  }
+}
+
+// Steps 1 to 4 of the start: slide points, background, the screens. Throws
+// the failing step's text.
+void BuildScreens(const InterfaceParts& parts) {
+  Parts = parts;
+  SlideStartBelow = 845.0f * core::ScaleY;
+  SlideStartAbove = -683.0f * core::ScaleY;
+  SetLighting();
+  delete InterfaceBackground;
+  InterfaceBackground = nullptr;
+  if (parts.background) {
+    ui::SpriteDesc desc;
+    desc.device = Device();
+    desc.textureFile = "data\\textures\\interface\\fon001.jpg";
+    desc.rect.Set(0.0f, 0.0f, static_cast<float>(core::ScreenWidth),
+                  static_cast<float>(core::ScreenHeight));
+    desc.visible = 1;
+    desc.blendMode = 0;
+    desc.alphaTexture = 0;
+    InterfaceBackground = new ui::Sprite();
+    if (!InterfaceBackground->Create(desc)) throw "Error init interface background";
+  }
+  DeleteScreens();
+  for (int i = 0; i < kScreenCount; ++i) {
+    if (parts.makers[i] == nullptr) continue;
+    ui::BaseMenu* screen = parts.makers[i]();
+    ScreenTable[i] = screen;
+    if (screen == nullptr || !screen->Init()) throw kInitErrors[i];
+    screen->visible = 1;
+  }
+}
+
+// Gives up a half-built interface so that no frame uses it.
+int FailBuild(const char* text) {
+  core::LogError(text);
+  FreeInterface();
+  return 0;
+}
+
+bool Mp3Shown() { return core::TheMP3Player != nullptr && core::TheMP3Player->Visible != 0; }
+
+bool ExitShown() { return core::TheExitMenu != nullptr && core::TheExitMenu->visible != 0; }
+
+// Going back to screen `to` after Escape.
+void GoBack(int to) {
+  ui::BaseMenu* target = ScreenFor(to);
+  if (target == nullptr) return;
+  if (ui::BaseMenu* current = ScreenFor(CurrentMenu)) current->slideTime = 0.0f;
+  TargetMenu = to;
+  target->PrepareEnterBack();
+  target->slideTime = 0.0f;
+  MenuTransition = -1;
+}
+
+void OnEscape() {
+  switch (CurrentMenu) {
+    case MENU_MAIN:
+      if (core::TheExitMenu == nullptr) break;
+      if (core::TheExitMenu->visible)
+        core::TheExitMenu->visible = 0;
+      else
+        core::TheExitMenu->ShowAsking();
+      break;
+    case MENU_PLAYER:
+      Store(Parts.storePlayer);
+      GoBack(MENU_MAIN);
+      break;
+    case MENU_NETWORK_GAME:
+    case MENU_LOAD_GAME:
+    case MENU_CREDITS:
+      GoBack(MENU_MAIN);
+      break;
+    case MENU_OPTIONS:
+      Store(Parts.storeOptions);
+      GoBack(MENU_MAIN);
+      break;
+    case MENU_SELECT_GAME:
+      Store(Parts.storeSelectGame);
+      GoBack(MENU_PLAYER);
+      break;
+    case MENU_CREATE_NETWORK_GAME:
+    case MENU_CLIENT_JOIN:
+      GoBack(MENU_NETWORK_GAME);
+      break;
+    case MENU_HOST_WAIT:
+      GoBack(MENU_CREATE_NETWORK_GAME);
+      break;
+    default:
+      break;
+  }
+}
+
+void FeedMouse(ui::BaseMenu* window) {
+  window->OnMouse(core::MouseButtonsPressed, core::MouseButtonsHeld, core::MouseButtonsRepeated,
+                  core::MouseButtonsReleased, core::MouseButtonsDoubleClicked,
+                  core::kButtonListSize, &core::CursorX, &core::CursorY, &core::WheelTotal,
+                  core::TheCursor);
+}
+
+void FeedKeys(ui::BaseMenu* window) {
+  window->OnKeys(core::KeysPressed, core::KeysHeld, core::KeysRepeated, core::KeysReleased, 50);
+}
+
+bool IsWaitRequest(int menu) { return menu == MENU_HOST_WAIT || menu == MENU_CLIENT_JOIN; }
+
+void FinishSlide() {
+  CurrentMenu = TargetMenu;
+  MenuTransition = 0;
+}
+
+void SlideForward(float dt) {
+  ui::BaseMenu* current = ScreenFor(CurrentMenu);
+  ui::BaseMenu* target = ScreenFor(TargetMenu);
+  if (IsWaitRequest(TargetMenu) || target == nullptr) {
+    if (current == nullptr || current->Animate(2, dt) == 0) FinishSlide();
+    return;
+  }
+  int moving = target->Animate(1, dt);
+  if (current != nullptr) current->Animate(2, dt);
+  if (moving == 0) FinishSlide();
+}
+
+void SlideBackward(float dt) {
+  ui::BaseMenu* current = ScreenFor(CurrentMenu);
+  ui::BaseMenu* target = ScreenFor(TargetMenu);
+  if (target == nullptr) {
+    FinishSlide();
+    return;
+  }
+  int moving = target->Animate(-1, dt);
+  if (current != nullptr && !IsWaitRequest(CurrentMenu)) current->Animate(-2, dt);
+  if (moving == 0) FinishSlide();
+}
+
+int IdleFrame() {
+  if (NamesScreen(CurrentMenu)) {
+    if (ui::BaseMenu* screen = ScreenFor(CurrentMenu)) FeedMouse(screen);
+    // A click may have written a request.
+    if (ui::BaseMenu* screen = ScreenFor(CurrentMenu)) FeedKeys(screen);
+    return IR_NONE;
+  }
+  switch (CurrentMenu) {
+    case MENU_NETWORK_READY:
+      IsNetworkGame = 1;
+      return IR_NETWORK_GAME;
+    case MENU_START_GAME:
+    case MENU_CONTINUE:
+      return IR_NEW_GAME;
+    case MENU_START_LOAD:
+      return IR_LOAD_GAME;
+    case MENU_EXIT:
+      return IR_QUIT;
+    default:
+      // The lobby ticks of MENU_HOST_WAIT and MENU_CLIENT_JOIN come with the
+      // network screens.
+      return IR_NONE;
+  }
+}
+
+void Play(MenuSound which) {
+  if (core::SoundOn) PlayMenuSound(which, core::SoundVolume);
+}
+
+std::string SavePath() { return platform::ResolvePath(kSavedInterfaceStateFile); }
+
+}  // namespace
+
+ui::BaseMenu* ScreenFor(int menu) { return NamesScreen(menu) ? ScreenTable[menu] : nullptr; }
+
+void PlayMenuClick() { Play(MenuSound::Click); }
+void PlayMenuMove() { Play(MenuSound::Move); }
+
+bool SwitchMenu(int target, int direction) {
+  PlayMenuClick();
+  if (MenuTransition != 0) return false;
+  ui::BaseMenu* screen = ScreenFor(target);
+  if (screen == nullptr) return false;
+  MenuTransition = direction;
+  TargetMenu = target;
+  if (direction > 0)
+    screen->PrepareEnterForward();
+  else
+    screen->PrepareEnterBack();
+  screen->slideTime = 0.0f;
+  if (ui::BaseMenu* current = ScreenFor(CurrentMenu)) current->slideTime = 0.0f;
+  return true;
+}
+
+void SetInterfaceClock(double (*elapsedSeconds)()) { Clock = elapsedSeconds; }
+
+int InitInterfaceWith(const InterfaceParts& parts) {
+  try {
+    BuildScreens(parts);
+    CurrentMenu = MENU_MAIN;
+    TargetMenu = MENU_MAIN;
+    InterfaceTimer.Reset();
+    MenuTransition = 0;
+    SetLighting();
+    if (parts.sounds && !LoadMenuSounds()) return FailBuild("Error load menu sounds");
+  } catch (const char* text) {
+    return FailBuild(text);
+  }
+  return 1;
+}
+
+int InitInterface() { return InitInterfaceWith(DefaultInterfaceParts()); }
+
+int UpdateInterface() {
+  IsNetworkGame = 0;
+  if (core::IsKeyInList(core::DIK_F3, core::KeysPressed, 255)) {
+    if (core::TheExitMenu != nullptr) core::TheExitMenu->visible = 0;
+    if (core::TheMP3Player != nullptr) core::TheMP3Player->Visible = !core::TheMP3Player->Visible;
+  }
+  if (core::IsKeyInList(core::DIK_ESCAPE, core::KeysPressed, 255)) {
+    if (Mp3Shown()) {
+      core::TheMP3Player->Visible = 0;
+      return IR_NONE;
+    }
+    if (MenuTransition == 0) OnEscape();
+  }
+  if (ExitShown()) {
+    FeedMouse(core::TheExitMenu);
+    FeedKeys(core::TheExitMenu);
+    return IR_NONE;
+  }
+  if (Mp3Shown()) return IR_NONE;  // the player window takes the input
+
+  float dt = 2.0f * static_cast<float>(Clock != nullptr ? Clock() : InterfaceTimer.Elapsed());
+  if (MenuTransition == 1) {
+    SlideForward(dt);
+    return IR_NONE;
+  }
+  if (MenuTransition == -1) {
+    SlideBackward(dt);
+    return IR_NONE;
+  }
+  return IdleFrame();
+}
+
+void RenderInterface() {
+  if (InterfaceBackground != nullptr) InterfaceBackground->Render(1);
+  if (ui::BaseMenu* current = ScreenFor(CurrentMenu)) current->Render(1);
+  if (MenuTransition != 0) {
+    if (ui::BaseMenu* target = ScreenFor(TargetMenu)) target->Render(1);
+  }
+  if (core::TheMP3Player != nullptr) core::TheMP3Player->Render(1);
+  if (core::TheExitMenu != nullptr) core::TheExitMenu->Render(1);
+  if (core::TheCursor != nullptr) core::TheCursor->Render();
+}
+
+void FreeInterface() {
+  DeleteScreens();
+  FreeMenuSounds();
+  delete InterfaceBackground;
+  InterfaceBackground = nullptr;
+}
+
+void SaveInterfaceState() {
+  SavedInterfaceState state;
+  state.currentMenu = CurrentMenu;
+  state.targetMenu = TargetMenu;
+  state.menuTransition = MenuTransition;
+  if (ui::BaseMenu* current = ScreenFor(CurrentMenu)) state.slideTime = current->slideTime;
+  if (core::TheExitMenu != nullptr) {
+    state.exitShown = core::TheExitMenu->visible ? 1 : 0;
+    state.exitYes = core::TheExitMenu->YesHighlighted() ? 1 : 0;
+    state.exitNo = core::TheExitMenu->NoHighlighted() ? 1 : 0;
+  }
+  state.mp3Shown = Mp3Shown() ? 1 : 0;
+  ::mkdir(platform::ResolvePath("Save").c_str(), 0755);
+  if (!WriteInterfaceStateFile(SavePath().c_str(), state)) return;
+  Store(Parts.storeOptions);
+  Store(Parts.storePlayer);
+  if (CurrentMenu == MENU_SELECT_GAME) Store(Parts.storeSelectGame);
+}
+
+int RestoreInterfaceStateWith(const InterfaceParts& parts) {
+  try {
+    BuildScreens(parts);
+    if (parts.sounds && !LoadMenuSounds()) return FailBuild("Error load menu sounds");
+  } catch (const char* text) {
+    return FailBuild(text);
+  }
+  SavedInterfaceState state;
+  bool read = ReadInterfaceStateFile(SavePath().c_str(), &state);
+  // A screen the file names must exist now; a slide must lead somewhere.
+  bool usable = read && (!NamesScreen(state.currentMenu) || ScreenFor(state.currentMenu)) &&
+                (state.menuTransition == 0 || ScreenFor(state.targetMenu) != nullptr ||
+                 IsWaitRequest(state.targetMenu));
+  if (!usable) {
+    core::LogError(read ? "Saved interface state names a missing screen; back to the main menu"
+                        : "Error open file Save\\saveint.si; back to the main menu");
+    CurrentMenu = MENU_MAIN;
+    TargetMenu = MENU_MAIN;
+    MenuTransition = 0;
+    InterfaceTimer.Reset();
+    return 1;
+  }
+  TargetMenu = state.targetMenu;
+  CurrentMenu = state.currentMenu;
+  MenuTransition = state.menuTransition;
+  if (core::TheExitMenu != nullptr) {
+    core::TheExitMenu->visible = state.exitShown;
+    core::TheExitMenu->SetHighlights(state.exitYes, state.exitNo);
+  }
+  if (ui::BaseMenu* current = ScreenFor(CurrentMenu)) {
+    current->slideTime = state.slideTime;
+    if (ui::BaseMenu* target = ScreenFor(TargetMenu)) target->slideTime = state.slideTime;
+  }
+  if (core::TheMP3Player != nullptr) core::TheMP3Player->Visible = state.mp3Shown;
+  return 1;
+}
+
+int RestoreInterfaceState() { return RestoreInterfaceStateWith(DefaultInterfaceParts()); }
+
+}  // namespace screens

@@ -1,0 +1,21 @@
+// The screens the program builds, in MenuId order. The load-game and the two
+// network screens are not built yet: their entries stay null, and the main
+// menu's buttons for them only click.
+#include "screens/interface_manager.h"
+#include "screens/screen_settings.h"
+
+namespace screens {
+
+InterfaceParts DefaultInterfaceParts() {
+  InterfaceParts parts;
+  parts.storePlayer = StorePlayerSettings;
+  parts.storeOptions = StoreOptions;
+  parts.storeSelectGame = StoreSelectGameSettings;
+  return parts;
+}
+
+void StorePlayerSettings() {}
+void StoreOptions() {}
+void StoreSelectGameSettings() {}
+
+}  // namespace screens

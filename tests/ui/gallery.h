@@ -1,0 +1,62 @@
+#pragma once
+// A picture of every widget in every state, drawn on a real device under
+// Xvfb. Each exhibit builds its widgets into one cell of a grid; the board
+// draws them all, captures the screen and writes it as a PNG. To show a new
+// widget, add an exhibit (see gallery_test.cpp).
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/d3d8/device.h"
+#include "platform/display/display.h"
+#include "ui/control.h"
+#include "ui/label.h"
+
+namespace gallery {
+
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+
+// What an exhibit builds on: the device, and ownership of its widgets.
+class Board {
+ public:
+  explicit Board(IDirect3DDevice8* device) : device_(device) {}
+  IDirect3DDevice8* Device() const { return device_; }
+  // Keeps the widget until the board goes and draws it with the others, in
+  // the order added; before each draw, prepare (if given) sets its state
+  // (drawing clears the hover state of buttons).
+  template <typename W>
+  W* Keep(std::unique_ptr<W> widget, std::function<void(W&)> prepare = nullptr) {
+    W* raw = widget.get();
+    std::function<void()> p;
+    if (prepare) p = [raw, prepare]() { prepare(*raw); };
+    items_.push_back(Item{std::move(widget), std::move(p)});
+    return raw;
+  }
+  // A small caption in grey under a cell's top edge.
+  ui::Label* Caption(const core::FloatRect& where, const char* text);
+  void RenderAll();
+
+ private:
+  struct Item {
+    std::unique_ptr<ui::Control> widget;
+    std::function<void()> prepare;
+  };
+  IDirect3DDevice8* device_;
+  std::vector<Item> items_;
+};
+
+// Where one lit (non-background) region lies in a picture.
+struct Extent {
+  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+  int count = 0;
+  bool Empty() const { return count == 0; }
+};
+// Lit pixels inside the area: any channel above threshold over the
+// background colour (0xRRGGBB).
+Extent LitExtent(const platform::ScreenImage& image, const core::FloatRect& area,
+                 uint32_t background, int threshold = 40);
+
+}  // namespace gallery

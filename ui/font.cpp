@@ -1,0 +1,327 @@
+#include "ui/font.h"
+
+#include <cstring>
+
+#include "platform/d3d8/d3dx8.h"
+
+namespace ui {
+namespace {
+
+constexpr float kTextDepth = 0.9f;
+constexpr UINT kBufferBytes = FontRenderer::kVertexCount * sizeof(TextVertex);
+
+D3DMATRIX Identity() {
+  D3DMATRIX m;
+  std::memset(&m, 0, sizeof m);
+  m._11 = m._22 = m._33 = m._44 = 1.0f;
+  return m;
+}
+
+// The states text is drawn with; recorded twice (saved and draw blocks).
+void RecordTextStates(IDirect3DDevice8* d) {
+  d->SetRenderState(D3DRS_ZENABLE, 0);
+  d->SetRenderState(D3DRS_LIGHTING, 0);
+  d->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+  d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  d->SetRenderState(D3DRS_ALPHATESTENABLE, 1);
+  d->SetRenderState(D3DRS_ALPHAREF, 8);
+  d->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATEREQUAL);
+  d->SetRenderState(D3DRS_FILLMODE, D3DFILL_SOLID);
+  d->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+  d->SetRenderState(D3DRS_STENCILENABLE, 0);
+  d->SetRenderState(D3DRS_CLIPPING, 1);
+  d->SetRenderState(D3DRS_EDGEANTIALIAS, 0);
+  d->SetRenderState(D3DRS_CLIPPLANEENABLE, 0);
+  d->SetRenderState(D3DRS_VERTEXBLEND, 0);
+  d->SetRenderState(D3DRS_INDEXEDVERTEXBLENDENABLE, 0);
+  d->SetRenderState(D3DRS_FOGENABLE, 0);
+  d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+  d->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+  d->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+  d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_MODULATE);
+  d->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_TEXTURE);
+  d->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+  d->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_POINT);
+  d->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_POINT);
+  d->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_NONE);
+  d->SetTextureStageState(0, D3DTSS_TEXCOORDINDEX, 0);
+  d->SetTextureStageState(0, D3DTSS_TEXTURETRANSFORMFLAGS, D3DTTFF_DISABLE);
+  d->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+  d->SetTextureStageState(1, D3DTSS_ALPHAOP, D3DTOP_DISABLE);
+}
+
+bool RecordBlock(IDirect3DDevice8* d, DWORD* token) {
+  if (FAILED(d->BeginStateBlock())) return false;
+  RecordTextStates(d);
+  return SUCCEEDED(d->EndStateBlock(token)) && *token != 0;
+}
+
+}  // namespace
+
+// ---- FontRenderer ------------------------------------------------------------
+
+FontRenderer::FontRenderer() : world(Identity()), projection(Identity()), view(Identity()) {}
+
+FontRenderer::~FontRenderer() { Release(); }
+
+int FontRenderer::Init(IDirect3DDevice8* dev, const core::FixedString& face, int size, int bold,
+                       int italic) {
+  if (dev == nullptr) return 0;
+  // A second Init must not keep the first one's font slot.
+  if (device != nullptr || slotIndex >= 0) Release();
+  device = dev;
+  if (TheFontCache == nullptr) {
+    TheFontCache = new FontCache();
+    TheFontCache->Init(device);
+  }
+  lastText.Assign("");
+  triangleCount = 0;
+  batched_ = false;
+
+  FontSlot* slot = nullptr;
+  int id = -1;
+  if (!TheFontCache->Acquire(size, face, bold, italic, &slot, &id) || slot == nullptr) return 0;
+  texture = slot->texture;
+  texWidth = slot->width;
+  texHeight = slot->height;
+  scale = slot->scale > 0.0f ? slot->scale : 1.0f;
+  slotIndex = slot->index;
+  std::memcpy(glyphs, slot->glyphs, sizeof glyphs);
+  userId = id;
+
+  if (FAILED(device->CreateVertexBuffer(kBufferBytes, 0, kFvf, D3DPOOL_MANAGED, &vertexBuffer)) ||
+      vertexBuffer == nullptr) {
+    vertexBuffer = nullptr;
+    return 0;
+  }
+  if (!RecordBlock(device, &savedStateBlock) || !RecordBlock(device, &drawStateBlock)) return 0;
+
+  world = Identity();
+  projection = Identity();
+  view = Identity();
+  IDirect3DSurface8* depth = nullptr;
+  if (FAILED(device->GetDepthStencilSurface(&depth)) || depth == nullptr) return 0;
+  D3DSURFACE_DESC surface;
+  std::memset(&surface, 0, sizeof surface);
+  depth->GetDesc(&surface);
+  depth->Release();
+  const int w = static_cast<int>(surface.Width);
+  const int h = static_cast<int>(surface.Height);
+  D3DXMATRIX ortho;
+  D3DXMatrixOrthoLH(&ortho, static_cast<float>(w), static_cast<float>(h), 0.0f, 1.0f);
+  std::memcpy(&projection, &ortho, sizeof projection);
+  world._22 = -1.0f;
+  world._41 = -static_cast<float>(w / 2);
+  world._42 = static_cast<float>(h / 2);
+  return 1;
+}
+
+float FontRenderer::GlyphWidth(uint8_t code) const {
+  const GlyphRect& g = glyphs[code];
+  return (g.right - g.left) * static_cast<float>(texWidth) / scale;
+}
+
+float FontRenderer::LineHeight() const {
+  const GlyphRect& g = glyphs[static_cast<uint8_t>(' ')];
+  return (g.bottom - g.top) * static_cast<float>(texHeight) / scale;
+}
+
+void FontRenderer::MeasureText(const core::FixedString& text, float* width,
+                               float* height) const {
+  // Line height divided by the texture scale here and in DrawText alike, so
+  // a shrunk font keeps its lines apart.
+  const float line = LineHeight();
+  float w = 0.0f;
+  float h = line;
+  float lineWidth = 0.0f;
+  const char* s = text.CStr();
+  for (int i = 0; s[i] != '\0'; ++i) {
+    const auto c = static_cast<uint8_t>(s[i]);
+    if (c == '\n') {
+      if (lineWidth > w) w = lineWidth;
+      lineWidth = 0.0f;
+      h += line + 1.0f;
+    } else {
+      lineWidth += GlyphWidth(c);
+    }
+  }
+  if (lineWidth > w) w = lineWidth;
+  if (width != nullptr) *width = w;
+  if (height != nullptr) *height = h;
+}
+
+bool FontRenderer::BuildAndDraw(const core::FloatRect& rect, const core::FixedString& text,
+                                D3DCOLOR colour, float centreX, float width, float height) {
+  triangleCount = 0;
+  bool flushed = false;
+  BYTE* data = nullptr;
+  if (FAILED(vertexBuffer->Lock(0, 0, &data, 0)) || data == nullptr) return false;
+  auto* out = reinterpret_cast<TextVertex*>(data);
+  const float line = LineHeight();
+  const float x0 = -width / 2.0f;
+  float x = x0;
+  float y = -height / 2.0f;
+  const float tw = static_cast<float>(texWidth);
+  const float th = static_cast<float>(texHeight);
+  const char* s = text.CStr();
+  for (int i = 0; s[i] != '\0'; ++i) {
+    const auto c = static_cast<uint8_t>(s[i]);
+    if (c == '\n') {
+      x = x0;
+      y += line;
+      continue;
+    }
+    const GlyphRect& g = glyphs[c];
+    const float w = (g.right - g.left) * tw / scale;
+    const float h = (g.bottom - g.top) * th / scale;
+    if (c != ' ' && rect.left <= centreX + x && centreX + x + w <= rect.right) {
+      if (triangleCount * 3 + 6 > kVertexCount) {
+        // Full: draw what is there and start the buffer again.
+        vertexBuffer->Unlock();
+        device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, triangleCount);
+        flushed = true;
+        triangleCount = 0;
+        data = nullptr;
+        if (FAILED(vertexBuffer->Lock(0, 0, &data, 0)) || data == nullptr) return false;
+        out = reinterpret_cast<TextVertex*>(data);
+      }
+      const float l = x - 0.5f;
+      const float r = x + w - 0.5f;
+      const float t = y - 0.5f;
+      const float b = y + h - 0.5f;
+      TextVertex* v = out + triangleCount * 3;
+      v[0] = {l, b, kTextDepth, colour, g.left, g.bottom};
+      v[1] = {l, t, kTextDepth, colour, g.left, g.top};
+      v[2] = {r, b, kTextDepth, colour, g.right, g.bottom};
+      v[3] = {r, t, kTextDepth, colour, g.right, g.top};
+      v[4] = {r, b, kTextDepth, colour, g.right, g.bottom};
+      v[5] = {l, t, kTextDepth, colour, g.left, g.top};
+      triangleCount += 2;
+    }
+    x += w;
+  }
+  vertexBuffer->Unlock();
+  if (triangleCount > 0) device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, triangleCount);
+  return !flushed;
+}
+
+int FontRenderer::DrawText(const core::FloatRect& rect, const core::FixedString& text,
+                           D3DCOLOR colour, int flags) {
+  if (device == nullptr || vertexBuffer == nullptr) return device == nullptr ? 0 : 1;
+  D3DMATRIX localWorld = world;
+  IDirect3DBaseTexture8* current = nullptr;
+  device->GetTexture(0, &current);
+  if (current != texture) device->SetTexture(0, texture);
+  if (current != nullptr) current->Release();
+
+  device->CaptureStateBlock(savedStateBlock);
+  device->ApplyStateBlock(drawStateBlock);
+  device->SetVertexShader(kFvf);
+  device->SetPixelShader(0);
+  device->SetStreamSource(0, vertexBuffer, sizeof(TextVertex));
+  device->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
+  device->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
+
+  float width = 0.0f;
+  float height = 0.0f;
+  MeasureText(text, &width, &height);
+
+  float cy = rect.top + height / 2.0f;
+  if (flags & kAlignCentreY)
+    cy = rect.top + (rect.bottom - rect.top) / 2.0f;
+  else if (flags & kAlignBottom)
+    cy = rect.bottom - height / 2.0f;
+  float cx = rect.left + width / 2.0f;
+  if (flags & kAlignCentreX)
+    cx = rect.left + (rect.right - rect.left) / 2.0f;
+  else if (flags & kAlignRight)
+    cx = rect.right - width / 2.0f;
+  localWorld._41 += cx;
+  localWorld._42 -= cy;
+
+  D3DMATRIX savedWorld, savedProjection, savedView;
+  device->GetTransform(D3DTS_WORLD, &savedWorld);
+  device->GetTransform(D3DTS_PROJECTION, &savedProjection);
+  device->GetTransform(D3DTS_VIEW, &savedView);
+  device->SetTransform(D3DTS_WORLD, &localWorld);
+  device->SetTransform(D3DTS_PROJECTION, &projection);
+  device->SetTransform(D3DTS_VIEW, &view);
+
+  if (batched_ || text.NotEquals(lastText)) {
+    batched_ = !BuildAndDraw(rect, text, colour, cx, width, height);
+    lastText = text;
+    lastColour = colour;
+  } else {
+    if (colour != lastColour) {
+      BYTE* data = nullptr;
+      if (SUCCEEDED(vertexBuffer->Lock(0, 0, &data, 0)) && data != nullptr) {
+        auto* v = reinterpret_cast<TextVertex*>(data);
+        for (int i = 0; i < triangleCount * 3; ++i) v[i].colour = colour;
+        vertexBuffer->Unlock();
+        lastColour = colour;
+      }
+    }
+    if (triangleCount > 0) device->DrawPrimitive(D3DPT_TRIANGLELIST, 0, triangleCount);
+  }
+
+  device->ApplyStateBlock(savedStateBlock);
+  device->SetTransform(D3DTS_WORLD, &savedWorld);
+  device->SetTransform(D3DTS_PROJECTION, &savedProjection);
+  device->SetTransform(D3DTS_VIEW, &savedView);
+  device->SetTexture(0, nullptr);
+  return 1;
+}
+
+void FontRenderer::Release() {
+  if (device != nullptr) {
+    if (savedStateBlock != 0) device->DeleteStateBlock(savedStateBlock);
+    if (drawStateBlock != 0) device->DeleteStateBlock(drawStateBlock);
+  }
+  device = nullptr;
+  if (vertexBuffer != nullptr) {
+    vertexBuffer->Release();
+    vertexBuffer = nullptr;
+  }
+  texture = nullptr;
+  savedStateBlock = 0;
+  drawStateBlock = 0;
+  if (TheFontCache != nullptr) {
+    if (slotIndex >= 0) TheFontCache->Release(slotIndex, userId);
+    if (TheFontCache->IsUnused()) {
+      delete TheFontCache;
+      TheFontCache = nullptr;
+    }
+  }
+  slotIndex = -1;
+  userId = -1;
+  lastText.Assign("");
+  triangleCount = 0;
+  batched_ = false;
+}
+
+// ---- Font --------------------------------------------------------------------
+
+FontDesc::FontDesc() { face.Assign("Arial"); }
+FontDesc::~FontDesc() = default;
+
+int Font::Create(const FontDesc& desc) {
+  if (desc.device == nullptr) return 0;
+  Release();
+  device = desc.device;
+  return renderer.Init(device, desc.face, desc.size, desc.bold, desc.italic);
+}
+
+void Font::Release() {
+  device = nullptr;
+  renderer.Release();
+}
+
+int Font::DrawText(const core::FixedString& text, const core::FloatRect& rect, D3DCOLOR colour,
+                   int flags) {
+  return renderer.DrawText(rect, text, colour, flags);
+}
+
+Font::~Font() { Release(); }
+
+}  // namespace ui

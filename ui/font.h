@@ -1,0 +1,134 @@
+// Text drawing: FontRenderer draws 8-bit text (Windows-1252, "\n" breaks
+// lines) into a screen rectangle from a font-cache glyph texture; Font wraps
+// one renderer for widgets that draw several texts. Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "core/value_types.h"
+#include "platform/d3d8/d3d8.h"
+#include "ui/font_cache.h"
+
+namespace ui {
+
+// Alignment bits of DrawText; none means left and top.
+enum TextAlign : int {
+  kAlignCentreX = 1,  // wins over kAlignRight
+  kAlignRight = 2,
+  kAlignCentreY = 4,  // wins over kAlignBottom
+  kAlignBottom = 8,
+};
+
+// One vertex of a drawn character: pixels relative to the text's centre.
+struct TextVertex {
+  float x, y, z;
+  D3DCOLOR colour;
+  float u, v;
+};
+static_assert(sizeof(TextVertex) == 24);
+
+class FontRenderer {
+ public:
+  static constexpr DWORD kFvf = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+  // 128 drawn characters of two triangles. Longer texts are drawn in
+  // several batches through the same buffer.
+  static constexpr int kVertexCount = 768;
+  static constexpr int kBatchCharacters = kVertexCount / 6;
+
+  FontRenderer();
+  ~FontRenderer();
+  FontRenderer(const FontRenderer&) = delete;
+  FontRenderer& operator=(const FontRenderer&) = delete;
+
+  // Takes the font from the cache (creating TheFontCache if needed), makes
+  // the vertex buffer and the state blocks. 0 at the first step that fails
+  // (no device, no font, no buffer, no depth-stencil surface); what was made
+  // stays until Release.
+  int Init(IDirect3DDevice8* device, const core::FixedString& face, int size, int bold,
+           int italic);
+  // Draws the text aligned in the rectangle (screen pixels) in an ARGB
+  // colour. A character that would cross the rectangle's left or right edge
+  // is left out, the pen still advancing. 0 without a device, else 1.
+  // The device's render states and transforms are as they were afterwards.
+  int DrawText(const core::FloatRect& rect, const core::FixedString& text, D3DCOLOR colour,
+               int flags);
+  // Size in pixels of the text as DrawText lays it out; an empty text is
+  // 0 wide and one line high.
+  void MeasureText(const core::FixedString& text, float* width, float* height) const;
+  // Gives the font back; the last renderer to let go deletes TheFontCache.
+  void Release();
+
+  // Width of one character in pixels; 0 before Init.
+  float GlyphWidth(uint8_t code) const;
+  // Height of one text line in pixels; 0 before Init.
+  float LineHeight() const;
+
+  IDirect3DDevice8* device = nullptr;
+  IDirect3DTexture8* texture = nullptr;  // owned by the cache
+  IDirect3DVertexBuffer8* vertexBuffer = nullptr;
+  int slotIndex = -1;
+  int userId = -1;
+  DWORD savedStateBlock = 0;
+  DWORD drawStateBlock = 0;
+  core::FixedString lastText;
+  int triangleCount = 0;
+  D3DMATRIX world;
+  D3DMATRIX projection;
+  D3DMATRIX view;
+  D3DCOLOR lastColour = 0xFFFFFFFF;
+  GlyphRect glyphs[256];
+  int texWidth = 0;
+  int texHeight = 0;
+  float scale = 1.0f;
+
+ private:
+  // Writes the glyph quads of the text into the buffer, drawing and
+  // refilling it whenever it is full. triangleCount ends as the triangles
+  // left in the buffer; false when the text needed more than one buffer.
+  bool BuildAndDraw(const core::FloatRect& rect, const core::FixedString& text, D3DCOLOR colour,
+                    float centreX, float width, float height);
+
+  // Set when the buffer does not hold the whole last text, which must then
+  // be rebuilt on every draw.
+  bool batched_ = false;
+};
+
+// Creation record of a Font.
+class FontDesc {
+ public:
+  FontDesc();
+  virtual ~FontDesc();
+
+  core::FixedString face;              // "Arial"
+  IDirect3DDevice8* device = nullptr;  // required; not owned
+  int bold = 0;
+  int size = 18;                       // points
+  int italic = 0;
+};
+
+// Something made on a device and released before the device goes.
+class DeviceObject {
+ public:
+  virtual int Create(const FontDesc& desc) = 0;
+  virtual void Release() = 0;
+};
+
+class Font : public DeviceObject {
+ public:
+  Font() = default;
+  Font(const Font&) = delete;
+  Font& operator=(const Font&) = delete;
+
+  // 0 without a device in the record; otherwise re-creates the renderer.
+  int Create(const FontDesc& desc) override;
+  void Release() override;
+  // FontRenderer::DrawText with the text first.
+  virtual int DrawText(const core::FixedString& text, const core::FloatRect& rect,
+                       D3DCOLOR colour, int flags);
+  virtual ~Font();
+
+  IDirect3DDevice8* device = nullptr;
+  FontRenderer renderer;
+};
+
+}  // namespace ui

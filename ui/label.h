@@ -1,0 +1,64 @@
+// Label: one caption drawn in its rectangle, in the enabled, disabled or
+// highlight colour, aligned by text flags. The base of Button.
+#pragma once
+
+#include "platform/d3d8/d3d8.h"
+#include "ui/control.h"
+#include "ui/font.h"
+
+namespace ui {
+
+// Creation record of a Label.
+class LabelDesc : public ControlDesc {
+ public:
+  LabelDesc();
+  ~LabelDesc() override;
+
+  core::FixedString face;                 // "Arial"
+  core::FixedString caption;
+  core::FloatRect rect;                   // screen pixels
+  IDirect3DDevice8* device = nullptr;     // required; not owned
+  D3DCOLOR colourEnabled = 0xFFFFFFFF;
+  D3DCOLOR colourDisabled = 0xFFFFFFFF;
+  D3DCOLOR colourHighlight = 0xFFFFFFFF;
+  int textFlags = kAlignCentreX | kAlignCentreY;
+  int bold = 0;
+  int size = 18;                          // points
+  int italic = 0;
+};
+
+class Label : public Control {
+ public:
+  Label() = default;
+  ~Label() override;
+
+  // desc must be a LabelDesc; 0 without a device or when the font cannot be
+  // set up. A label may be created again; it releases itself first.
+  int Create(const ControlDesc& desc) override;
+  // Draws the caption while visible; the OnRender result, else 0.
+  int Render(int keepTransforms) override;
+  // Each colour keeps its RGB and gets (int)(alpha x 255) as its alpha.
+  void SetAlpha(float alpha) override;
+  // Frees the font; highlight cleared.
+  void Release() override;
+
+  // The colour Render draws in now: highlight, else enabled, else disabled.
+  D3DCOLOR CurrentColour() const;
+
+  IDirect3DDevice8* device = nullptr;
+  FontRenderer renderer;
+  core::FixedString caption;  // may be assigned at any time; drawn next Render
+  D3DCOLOR colourEnabled = 0xFFFFFFFF;
+  D3DCOLOR colourDisabled = 0xFFFFFFFF;
+  D3DCOLOR colourHighlight = 0xFFFFFFFF;
+  int textFlags = 0;
+
+ protected:
+  // Draws the caption in the given rectangle, in the current colour.
+  void DrawCaption(const core::FloatRect& where);
+};
+
+// alpha 0..1 as the top byte of an ARGB colour, truncated.
+D3DCOLOR WithAlpha(D3DCOLOR colour, float alpha);
+
+}  // namespace ui

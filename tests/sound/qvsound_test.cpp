@@ -23,7 +23,8 @@ class QvSound : public ::testing::Test {
 protected:
     void SetUp() override {
         old_ = fs::current_path();
-        dir_ = fs::path(TARNVIK_TEST_TMP) / "qvsound";
+        // The same suite runs twice at once (with and without a device).
+        dir_ = fs::path(TARNVIK_TEST_TMP) / ("qvsound-" + std::to_string(::getpid()));
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "data" / "sound");
         soundtest::WaveSpec shortSpec;

@@ -62,7 +62,9 @@ TEST(WaveReader, DataCutShortKeepsWholeFrames) {
 }
 
 TEST(WaveReader, FilesOnlyRegularAndBounded) {
-    const std::filesystem::path dir = std::filesystem::path(TARNVIK_TEST_TMP) / "wave_reader";
+    // The suite runs twice at once (with and without a device).
+    const std::filesystem::path dir =
+        std::filesystem::path(TARNVIK_TEST_TMP) / ("wave_reader-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     const std::string good = (dir / "good.wav").string();

@@ -1,8 +1,14 @@
 // Game session: one game on the table, from entering a game state to
-// leaving it, and its saved games.
+// leaving it. The application calls InitGame when it enters a game state,
+// then every frame UpdateGame and later RenderGame, and FreeGame when it
+// leaves; all on the main thread.
 #pragma once
 
+#include <cstdint>
+
 namespace game {
+
+class WindowHost;
 
 // Result of UpdateGame.
 enum GameResult : int {
@@ -12,17 +18,29 @@ enum GameResult : int {
 };
 
 // Builds a session from the settings file; true, or false after logging.
+// A session left over from before is replaced object by object.
 bool InitGame();
-// One frame of the session; a GameResult.
+// One frame of the session; a GameResult. Reads the frame time itself.
 int UpdateGame();
-// Draws one frame; true, or false after logging.
+// Draws one frame between the device's BeginScene and EndScene; true, or
+// false after logging.
 bool RenderGame();
-// Releases every session object; safe on a partly built session.
+// Releases every session object; safe on a partly built session. The
+// records (balls, match) stay for the next InitGame to set again.
 void FreeGame();
-// Writes the session to path (below the current directory, folder Save).
+// Saved games are not written yet: nothing is written.
 void WriteSavedGame(const char* path);
-// Reads a session back; throws a text when the file cannot be opened.
-// keepWindows 1 keeps the windows' visibility as saved.
+// Saved games are not read yet: starts a new session; true (a session that
+// could not be built sends the next frame back to the menus).
 bool ReadSavedGame(const char* path, void* window, int keepWindows);
+
+// The application's own windows (quit question, MP3 player, pointer) as the
+// session sees them; set by the application before a game starts, null
+// when it has none. Not owned.
+void SetWindowHost(WindowHost* host);
+// The quit question's Yes in a game asks for the phase that ends the
+// program (5); the in-game windows ask for the menus (6).
+void RequestPhase(int32_t phase);
+int32_t GetCurrentPhase();
 
 }  // namespace game

@@ -92,9 +92,10 @@ DisplayWindow* CreateMainWindow(const char* title, std::string* error) {
     return nullptr;
   }
   SDL_GL_MakeCurrent(d->window, d->context);
-  // Frames are paced by the game's own timers; waiting for the vertical
-  // blank would only add latency under a compositor.
-  SDL_GL_SetSwapInterval(0);
+  // Frames follow the display's refresh, as a full-screen device does;
+  // TARNVIK_SWAP_INTERVAL=0 draws as fast as it can (frame benchmarks).
+  const char* interval = std::getenv("TARNVIK_SWAP_INTERVAL");
+  SDL_GL_SetSwapInterval(interval != nullptr && std::strcmp(interval, "0") == 0 ? 0 : 1);
   return d;
 }
 

@@ -1,0 +1,74 @@
+#include "game/game_sound.h"
+
+#include "core/app.h"
+#include "game/session_state.h"
+
+namespace game {
+
+namespace {
+
+SoundClipMaker clipMaker = nullptr;
+
+const char* const kSoundFiles[3] = {"data\\sound\\game\\Lusa.wav", "data\\sound\\game\\Bort.wav",
+                                    "data\\sound\\game\\Shar.wav"};
+enum { kPocket = 0, kCushion = 1, kBall = 2 };
+
+}  // namespace
+
+void SetSoundClipMaker(SoundClipMaker maker) { clipMaker = maker; }
+
+int GameSound::Init() {
+  ReleaseSounds();
+  if (clipMaker != nullptr) {
+    for (int i = 0; i < 3; ++i) {
+      clips_[i] = clipMaker(kSoundFiles[i]);
+      if (clips_[i] == nullptr) return 0;
+    }
+  }
+  sinceBort_ = 0.0f;
+  return 1;
+}
+
+void GameSound::Play(int which, int32_t volume) {
+  ++played_[which];
+  if (clips_[which] == nullptr) return;
+  clips_[which]->SetVolume(volume);
+  clips_[which]->Play();
+}
+
+void GameSound::PlayShar(int32_t volume) {
+  if (core::SoundOn) Play(kBall, volume);
+}
+
+void GameSound::PlayLusa(int32_t volume) {
+  if (core::SoundOn) Play(kPocket, volume);
+}
+
+void GameSound::PlayBort(int32_t volume) {
+  if (!core::SoundOn) return;
+  const float since = sinceBort_;
+  sinceBort_ = 0.0f;
+  if (since >= 0.1f) Play(kCushion, volume);
+}
+
+void GameSound::AddBortTime(float seconds) {
+  if (!(seconds > 0.0f)) return;
+  sinceBort_ += seconds;
+  if (sinceBort_ > 1.0f) sinceBort_ = 1.0f;
+}
+
+void GameSound::ReleaseSounds() {
+  for (SoundClip*& clip : clips_) {
+    delete clip;
+    clip = nullptr;
+  }
+}
+
+int InitGameSound() {
+  if (TheGameSound != nullptr) TheGameSound->ReleaseSounds();
+  delete TheGameSound;
+  TheGameSound = new GameSound();
+  return TheGameSound->Init();
+}
+
+}  // namespace game

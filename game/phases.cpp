@@ -1,0 +1,461 @@
+// The phase machine: one frame of the session (UpdateGame), the start of a
+// turn, the cue's stroke and retreat, and the session side of the bridge.
+// Called by the application once per frame in a game state.
+#include <cmath>
+#include <cstring>
+
+#include "core/app.h"
+#include "core/input_state.h"
+#include "game/session.h"
+#include "game/session_state.h"
+
+namespace game {
+
+namespace {
+
+D3DXVECTOR3 ToD3(const rules::Vec3& v) { return D3DXVECTOR3(v.x, v.y, v.z); }
+
+D3DXVECTOR3 Normalised(const D3DXVECTOR3& v, const D3DXVECTOR3& fallback = D3DXVECTOR3(0, 0, 1)) {
+  const float length = D3DXVec3Length(&v);
+  if (!(length > 1e-6f) || !std::isfinite(length)) return fallback;
+  return v / length;
+}
+
+D3DXVECTOR3 Rotated(const D3DXVECTOR3& v, const D3DXVECTOR3& axis, float angle) {
+  D3DXMATRIX m;
+  D3DXMatrixRotationAxis(&m, &axis, angle);
+  D3DXVECTOR3 out;
+  D3DXVec3TransformNormal(&out, &v, &m);
+  return out;
+}
+
+bool Pressed(int scanCode) { return core::IsKeyInList(scanCode, core::KeysPressed, core::kKeyListSize) != 0; }
+
+bool Shown(const InGameWindow* w) { return w != nullptr && w->Visible != 0; }
+
+bool HostShown(WindowHost::Window w) {
+  WindowHost* host = TheWindowHost();
+  return host != nullptr && host->IsShown(w);
+}
+
+void SetHostShown(WindowHost::Window w, bool shown) {
+  if (WindowHost* host = TheWindowHost()) host->SetShown(w, shown);
+}
+
+void Hide(InGameWindow* w) {
+  if (w != nullptr) w->Visible = 0;
+}
+
+void Toggle(InGameWindow* w) {
+  if (w != nullptr) w->Visible = w->Visible ? 0 : 1;
+}
+
+// Each ball object takes its ball's position and turn for drawing.
+void FollowBalls() {
+  if (BallObjects == nullptr) return;
+  for (int i = 0; i < BallCount; ++i) {
+    PhysObject* o = BallObjects[i];
+    if (o == nullptr || o->Body == nullptr) continue;
+    D3DXMATRIX turn(LiveBalls[i].Orientation);
+    o->Body->SetPose(ToD3(LiveBalls[i].Position), turn);
+    o->SyncFromBody();
+  }
+}
+
+void UpdateShadows() {
+  int count = 0;
+  const BallState* judged = CurrentPhase == PHASE_AIMING ? TurnStartBalls : LiveBalls;
+  for (int i = 0; i < BallCount && count < kMaxBalls; ++i) {
+    if (judged[i].Pocket != -1) continue;
+    D3DXVECTOR3 p = ToD3(LiveBalls[i].Position);
+    if (BallObjects != nullptr && BallObjects[i] != nullptr) BallObjects[i]->GetPlacement(&p, nullptr, nullptr);
+    ShadowBallPositions[count++] = p;
+  }
+  UpdateBallShadows(ShadowBallPositions, count);
+}
+
+void PlaceTopView() {
+  if (TheCamera != nullptr) TheCamera->SetView(D3DXVECTOR3(0, kTopViewHeight, 0), D3DXVECTOR3(0, -1, 0), D3DXVECTOR3(-1, 0, 0));
+}
+
+void CueBallInHand();
+void EndOfShot();
+
+// A ball that left play is no cue ball: the referee has ended the frame
+// with no ball in play. The frame is racked anew; a second empty table ends
+// the game rather than looping.
+bool NoBallInPlay(int32_t ball) {
+  static int depth = 0;
+  if (NextBallInPlay(SessionRules, ball) >= 0) return false;
+  if (depth > 0) {
+    CurrentPhase = PHASE_EXIT_TO_MENU;
+    return true;
+  }
+  ++depth;
+  const int32_t end = RulesReady(SessionRules) ? ActiveRulePlugin.Game_IsEnd(&TheMatch, RuleBalls) : 2;
+  if (end == 2) {
+    if (TheWinsMenu != nullptr) TheWinsMenu->SetResults(&TheMatch, 1);
+    CurrentPhase = PHASE_ROLLING;
+  } else {
+    if (TheWinsMenu != nullptr) TheWinsMenu->SetResults(&TheMatch, 0);
+    SetStartPos();
+    BallsFromRules();
+    CurrentPhase = PHASE_PLACE_CUE_BALL;
+    if (InHandMode == 0) StartTurn(0);
+  }
+  --depth;
+  return true;
+}
+
+}  // namespace
+
+void BallsToRules() { game::BallsToRules(SessionRules); }
+
+void BallsFromRules() {
+  game::BallsFromRules(SessionRules);
+  FollowBalls();
+  PocketNominated = 0;
+  BallNominated = 0;
+}
+
+void StartTurn(int32_t ball) {
+  if (ball < 0 || ball >= BallCount) ball = 0;
+  if (NoBallInPlay(ball)) return;
+  ball = NextBallInPlay(SessionRules, ball);
+  CueBallIndex = ball;
+  CurrentPhase = PHASE_TURN_START;
+  for (int i = 0; i < BallCount; ++i) TurnStartBalls[i] = LiveBalls[i];
+
+  D3DXVECTOR3 position, d(0, 0, 1), up(0, 1, 0);
+  if (CueObject != nullptr) CueObject->GetPlacement(&position, &d, &up);
+  if (TheMatch.Shooter < 0) {
+    ComputerShotSpeed = 0.0f;
+    const ComputerPlan plan = PlanComputerShot(SessionRules, NextRandom());
+    ComputerShotSpeed = plan.Speed;
+    d = D3DXVECTOR3(plan.Direction.x, 0.0f, plan.Direction.z);
+    if (CueObject != nullptr) Place(CueObject, position, d, up);
+    if (TheGameScreen != nullptr) TheGameScreen->ShowBallOn(&TheMatch);
+  }
+  const int32_t called = TheMatch.CalledPocket[ShooterSide()];
+  if (IsPocketNumber(called) && ArrowObject != nullptr) {
+    Place(ArrowObject, D3DXVECTOR3(TheTable.PocketX[called], 150, TheTable.PocketZ[called]), D3DXVECTOR3(0, 0, 1));
+  }
+  CuePull = BallRadius + 110.0f;
+  SpinMarkV = SpinMarkH = 0.0f;
+  const D3DXVECTOR3 c = ToD3(LiveBalls[CueBallIndex].Position);
+  PlaceCueAndMark(c, Normalised(d));
+  if (TopView == 0 && TheCamera != nullptr) TheCamera->GetView(&CameraStartEye, &CameraStartDir, nullptr);
+  if (CueObject != nullptr) CueObject->GetPlacement(&PeerCuePos, &PeerCueDir, nullptr);
+  d = Normalised(PeerCueDir);
+  CameraDistance = 1500.0f;
+  CameraPitch = 0.2616667f;
+  const float p = std::asin(std::fmax(-1.0f, std::fmin(1.0f, -d.y)));
+  D3DXVECTOR3 e = Normalised(D3DXVECTOR3(d.x, 0, d.z));
+  D3DXVECTOR3 axis;
+  const D3DXVECTOR3 yAxis(0, 1, 0);
+  D3DXVec3Cross(&axis, &yAxis, &e);
+  e = Rotated(e, Normalised(axis, D3DXVECTOR3(1, 0, 0)), CameraPitch);
+  if (std::fabs(p - CameraPitch) < kCameraNudgeAngle && CuePull + 2000.0f > CameraDistance) {
+    e = Rotated(e, yAxis, std::cos((p - CameraPitch) / kCameraNudgeAngle * 1.57f) * kCameraNudgeAngle);
+  }
+  CameraTargetEye = c - CameraDistance * e;
+  CameraTargetDir = e;
+  if (TopView == 0) PhaseTime = 0.0f;
+  CueShown = 1;
+  PeerAimValid = 1;
+  AimTimer = 0.0f;
+  PreviewDone = 0;
+  PreviewRunning = 0;
+}
+
+void AnimateCue(float dt) {
+  if (CueObject == nullptr || MarkObject == nullptr) {
+    if (CurrentPhase != PHASE_ROLLING) {
+      CuePull -= StrokePull * dt * 10.0f;
+      if (CuePull <= 0.0f) {
+        CurrentPhase = PHASE_ROLLING;
+        for (int i = 0; i < BallCount; ++i) LiveBalls[i].Moving = 1;
+        PhaseTime = 0.0f;
+      }
+    }
+    return;
+  }
+  D3DXVECTOR3 d, m;
+  CueObject->GetPlacement(nullptr, &d, nullptr);
+  d = Normalised(d);
+  MarkObject->GetPlacement(&m, nullptr, nullptr);
+  Place(CueObject, m - CuePull * d, d);
+  if (CurrentPhase == PHASE_ROLLING) {
+    CuePull += 800.0f * dt;
+    return;
+  }
+  CuePull -= StrokePull * dt * 10.0f;
+  // A stroke with no draw-back still meets the ball in this frame.
+  if (CuePull <= 0.0f || !(StrokePull > 0.0f)) {
+    CurrentPhase = PHASE_ROLLING;
+    for (int i = 0; i < BallCount; ++i) LiveBalls[i].Moving = 1;
+    PhaseTime = 0.0f;
+    const float sx = d.x < 0.0f ? 1.0f : -1.0f;
+    const float sz = d.z < 0.0f ? 1.0f : -1.0f;
+    CameraTargetEye = D3DXVECTOR3(sx * 2000.0f, 1600.0f, sz * 2500.0f);
+    CameraTargetDir = Normalised(-CameraTargetEye);
+    if (TheCamera != nullptr) TheCamera->GetView(&CameraStartEye, &CameraStartDir, nullptr);
+  }
+}
+
+namespace {
+
+void CueBallInHand() {
+  PeerAimValid = 0;
+  if (Pressed(core::DIK_U) && ChatTyping == 0) TopView = 1 - TopView;
+  if (InHandMode == 0) {
+    StartTurn(CueBallIndex);
+    return;
+  }
+  D3DXVECTOR3 d(0, -1, 2);
+  if (InHandMode == -1) {
+    d = Normalised(d);
+    Place(CueObject, D3DXVECTOR3(0, 0, 0), d);
+    rules::Vec3 p{0, 0, 0};
+    InHandSpot(SessionRules, InHandMode, core::MouseDelta[0] * 10.0f, core::MouseDelta[1] * 10.0f, NextRandom(), &p);
+    if (TheCamera != nullptr) TheCamera->SetView(ToD3(p) - 2000.0f * d, d, D3DXVECTOR3(0, 1, 0));
+    CameraDistance = 2000.0f;
+    InHandMode = 0;
+    StartTurn(CueBallIndex);
+    return;
+  }
+  if (InHandMode != 1 && InHandMode != 2) return;
+  int32_t dx = core::MouseDelta[0];
+  int32_t dy = core::MouseDelta[1];
+  if (TheMatch.Shooter == 0) dx = dy = 0;
+  if (TopView) {
+    const int32_t oldX = dx;
+    dx = dy;
+    dy = -oldX;
+  }
+  if (TheMatch.InHandZone == 2) {
+    d = D3DXVECTOR3(0, -1, -2);
+    if (TopView) {
+      dx = -dx;
+      dy = -dy;
+    }
+  }
+  d = Normalised(d);
+  Place(CueObject, D3DXVECTOR3(0, 0, 0), d);
+  rules::Vec3& cue = LiveBalls[CueBallIndex].Position;
+  rules::Vec3 p = cue;
+  if (InHandSpot(SessionRules, InHandMode, dx * 10.0f, dy * 10.0f, NextRandom(), &p)) cue = p;
+  Place(MarkObject, D3DXVECTOR3(p.x, 1.0f, p.z), d);
+  if (TheCamera != nullptr) TheCamera->SetView(ToD3(p) - 2000.0f * d, d, D3DXVECTOR3(0, 1, 0));
+  CameraDistance = 2000.0f;
+  const bool clicked = (core::MouseButtonsPressed[0] & 0x80) != 0 && TheMatch.Shooter != 0;
+  if ((clicked || TheMatch.Shooter < 0) && SpotIsFree(SessionRules, p)) {
+    const bool wasTop = TopView != 0;
+    if (wasTop) PlaceTopView();
+    if (TheCamera != nullptr) TheCamera->GetView(&CameraStartEye, &CameraStartDir, nullptr);
+    cue = rules::Vec3{p.x, BallRadius, p.z};
+    RuleBalls[CueBallIndex].Position = cue;
+    StartTurn(CueBallIndex);
+    if (wasTop) PhaseTime = 5.0f;
+    TopView = 0;
+    InHandMode = 0;
+  }
+  if (BallObjects != nullptr && BallObjects[CueBallIndex] != nullptr && BallObjects[CueBallIndex]->Body != nullptr) {
+    PhysObject* o = BallObjects[CueBallIndex];
+    D3DXMATRIX turn(LiveBalls[CueBallIndex].Orientation);
+    o->Body->SetPose(ToD3(cue), turn);
+    o->SyncFromBody();
+  }
+  if (TopView) PlaceTopView();
+}
+
+void EndOfShot() {
+  SessionWorld.ShotInProgress = 0;
+  HostAtRest = 0;
+  CueShown = 0;
+  for (int i = 0; i < BallCount; ++i) {
+    LiveBalls[i].Velocity = rules::Vec3{0, 0, 0};
+    LiveBalls[i].Spin = rules::Vec3{0, 0, 0};
+  }
+  const int32_t end = RefereeShot(SessionRules);
+  FollowBalls();
+  PocketNominated = BallNominated = 0;
+  if (TheGameScreen != nullptr) TheGameScreen->Refresh(&TheMatch);
+  if (end == 2) {
+    if (TheWinsMenu != nullptr) TheWinsMenu->SetResults(&TheMatch, 1);
+    return;
+  }
+  if (end == 1) {
+    if (TheWinsMenu != nullptr) TheWinsMenu->SetResults(&TheMatch, 0);
+    SetStartPos();
+    BallsFromRules();
+    if (CueObject != nullptr) {
+      D3DXVECTOR3 position, up;
+      CueObject->GetPlacement(&position, nullptr, &up);
+      const float u = static_cast<float>(NextRandom()) / 32767.0f * 0.1f;
+      Place(CueObject, position, Normalised(D3DXVECTOR3(u, 0, 1)), up);
+    }
+    StartTurn(0);
+  }
+  FollowBalls();
+  CurrentPhase = PHASE_PLACE_CUE_BALL;
+}
+
+}  // namespace
+
+int UpdateGame() {
+  if (!SessionBuilt) return GR_TO_INTERFACE;
+  const float dt = ReadFrameTime();
+  if (TheFire != nullptr) TheFire->Update();
+  if (TheGameSound != nullptr) TheGameSound->AddBortTime(dt);
+  PeerSilence += dt;
+  if (TheSaveMenu != nullptr) TheSaveMenu->Animate(1, dt);
+
+  // Window keys.
+  if (Pressed(core::DIK_F1)) {
+    Toggle(TheHelpMenu);
+    Hide(TheEscMenu);
+    Hide(TheSaveMenu);
+    SetHostShown(WindowHost::kExitQuestion, false);
+    SetHostShown(WindowHost::kMp3Player, false);
+  }
+  if (Pressed(core::DIK_F2)) {
+    Toggle(TheSaveMenu);
+    Hide(TheEscMenu);
+    Hide(TheHelpMenu);
+    SetHostShown(WindowHost::kExitQuestion, false);
+    SetHostShown(WindowHost::kMp3Player, false);
+  }
+  if (Pressed(core::DIK_F3)) {
+    SetHostShown(WindowHost::kMp3Player, !HostShown(WindowHost::kMp3Player));
+    Hide(TheEscMenu);
+    Hide(TheSaveMenu);
+    Hide(TheHelpMenu);
+    SetHostShown(WindowHost::kExitQuestion, false);
+  }
+  if (Pressed(core::DIK_ESCAPE)) {
+    if (!Shown(TheWinsMenu) && !HostShown(WindowHost::kMp3Player) && !Shown(TheSaveMenu) && !Shown(TheHelpMenu)) {
+      if (HostShown(WindowHost::kExitQuestion)) {
+        SetHostShown(WindowHost::kExitQuestion, false);
+        if (TheEscMenu != nullptr) TheEscMenu->Visible = 1;
+      } else {
+        Toggle(TheEscMenu);
+      }
+      if (TheEscMenu != nullptr) TheEscMenu->FocusIndex = 4;
+      if (WindowHost* host = TheWindowHost()) host->FocusExitNo();
+    }
+    if (HostShown(WindowHost::kMp3Player)) {
+      WindowHost* host = TheWindowHost();
+      if (!host->Mp3DialogShown()) host->SetShown(WindowHost::kMp3Player, false);
+      host->HideMp3Dialogs();
+    }
+  }
+
+  // Windows' input.
+  const bool anyWindow = Shown(TheEscMenu) || Shown(TheWinsMenu) || Shown(TheSaveMenu) || Shown(TheHelpMenu) ||
+                         HostShown(WindowHost::kExitQuestion) || HostShown(WindowHost::kMp3Player);
+  if (anyWindow) {
+    WindowHost* host = TheWindowHost();
+    if (HostShown(WindowHost::kMp3Player)) host->Input(WindowHost::kMp3Player);
+    if (HostShown(WindowHost::kExitQuestion)) host->Input(WindowHost::kExitQuestion);
+    if (Shown(TheEscMenu)) {
+      TheEscMenu->OnMouse();
+      TheEscMenu->OnKeys();
+      if (TheEscMenu->FocusIndex == -1) CurrentPhase = PHASE_EXIT_TO_MENU;
+    }
+    if (Shown(TheHelpMenu)) {
+      TheHelpMenu->OnMouse();
+      TheHelpMenu->OnKeys();
+    }
+    if (Shown(TheWinsMenu)) {
+      TheWinsMenu->OnKeys();
+      TheWinsMenu->OnMouse();
+      TheWinsMenu->Animate(1, dt);
+      if (!Shown(TheWinsMenu)) {
+        if (TheWinsMenu->MatchOver == 1) CurrentPhase = PHASE_EXIT_TO_MENU;
+        return GR_CONTINUE;
+      }
+    }
+    if (Shown(TheSaveMenu)) {
+      TheSaveMenu->OnMouse();
+      TheSaveMenu->OnKeys();
+      return GR_CONTINUE;
+    }
+  } else if (TheEscMenu != nullptr && TheEscMenu->ReplayRequest) {
+    TheEscMenu->ReplayRequest = 0;
+  }
+
+  if (CurrentPhase != PHASE_EXIT_PROGRAM && CurrentPhase != PHASE_EXIT_TO_MENU &&
+      (Shown(TheEscMenu) || HostShown(WindowHost::kExitQuestion) || Shown(TheWinsMenu) ||
+       HostShown(WindowHost::kMp3Player) || Shown(TheHelpMenu))) {
+    return GR_CONTINUE;
+  }
+
+  if (TheGameScreen != nullptr) TheGameScreen->Animate(1, dt);
+  if (TheMatch.CalledPocket[0] != -1 || TheMatch.CalledPocket[1] != -1) SpinArrow(dt);
+  if (AimAid == 1) {
+    for (int k = 0; k < rules::kPocketCount; ++k) {
+      if (PocketOccupied[k] == 1) {
+        SpinPocketMarks(dt);
+        break;
+      }
+    }
+  }
+  if (Pressed(core::DIK_T) && (OpponentId == 2 || OpponentId == -1)) AimAid = 1 - AimAid;
+  if (ThePowerIndicator != nullptr) ThePowerIndicator->SetPower(CuePull / kMaxCuePull);
+
+  switch (CurrentPhase) {
+    case PHASE_AIMING:
+      PhaseTime += 3.0f * dt;
+      UpdateCamera(dt);
+      if (PhaseTime > 3.0f) ControlShot(dt);
+      break;
+    case PHASE_STROKE:
+      HostAtRest = 0;
+      AnimateCue(dt);
+      break;
+    case PHASE_ROLLING:
+      PhaseTime += dt;
+      UpdateCamera(dt);
+      SessionWorld.CurrentPhase = CurrentPhase;
+      SessionWorld.PreviewDone = PreviewDone;
+      SessionWorld.SoundVolume = core::SoundVolume;
+      PhysicsStep(SessionWorld, dt);
+      if (PhaseTime < 1.5f) AnimateCue(dt);
+      FollowBalls();
+      // The referee runs once per shot: a shown result panel holds the table.
+      if (!Shown(TheWinsMenu) && AreBallsStopped(SessionWorld) && PhaseTime > 1.0f) EndOfShot();
+      break;
+    case PHASE_PLACE_CUE_BALL:
+      CueBallInHand();
+      break;
+    case PHASE_TURN_START: {
+      BallNominated = 1;
+      PocketNominated = 1;
+      if (ActiveRulePlugin.Game_IsChooseSharLusa != nullptr) {
+        if (ActiveRulePlugin.Game_IsChooseSharLusa(0, RuleBalls, &TheTable, &TheMatch, &ShotCount, RuleBalls)) {
+          BallNominated = 0;
+        }
+        if (ActiveRulePlugin.Game_IsChooseSharLusa(1, RuleBalls, &TheTable, &TheMatch, &ShotCount, RuleBalls)) {
+          PocketNominated = 0;
+        }
+      }
+      CurrentPhase = PHASE_AIMING;
+      break;
+    }
+    case PHASE_EXIT_PROGRAM:
+      return GR_QUIT;
+    case PHASE_EXIT_TO_MENU:
+      return GR_TO_INTERFACE;
+    case PHASE_LOAD_GAME:
+      IsNetworkGame = 0;
+      ReadSavedGame("", nullptr, 0);
+      break;
+    default:
+      break;
+  }
+  UpdateShadows();
+  return GR_CONTINUE;
+}
+
+}  // namespace game

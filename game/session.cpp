@@ -1,0 +1,378 @@
+// The session's start, drawing and end. UpdateGame is in phases.cpp.
+#include "game/session.h"
+
+#include <cstdio>
+#include <string>
+
+#include "core/app.h"
+#include "core/config_record.h"
+#include "core/input_state.h"
+#include "core/rule_loader.h"
+#include "game/session_state.h"
+#include "outside/brintor/brintor.h"
+#include "outside/lumetra/lumetra.h"
+#include "platform/crand.h"
+
+namespace game {
+
+IDirect3DDevice8* SessionDeviceOverride();
+
+namespace {
+
+template <typename T>
+void DeleteObject(T*& p) {
+  delete p;
+  p = nullptr;
+}
+
+void LogLine(const std::string& text) {
+  if (core::UtilityUnit != nullptr) {
+    core::UtilityUnit->LogText(text.c_str());
+  } else {
+    std::fprintf(stderr, "%s\n", text.c_str());
+  }
+}
+
+void SetRender(DWORD state, DWORD value) {
+  if (TheDevice != nullptr) TheDevice->SetRenderState(static_cast<D3DRENDERSTATETYPE>(state), value);
+}
+
+void ReadSettings(core::ConfigRecord* record) {
+  record->LoadOrDefaults(core::FixedString("Player1"), core::FixedString("Player2"));
+}
+
+}  // namespace
+
+void SetStartPos() {
+  RackFrame(SessionRules, NextRandom(), NextRandom());
+  if (TheGameScreen != nullptr) TheGameScreen->Refresh(&TheMatch);
+  CueBallIndex = 0;
+  ShotCount = 0;
+}
+
+bool CreateGameLevel() {
+  if (LoadGameLevel(1) != 0) return true;
+  LogLine("Error create game level. Can't init game objects. Load failed.\n");
+  return false;
+}
+
+bool InitGame() {
+  SessionBuilt = 0;
+  try {
+    PeerReady = IsNetworkGame ? 0 : 1;
+    SessionWorld.ShotInProgress = 0;
+    PeerPaused = PeerLeft = HostAtRest = ChatTyping = 0;
+    LeaveTimer = 0.0f;
+    platform::SeedRand(static_cast<uint32_t>(static_cast<int>(SessionTimer.SinceReset()) * 100));
+
+    core::ConfigRecord settings;
+    ReadSettings(&settings);
+    core::SoundOn = settings.SoundOn;
+    core::SoundVolume = settings.SoundVolume;
+
+    TheDevice = SessionDeviceOverride();
+    if (TheDevice == nullptr && core::Direct3DUnit != nullptr) TheDevice = core::Direct3DUnit->GetDevice();
+    SetRender(D3DRS_LIGHTING, 1);
+
+    DeleteObject(TheModelFile);
+    TheModelFile = new ModelFile();
+    for (const char* folder : {"Data\\Textures\\game", "Data\\Models\\Tables", "Data\\Models\\Balls", "Data\\Models",
+                               "Data\\Models\\Levels"}) {
+      TheModelFile->AddSearchPath(folder);
+    }
+    TheModelFile->SetDevice(TheDevice);
+
+    DeleteObject(TheLights);
+    TheLights = new LightSet();
+    TheLights->SetDevice(TheDevice);
+    int light = 0;
+    if (FAILED(TheLights->AddLight(1, &light))) throw "Error create light";
+    TheLights->SetLightColour(light, LightSet::kDiffuse, 1, 1, 1, 1);
+    TheLights->SetLightColour(light, LightSet::kSpecular, 1, 1, 1, 1);
+    TheLights->SetLightParam(light, LightSet::kRange, 60000.0f);
+    TheLights->SetLightParam(light, LightSet::kAttenuation0, 1.0f);
+    TheLights->SetLightParam(light, LightSet::kAttenuation1, 0.0f);
+    TheLights->SetLightParam(light, LightSet::kAttenuation2, 0.0f);
+    const D3DXVECTOR3 lightPosition(0, 3000, 0);
+    TheLights->SetLightVector(light, LightSet::kPosition, &lightPosition);
+    TheLights->EnableLight(light, 1);
+    SetRender(D3DRS_AMBIENT, 0xFF969696u);
+    SetRender(D3DRS_CULLMODE, D3DCULL_CW);
+
+    RulePluginIndex = settings.RuleModule;
+    FramesSetting = settings.Frames;
+    PointsSetting = settings.Points;
+    TableType = settings.TableType;
+    SessionWorld.Balls = LiveBalls;
+    if (!core::GetRulePlugin(RulePluginIndex, &ActiveRulePlugin) || !RulesReady(SessionRules) ||
+        ActiveRulePlugin.Game_GetRadius == nullptr || ActiveRulePlugin.Game_GetCountShar == nullptr) {
+      throw "Error get game";
+    }
+
+    DeleteObject(TheGameScreen);
+    TheGameScreen = new GameScreen();
+    uint8_t points = 0, fouls = 0, target = 0;
+    if (ActiveRulePlugin.Game_GetOchkFol != nullptr) ActiveRulePlugin.Game_GetOchkFol(&points, &fouls, &target);
+    if (!TheGameScreen->Init(points, fouls, TableType, TheTable, TheDevice)) throw "Error init GameScreen";
+
+    DeleteObject(ThePowerIndicator);
+    ThePowerIndicator = new PowerIndicatorView();
+    ThePowerIndicator->Create(TheDevice, core::ScreenWidth, core::ScreenHeight);
+
+    if (!CreateGameLevel()) throw "Error create game level";
+    // The overlay's zone outline needs the table, which the level just read.
+    TheGameScreen->Init(points, fouls, TableType, TheTable, TheDevice);
+    CurrentPhase = PHASE_PLACE_CUE_BALL;
+    core::MouseDelta[0] = core::MouseDelta[1] = 0;
+
+    if (!InitGameSound()) throw "Error init sound.";
+    SessionWorld.Events = TheGameSound;
+
+    DeleteObject(TheSaveMenu);
+    TheSaveMenu = new SaveMenu();
+    if (!TheSaveMenu->Init()) throw "Error init SaveMenu";
+    DeleteObject(TheHelpMenu);
+    TheHelpMenu = new HelpMenu();
+    if (!TheHelpMenu->Init(RulePluginIndex)) throw "Error init HelpMenu";
+    DeleteObject(TheEscMenu);
+    TheEscMenu = new EscMenu();
+    TheEscMenu->OpponentId = OpponentId;
+    if (!TheEscMenu->Init()) throw "Error init EscMenu";
+    DeleteObject(TheWinsMenu);
+    TheWinsMenu = new WinsMenu();
+    TheWinsMenu->Device = TheDevice;
+    if (!TheWinsMenu->Init()) throw "Error init WinsMenu";
+    DeleteObject(TheChat);
+    TheChat = new Chat();
+    if (!TheChat->Init()) throw "Error init Chat";
+
+    CameraPitch = 0.7853982f;
+    SessionTimer.Reset();
+
+    DeleteObject(TheCamera);
+    TheCamera = new Camera();
+    TheCamera->SetDevice(TheDevice);
+    TheCamera->SetProjection(1.0471976f, 0.80285150f, 0.0001f, 100.0f);
+
+    TopView = 0;
+    D3DXVECTOR3 d(0, -1, 2);
+    D3DXVec3Normalize(&d, &d);
+    Place(CueObject, D3DXVECTOR3(0, 0, 0), d);
+    rules::Vec3 first{0, 0, 0};
+    InHandSpot(SessionRules, InHandMode, 0.0f, 0.0f, NextRandom(), &first);
+    CameraDistance = 2000.0f;
+    const D3DXVECTOR3 p(first.x, first.y, first.z);
+    TheCamera->SetView(p - 2000.0f * d, d, D3DXVECTOR3(0, 1, 0));
+
+    HighlightMatrix = D3DXMATRIX(0.5f, 0, 0, 0, 0, -0.5f, 0, 0, 0, 0, 1, 0, 0.5f, 0.5f, 0, 1);
+    AimAid = 0;
+    D3DXMatrixIdentity(&IdentityMatrix);
+
+    if (BallHighlightTexture != nullptr) BallHighlightTexture->Release();
+    BallHighlightTexture = nullptr;
+    if (TheDevice != nullptr &&
+        FAILED(D3DXCreateTextureFromFileA(TheDevice, "data\\textures\\game\\ballblik.tga", &BallHighlightTexture))) {
+      BallHighlightTexture = nullptr;
+      throw "Error init texture ball blik";
+    }
+    if (TheDevice != nullptr && !CreateBallShadows(TheDevice, BallRadius)) throw "Error init shadow ball";
+
+    if (TheFire != nullptr) TheFire->Free();
+    DeleteObject(TheFire);
+    TheFire = new KaminFire();
+    if (TheDevice != nullptr && !TheFire->Create(TheDevice, 52, 950.0f, 500.0f)) throw "Error init fire effect";
+    TheFire->SetColour(0x00BB2D11u);
+    TheFire->SetPosition(D3DXVECTOR3(-50, -700, 4800));
+
+    PeerSilence = 0.0f;
+    SessionWorld.BallStatesDue = 0;
+    SessionBuilt = 1;
+    return true;
+  } catch (const char* text) {
+    LogLine("Fatal error!");
+    LogLine(text);
+    return false;
+  }
+}
+
+bool RenderGame() {
+  SessionTimer.Elapsed();
+  IDirect3DDevice8* d = TheDevice;
+  if (d == nullptr) return true;
+  if (TheCamera != nullptr) TheCamera->Apply();
+  d->SetTransform(D3DTS_WORLD, &IdentityMatrix);
+  d->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+  DWORD coordinates = 1;
+  d->GetTextureStageState(1, D3DTSS_TEXCOORDINDEX, &coordinates);
+
+  const BallState* judged = CurrentPhase == PHASE_AIMING ? TurnStartBalls : LiveBalls;
+  if (BallObjects != nullptr) {
+    for (int i = 0; i < BallCount; ++i) {
+      d->SetTexture(1, BallHighlightTexture);
+      d->SetTransform(D3DTS_TEXTURE1, &HighlightMatrix);
+      d->SetTextureStageState(1, D3DTSS_COLORARG2, D3DTA_CURRENT);
+      d->SetTextureStageState(1, D3DTSS_COLORARG1, D3DTA_TEXTURE);
+      d->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_BLENDTEXTUREALPHA);
+      d->SetTextureStageState(1, D3DTSS_TEXTURETRANSFORMFLAGS, 2);
+      d->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACENORMAL);
+      if (BallObjects[i] != nullptr && judged[i].InPlay != 0) BallObjects[i]->Draw(3);
+    }
+    d->SetTransform(D3DTS_TEXTURE1, &IdentityMatrix);
+    d->SetTexture(1, nullptr);
+    d->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
+    d->SetTextureStageState(1, D3DTSS_TEXTURETRANSFORMFLAGS, 0);
+    d->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, coordinates);
+  }
+  for (PhysObject* o : {RoomObject2, RoomObject1, BackdropObject, TableObject, OpponentObject, FireplaceObject}) {
+    if (o != nullptr) o->Draw(0);
+  }
+  const int side = ShooterSide();
+  if (ArrowObject != nullptr && TheMatch.CalledPocket[side] != -1) ArrowObject->Draw(0);
+
+  if (PreviewDone == 1 && AimAid == 1) {
+    d->SetTexture(0, nullptr);
+    d->SetTexture(1, nullptr);
+    d->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+    d->SetRenderState(D3DRS_LIGHTING, 0);
+    d->SetTransform(D3DTS_WORLD, &IdentityMatrix);
+    for (int i = 0; i < BallCount; ++i) {
+      const BallState& b = LiveBalls[i];
+      const int lines = b.TraceCount / 2;
+      if (lines > 0 && b.TraceCount <= rules::kTraceRoom) {
+        d->DrawPrimitiveUP(D3DPT_LINELIST, lines, b.Trace, sizeof(rules::TracePoint));
+      }
+    }
+    d->SetRenderState(D3DRS_LIGHTING, 1);
+    if (PocketMarkers != nullptr) {
+      for (int k = 0; k < rules::kPocketCount; ++k) {
+        if (PocketOccupied[k] == 1 && PocketMarkers[k] != nullptr) PocketMarkers[k]->Draw(0);
+      }
+    }
+  }
+
+  switch (CurrentPhase) {
+    case PHASE_STROKE:
+      if (CueObject != nullptr) CueObject->Draw(0);
+      if (MarkObject != nullptr) MarkObject->Draw(0);
+      break;
+    case PHASE_AIMING:
+      if (CueShown == 1) {
+        if (CueObject != nullptr) CueObject->Draw(0);
+        if (MarkObject != nullptr) MarkObject->Draw(0);
+      }
+      break;
+    case PHASE_PLACE_CUE_BALL:
+      if (TheMatch.Shooter >= 0 && MarkObject != nullptr) MarkObject->Draw(0);
+      break;
+    case PHASE_ROLLING:
+      if (PhaseTime < 1.5f && CueObject != nullptr) CueObject->Draw(0);
+      break;
+    default:
+      break;
+  }
+
+  RenderBallShadows();
+  d->SetRenderState(D3DRS_LIGHTING, 0);
+  if (TheFire != nullptr) TheFire->Render();
+  d->SetRenderState(D3DRS_LIGHTING, 1);
+
+  if (PeerReady == 1 && TheGameScreen != nullptr) {
+    const bool zone = TheMatch.Shooter >= 0 && CurrentPhase == PHASE_PLACE_CUE_BALL && InHandMode != 0 &&
+                      TableType != 4 && TableType != 5;
+    TheGameScreen->Render(zone ? 1 : 0);
+  }
+  if (TheGameScreen != nullptr && CurrentPhase == PHASE_AIMING && TheMatch.Shooter > 0 &&
+      (BallNominated == 0 || PocketNominated == 0)) {
+    TheGameScreen->HelpShown = 1;
+  }
+  if (ThePowerIndicator != nullptr && CurrentPhase == PHASE_AIMING && TheMatch.Shooter > 0) {
+    ThePowerIndicator->Render();
+  }
+
+  if (CursorVisible == 1 && CursorObject != nullptr) {
+    d->SetRenderState(D3DRS_LIGHTING, 0);
+    d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    d->SetRenderState(D3DRS_ZFUNC, D3DCMP_ALWAYS);
+    CursorObject->Draw(0);
+    d->SetRenderState(D3DRS_LIGHTING, 1);
+    d->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
+    d->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
+  }
+
+  WindowHost* host = TheWindowHost();
+  auto shown = [](const InGameWindow* w) { return w != nullptr && w->Visible != 0; };
+  const bool exitShown = host != nullptr && host->IsShown(WindowHost::kExitQuestion);
+  const bool mp3Shown = host != nullptr && host->IsShown(WindowHost::kMp3Player);
+  if (shown(TheEscMenu) || shown(TheWinsMenu) || shown(TheSaveMenu) || shown(TheHelpMenu) || exitShown || mp3Shown) {
+    d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    if (TheWinsMenu != nullptr) TheWinsMenu->Render(1);
+    if (TheEscMenu != nullptr) TheEscMenu->Render(1);
+    if (host != nullptr) {
+      host->Render(WindowHost::kExitQuestion);
+      host->Render(WindowHost::kMp3Player);
+    }
+    if (TheSaveMenu != nullptr) TheSaveMenu->Render(1);
+    if (TheHelpMenu != nullptr) TheHelpMenu->Render(1);
+    if (host != nullptr) host->RenderCursor();
+    d->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
+  }
+  d->SetRenderState(D3DRS_LIGHTING, 0);
+  if (TheChat != nullptr) TheChat->Render(1);
+  d->SetRenderState(D3DRS_LIGHTING, 1);
+  return true;
+}
+
+void FreeGame() {
+  SessionBuilt = 0;
+  DeleteObject(TheEscMenu);
+  DeleteObject(TheWinsMenu);
+  DeleteObject(TheSaveMenu);
+  DeleteObject(TheGameScreen);
+  DeleteObject(TheHelpMenu);
+  DeleteObject(TheChat);
+  for (PhysObject** o : {&RoomObject2, &RoomObject1, &BackdropObject, &OpponentObject, &FireplaceObject}) {
+    DeleteObject(*o);
+  }
+  if (BallObjects != nullptr) {
+    for (int i = 0; i < BallCount && i < kMaxBalls; ++i) DeleteObject(BallObjects[i]);
+    delete[] BallObjects;
+    BallObjects = nullptr;
+  }
+  if (PocketMarkers != nullptr) {
+    for (int i = 0; i < rules::kPocketCount; ++i) DeleteObject(PocketMarkers[i]);
+    delete[] PocketMarkers;
+    PocketMarkers = nullptr;
+  }
+  for (PhysObject** o : {&CueObject, &TableObject, &MarkObject, &CursorObject, &ArrowObject}) DeleteObject(*o);
+  ReleaseBallTextures();
+  DeleteObject(ThePowerIndicator);
+  DeleteObject(TheCamera);
+  DeleteObject(TheLights);
+  DeleteObject(TheModelFile);
+  SessionWorld.Events = nullptr;
+  if (TheGameSound != nullptr) TheGameSound->ReleaseSounds();
+  DeleteObject(TheGameSound);
+  PhysWorld.Empty();
+  if (BallHighlightTexture != nullptr) BallHighlightTexture->Release();
+  BallHighlightTexture = nullptr;
+  FreeBallShadows();
+  if (TheFire != nullptr) TheFire->Free();
+  DeleteObject(TheFire);
+  TheDevice = nullptr;
+}
+
+void WriteSavedGame(const char*) {}
+
+// Saved games are not read yet: a resumed or loaded game starts anew. When
+// that fails the first frame returns to the menus instead of ending the
+// program, as a failed state change would.
+bool ReadSavedGame(const char*, void*, int) {
+  InitGame();
+  return true;
+}
+
+void RequestPhase(int32_t phase) { CurrentPhase = phase; }
+
+int32_t GetCurrentPhase() { return CurrentPhase; }
+
+}  // namespace game

@@ -1,0 +1,131 @@
+#include "tests/session/session_fixture.h"
+
+#include <filesystem>
+#include <cstring>
+#include <system_error>
+
+#include "core/app.h"
+#include "core/config_record.h"
+#include "core/input_state.h"
+#include "core/rule_loader.h"
+#include "platform/d3d8/device.h"
+
+namespace session_test {
+
+namespace fs = std::filesystem;
+
+double SessionTest::frameSeconds = 0.05;
+
+namespace {
+
+IDirect3DDevice8* device = nullptr;
+fs::path settingsFolder;
+
+double FakeClock() { return SessionTest::frameSeconds; }
+
+void Append(uint8_t* list, int scanCode) {
+  for (int i = 0; i < core::kKeyListSize - 1; ++i) {
+    if (list[i] == 0) {
+      list[i] = static_cast<uint8_t>(scanCode);
+      list[i + 1] = 0;
+      return;
+    }
+  }
+}
+
+int ModuleIndex(const std::string& name) {
+  for (int i = 0; i < core::GetRulePluginCount(); ++i) {
+    rules::RulePlugin p;
+    if (core::GetRulePlugin(i, &p) != 1 || p.Game_GetGameName == nullptr) continue;
+    // Game names are "NN_file", the module's file name after the sort key.
+    const std::string game = core::RulePluginGameName(p);
+    const size_t cut = game.find('_');
+    if (cut != std::string::npos && game.substr(cut + 1) == name) return i;
+  }
+  return -1;
+}
+
+}  // namespace
+
+void SessionTest::SetUpTestSuite() {
+  fs::current_path(TARNVIK_RUN_DIR);
+  core::LoadRulePluginsFrom(fs::path(TARNVIK_RUN_DIR) / "Games");
+  settingsFolder = fs::path(TARNVIK_TEST_TMP) / "session";
+  fs::create_directories(settingsFolder);
+  std::strncpy(core::StartDirectory, settingsFolder.c_str(), sizeof(core::StartDirectory) - 1);
+  device = platform::CreateHeadlessDevice(1024, 768);
+  game::SetSessionDevice(device);
+  game::SetFrameClock(FakeClock);
+  core::ScreenWidth = 1024;
+  core::ScreenHeight = 768;
+}
+
+void SessionTest::TearDownTestSuite() {
+  game::FreeGame();
+  game::SetSessionDevice(nullptr);
+  game::SetFrameClock(nullptr);
+  if (device != nullptr) device->Release();
+  device = nullptr;
+  core::FreeRulePlugins();
+}
+
+void SessionTest::SetUp() {
+  core::ClearInputState();
+  frameSeconds = 0.05;
+}
+
+void SessionTest::TearDown() {
+  game::FreeGame();
+  game::PlayerId = 1;
+}
+
+bool SessionTest::Start(const GameSettings& s, int playerId) {
+  const int index = ModuleIndex(s.game);
+  if (index < 0) {
+    ADD_FAILURE() << "no module " << s.game;
+    return false;
+  }
+  rules::RulePlugin plugin;
+  core::GetRulePlugin(index, &plugin);
+  int table = s.table;
+  if (table < 0) {
+    int32_t count = 0, ids[9] = {};
+    plugin.Game_GetTables(&count, ids);
+    table = count > 0 ? ids[0] : 0;
+  }
+  core::ConfigRecord record;
+  record.SetDefaults(core::FixedString("Ann"), core::FixedString("Bob"));
+  record.RuleModule = index;
+  record.ComputerPlays = s.computerPlays;
+  record.ComputerLevel = s.computerLevel;
+  record.TableType = table;
+  record.Frames = s.frames;
+  record.Points = s.points;
+  record.SoundOn = 1;
+  if (!record.Write()) {
+    ADD_FAILURE() << "settings not written";
+    return false;
+  }
+  game::PlayerId = playerId;
+  return game::InitGame();
+}
+
+int SessionTest::Frame() {
+  const int result = game::UpdateGame();
+  game::RenderGame();
+  core::ClearFrameInput();
+  core::MouseDelta[0] = core::MouseDelta[1] = core::MouseDelta[2] = 0;
+  return result;
+}
+
+void SessionTest::PressKey(int scanCode) { Append(core::KeysPressed, scanCode); }
+void SessionTest::HoldKey(int scanCode) { Append(core::KeysHeld, scanCode); }
+void SessionTest::Mouse(int dx, int dy, int wheel) {
+  core::MouseDelta[0] = dx;
+  core::MouseDelta[1] = dy;
+  core::MouseDelta[2] = wheel;
+}
+void SessionTest::PressButton(int button) { core::MouseButtonsPressed[button] = 0x80; }
+void SessionTest::HoldButton(int button) { core::MouseButtonsHeld[button] = 0x80; }
+
+}  // namespace session_test

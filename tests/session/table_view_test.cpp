@@ -1,0 +1,90 @@
+// The table view drawn on a real device: racked balls, room, fire and shadows.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "core/input_state.h"
+#include "platform/d3d8/device.h"
+#include "platform/display/display.h"
+#include "tests/session/session_fixture.h"
+
+namespace session_test {
+namespace {
+
+class TableView : public SessionTest {
+ protected:
+  static void SetUpTestSuite() {
+    SessionTest::SetUpTestSuite();
+    setenv("TARNVIK_WINDOW", "1024x768", 1);
+    std::string error;
+    window = platform::CreateMainWindow("table view", &error);
+    ASSERT_NE(window, nullptr) << error;
+    const D3DDISPLAYMODE mode{1024, 768, 60, D3DFMT_X8R8G8B8};
+    HRESULT hr = E_FAIL;
+    device = platform::CreateDevice(window, mode, &hr);
+    ASSERT_NE(device, nullptr);
+    game::SetSessionDevice(device);
+  }
+  static void TearDownTestSuite() {
+    game::FreeGame();
+    if (device != nullptr) device->Release();
+    device = nullptr;
+    platform::DestroyMainWindow(window);
+    window = nullptr;
+    SessionTest::TearDownTestSuite();
+  }
+  // One drawn frame, captured.
+  platform::ScreenImage Draw() {
+    game::UpdateGame();
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF000000u, 1.0f, 0);
+    device->BeginScene();
+    game::RenderGame();
+    device->EndScene();
+    platform::ScreenImage image;
+    device->CaptureBackBuffer(&image);
+    device->Present(nullptr, nullptr, nullptr, nullptr);
+    core::ClearFrameInput();
+    return image;
+  }
+  static platform::DisplayWindow* window;
+  static IDirect3DDevice8* device;
+};
+
+platform::DisplayWindow* TableView::window = nullptr;
+IDirect3DDevice8* TableView::device = nullptr;
+
+int CountPixels(const platform::ScreenImage& image, bool (*pred)(int r, int g, int b)) {
+  int n = 0;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const uint32_t p = image.Pixel(x, y);
+      if (pred((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF)) ++n;
+    }
+  }
+  return n;
+}
+
+TEST_F(TableView, RackedNineBallWithFireAndShadows) {
+  GameSettings s;
+  s.game = "nineball";
+  s.computerLevel = 3;
+  ASSERT_TRUE(Start(s));
+  // The break: the player places the cue ball with a click, then aims.
+  ASSERT_TRUE(RunUntil([] { return game::CurrentPhase == game::PHASE_PLACE_CUE_BALL; }, 10));
+  PressButton(0);
+  ASSERT_TRUE(RunUntil([] { return game::CurrentPhase == game::PHASE_AIMING; }, 10));
+  ASSERT_TRUE(RunUntil([] { return game::PhaseTime > 3.5f; }, 100));
+  platform::ScreenImage image;
+  for (int i = 0; i < 20; ++i) image = Draw();
+  const std::string path = std::string(TARNVIK_TEST_TMP) + "/../game_table.png";
+  EXPECT_TRUE(platform::WritePng(image, path)) << path;
+  const int cloth = CountPixels(image, [](int r, int g, int b) { return g > r + 20 && g > b + 20; });
+  const int fire = CountPixels(image, [](int r, int g, int b) { return r > 180 && g > 40 && g < 200 && b < 90; });
+  EXPECT_GT(cloth, 1024 * 768 / 10) << "the cloth fills much of the aiming view";
+  EXPECT_GT(fire, 50) << "the fireplace burns";
+}
+
+}  // namespace
+}  // namespace session_test

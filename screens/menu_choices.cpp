@@ -20,7 +20,14 @@ void ApplyPlayerChoices(const PlayerChoices& choices, core::ConfigRecord* record
   }
 }
 
-int SoundVolumeFromSlider(float slider) { return 5000 - static_cast<int>(slider); }
+namespace {
+
+// Slider values outside their track would make the record unreadable.
+float OnTrack(float slider) { return !(slider >= 0.0f) ? 0.0f : slider > 10000.0f ? 10000.0f : slider; }
+
+}  // namespace
+
+int SoundVolumeFromSlider(float slider) { return 5000 - static_cast<int>(OnTrack(slider)); }
 
 void ApplyOptionsChoices(const OptionsChoices& choices, core::ConfigRecord* record,
                          void (*selectMode)(int row, core::ConfigRecord* record)) {
@@ -28,7 +35,7 @@ void ApplyOptionsChoices(const OptionsChoices& choices, core::ConfigRecord* reco
   record->Quality = choices.quality ? 1 : 0;
   record->SoundOn = choices.soundOn ? 1 : 0;
   record->SoundVolume = SoundVolumeFromSlider(choices.soundSlider);
-  record->MusicVolume = static_cast<int>(choices.musicSlider);
+  record->MusicVolume = static_cast<int>(OnTrack(choices.musicSlider));
 }
 
 int TextAsNumber(const char* text) {

@@ -17,9 +17,12 @@ class MP3Player {
   virtual void Release();
   // One playback step; runs whether the window is shown or not.
   virtual void UpdatePlayback();
+  // Playback volume 0..10000 (10000 loudest).
+  virtual void SetVolume(int volume);
   virtual ~MP3Player();
 
   int Visible = 0;
+  int volume = 10000;
 };
 
 }  // namespace ui

@@ -24,7 +24,10 @@ class AppReset : public ::testing::Test {
   void SetUp() override {
     folder_ = fs::path(TARNVIK_TEST_TMP) / "app_reset";
     fs::remove_all(folder_);
-    fs::create_directories(folder_);
+    fs::create_directories(folder_ / "data");
+    // The menus load their click and move sounds from the start folder.
+    fs::copy(fs::path(TARNVIK_RUN_DIR) / "data" / "sound", folder_ / "data" / "sound",
+             fs::copy_options::recursive);
     previous_ = fs::current_path();
     fs::current_path(folder_);
     std::snprintf(core::ConfigFileName, sizeof core::ConfigFileName, "%s", "Reset.bin");

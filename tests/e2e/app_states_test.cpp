@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "core/app.h"
 #include "core/input_state.h"
@@ -57,6 +58,15 @@ SDL_Event KeyEvent(uint32_t type, SDL_Scancode code) {
 class AppStates : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    // The menus load their click and move sounds from the start folder.
+    namespace fs = std::filesystem;
+    folder = fs::path(TARNVIK_TEST_TMP) / "app_states";
+    fs::remove_all(folder);
+    fs::create_directories(folder / "data");
+    fs::copy(fs::path(TARNVIK_RUN_DIR) / "data" / "sound", folder / "data" / "sound",
+             fs::copy_options::recursive);
+    previous = fs::current_path();
+    fs::current_path(folder);
     interface = new HeadlessInterface();
     ASSERT_NE(interface->GetDevice(), nullptr);
     core::Direct3DUnit = interface;
@@ -82,6 +92,8 @@ class AppStates : public ::testing::Test {
     core::Direct3DUnit = nullptr;
     delete interface;
     interface = nullptr;
+    std::filesystem::current_path(previous);
+    std::filesystem::remove_all(folder);
   }
 
   void SetUp() override {
@@ -96,6 +108,7 @@ class AppStates : public ::testing::Test {
   }
 
   static inline HeadlessInterface* interface = nullptr;
+  static inline std::filesystem::path folder, previous;
 };
 
 TEST_F(AppStates, ChangingToTheCurrentStateDoesNothing) {

@@ -1,24 +1,25 @@
-// Textures from picture files, decoded with stb_image.
+// Textures from picture files: JPEG decoded with libjpeg-turbo, TGA, BMP and
+// PNG with stb_image.
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "platform/d3d8/d3dx8.h"
+#include "platform/files/safe_file.h"
 #include "platform/paths.h"
+#include "platform/picture/jpeg_decoder.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STB_IMAGE_STATIC
-#define STBI_ONLY_JPEG
 #define STBI_ONLY_PNG
 #define STBI_ONLY_BMP
 #define STBI_ONLY_TGA
-// A few hundred bytes of JPEG or PNG can claim a picture of any size; beyond
-// this side the decode alone takes seconds and gigabytes.
+// A few hundred bytes of PNG can claim a picture of any size; beyond this
+// side the decode alone takes seconds and gigabytes.
 #define STBI_MAX_DIMENSIONS 8192
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -57,7 +58,17 @@ Picture HalfSize(const Picture& p) {
   return h;
 }
 
-HRESULT MakeTexture(IDirect3DDevice8* device, const stbi_uc* pixels, int width, int height,
+// The largest side a picture may have: what the device takes as a texture,
+// and never more than 4096 (the game's own pictures are at most 1024), so a
+// small file claiming a huge picture costs nothing.
+int TextureSideLimit(IDirect3DDevice8* device) {
+  D3DCAPS8 caps{};
+  device->GetDeviceCaps(&caps);
+  const int side = static_cast<int>(std::min(caps.MaxTextureWidth, caps.MaxTextureHeight));
+  return std::clamp(side, 1, 4096);
+}
+
+HRESULT MakeTexture(IDirect3DDevice8* device, const uint8_t* pixels, int width, int height,
                     bool hasAlpha, IDirect3DTexture8** texture) {
   Picture top;
   top.width = width;
@@ -70,10 +81,9 @@ HRESULT MakeTexture(IDirect3DDevice8* device, const stbi_uc* pixels, int width, 
     top.bgra[i * 4 + 3] = hasAlpha ? pixels[i * 4 + 3] : 0xFF;
   }
 
-  // A picture larger than the device allows is halved until it fits.
-  D3DCAPS8 caps{};
-  device->GetDeviceCaps(&caps);
-  const int limit = std::max<int>(1, static_cast<int>(caps.MaxTextureWidth));
+  // Pictures are refused or decoded smaller before this; halving stays as
+  // the last word should a device report less than was asked.
+  const int limit = TextureSideLimit(device);
   while (top.width > limit || top.height > limit) top = HalfSize(top);
 
   IDirect3DTexture8* t = nullptr;
@@ -112,13 +122,6 @@ bool LooksComplete(const stbi_uc* data, size_t size) {
   // No picture fits in fewer bytes than a TGA header; the decoder would read
   // a cut header as zeros.
   if (size < 18) return false;
-  if (size >= 2 && data[0] == 0xFF && data[1] == 0xD8) {
-    // JPEG: the end-of-image marker near the end.
-    const size_t from = size > 4096 ? size - 4096 : 2;
-    for (size_t i = size - 1; i > from; --i)
-      if (data[i - 1] == 0xFF && data[i] == 0xD9) return true;
-    return false;
-  }
   if (size >= 54 && data[0] == 'B' && data[1] == 'M') {
     const uint32_t offset = Le(data + 10, 4), width = Le(data + 18, 4);
     const int32_t height = static_cast<int32_t>(Le(data + 22, 4));
@@ -263,11 +266,40 @@ bool HuffmanTablesSound(const stbi_uc* data, size_t size) {
   return true;
 }
 
+HRESULT FromJpeg(IDirect3DDevice8* device, const stbi_uc* data, int size,
+                 IDirect3DTexture8** texture) {
+  // libjpeg-turbo would decode a scan whose table is missing with its
+  // standard tables; a file that names a table it never defined is broken.
+  if (!HuffmanTablesSound(data, static_cast<size_t>(size))) return D3DXERR_INVALIDDATA;
+  // A larger picture is decoded at 1/2, 1/4 or 1/8 of its size, which
+  // costs no more than the smaller picture would.
+  platform::JpegPicture picture;
+  const platform::JpegLimits limits{TextureSideLimit(device), true};
+  if (!platform::DecodeJpeg(data, static_cast<size_t>(size), limits, &picture))
+    return D3DXERR_INVALIDDATA;
+  const size_t count = static_cast<size_t>(picture.width) * picture.height;
+  std::vector<uint8_t> rgba(count * 4);
+  for (size_t i = 0; i < count; ++i) {
+    const uint8_t* p = &picture.pixels[i * picture.channels];
+    rgba[i * 4 + 0] = p[0];
+    rgba[i * 4 + 1] = picture.channels == 3 ? p[1] : p[0];
+    rgba[i * 4 + 2] = picture.channels == 3 ? p[2] : p[0];
+    rgba[i * 4 + 3] = 0xFF;
+  }
+  picture.pixels.clear();
+  picture.pixels.shrink_to_fit();
+  return MakeTexture(device, rgba.data(), picture.width, picture.height, false, texture);
+}
+
 HRESULT FromMemory(IDirect3DDevice8* device, const stbi_uc* data, int size,
                    IDirect3DTexture8** texture) {
+  if (platform::LooksLikeJpeg(data, static_cast<size_t>(size))) {
+    return FromJpeg(device, data, size, texture);
+  }
   int w = 0, h = 0, channels = 0;
-  if (!HuffmanTablesSound(data, static_cast<size_t>(size))) return D3DXERR_INVALIDDATA;
   if (!stbi_info_from_memory(data, size, &w, &h, &channels)) return D3DXERR_INVALIDDATA;
+  const int limit = TextureSideLimit(device);
+  if (w <= 0 || h <= 0 || w > limit || h > limit) return D3DXERR_INVALIDDATA;
   if (!LooksComplete(data, static_cast<size_t>(size))) return D3DXERR_INVALIDDATA;
   std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
       stbi_load_from_memory(data, size, &w, &h, &channels, 4), stbi_image_free);
@@ -294,17 +326,14 @@ HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice8* device, const char* file,
   if (texture != nullptr) *texture = nullptr;
   if (device == nullptr || file == nullptr || texture == nullptr) return D3DERR_INVALIDCALL;
   if (file[0] == '\0') return D3DXERR_INVALIDDATA;
-  std::ifstream in(platform::ResolvePath(file), std::ios::binary);
-  if (!in) return D3DXERR_INVALIDDATA;
-  // Pictures are read whole; anything beyond 256 MB is not a picture of ours.
-  in.seekg(0, std::ios::end);
-  const std::streamoff length = in.tellg();
-  if (length <= 0 || length > (256 << 20)) return D3DXERR_INVALIDDATA;
-  in.seekg(0);
   try {
-    std::vector<stbi_uc> bytes(static_cast<size_t>(length));
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), length)) return D3DXERR_INVALIDDATA;
-    return FromMemory(device, bytes.data(), static_cast<int>(bytes.size()), texture);
+    // Pictures are read whole; anything beyond 256 MB is not a picture of
+    // ours, and a FIFO or a device of that name is never opened to wait on.
+    std::string bytes;
+    if (!platform::ReadRegularFile(file, 256u << 20, &bytes) || bytes.empty())
+      return D3DXERR_INVALIDDATA;
+    return FromMemory(device, reinterpret_cast<const stbi_uc*>(bytes.data()),
+                      static_cast<int>(bytes.size()), texture);
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }

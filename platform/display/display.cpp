@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/text/window_title.h"
+
 namespace platform {
 
 class DisplayWindow {
@@ -54,6 +56,7 @@ DisplayWindow* CreateMainWindow(const char* title, std::string* error) {
   SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
   SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
 
+  const std::string titleText = WindowTitleText(title);
   auto* d = new DisplayWindow;
   int w = 0, h = 0;
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN;
@@ -66,17 +69,17 @@ DisplayWindow* CreateMainWindow(const char* title, std::string* error) {
     flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     d->fullScreen = true;
   }
-  d->window = SDL_CreateWindow(title != nullptr ? title : "", SDL_WINDOWPOS_CENTERED,
+  d->window = SDL_CreateWindow(titleText.c_str(), SDL_WINDOWPOS_CENTERED,
                                SDL_WINDOWPOS_CENTERED, w, h, flags);
   // Some servers offer no destination alpha, or no stencil: ask for less.
   if (d->window == nullptr) {
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 0);
-    d->window = SDL_CreateWindow(title != nullptr ? title : "", SDL_WINDOWPOS_CENTERED,
+    d->window = SDL_CreateWindow(titleText.c_str(), SDL_WINDOWPOS_CENTERED,
                                  SDL_WINDOWPOS_CENTERED, w, h, flags);
   }
   if (d->window == nullptr) {
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
-    d->window = SDL_CreateWindow(title != nullptr ? title : "", SDL_WINDOWPOS_CENTERED,
+    d->window = SDL_CreateWindow(titleText.c_str(), SDL_WINDOWPOS_CENTERED,
                                  SDL_WINDOWPOS_CENTERED, w, h, flags);
   }
   if (d->window == nullptr) {
@@ -136,7 +139,9 @@ void RaiseWindow(DisplayWindow* window) {
 }
 
 void SetWindowTitle(DisplayWindow* window, const char* title) {
-  if (window != nullptr && title != nullptr) SDL_SetWindowTitle(window->window, title);
+  if (window != nullptr && title != nullptr) {
+    SDL_SetWindowTitle(window->window, WindowTitleText(title).c_str());
+  }
 }
 
 void ShowSystemCursor(bool show) { SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE); }

@@ -6,6 +6,8 @@
 #include <new>
 
 #include <jpeglib.h>
+// After jpeglib.h, which it needs.
+#include <jerror.h>
 
 namespace platform {
 
@@ -14,7 +16,7 @@ namespace {
 // A progressive file may hold thousands of tiny scans that each cost a
 // full pass over the picture; real pictures use a dozen.
 constexpr int kMaxScans = 500;
-constexpr size_t kMaxMemory = 512u << 20;
+constexpr size_t kMaxMemory = 256u << 20;
 
 struct ErrorTrap {
     jpeg_error_mgr manager;
@@ -33,8 +35,17 @@ void OnError(j_common_ptr info) {
     std::longjmp(trap->jump, 1);
 }
 
-// Warnings (corrupt data the library can step over) are not printed.
-void OnMessage(j_common_ptr, int) {}
+// Warnings about corrupt data the library can step over are not printed.
+// Running out of data is an error: the library would fill the rest of the
+// picture with grey, so a few bytes claiming a huge picture would cost the
+// full decode.
+void OnMessage(j_common_ptr info, int level) {
+  if (level == -1 && info->err->msg_code == JWRN_JPEG_EOF) {
+    auto* trap = reinterpret_cast<ErrorTrap*>(info->err);
+    std::snprintf(trap->message, sizeof trap->message, "JPEG file is cut off");
+    std::longjmp(trap->jump, 1);
+  }
+}
 
 void OnProgress(j_common_ptr info) {
     if (info->is_decompressor) {
@@ -92,6 +103,13 @@ bool Decode(const uint8_t* data, size_t size, const JpegLimits& limits, bool hea
         info.out_color_space = JCS_RGB;
     } else {
         std::snprintf(message, JMSG_LENGTH_MAX, "unsupported colour layout");
+        jpeg_destroy_decompress(&info);
+        return false;
+    }
+    if (info.image_width > static_cast<unsigned>(limits.maxRawSide) ||
+        info.image_height > static_cast<unsigned>(limits.maxRawSide)) {
+        std::snprintf(message, JMSG_LENGTH_MAX, "picture of %ux%u is too large", info.image_width,
+                      info.image_height);
         jpeg_destroy_decompress(&info);
         return false;
     }
@@ -161,7 +179,7 @@ bool ReadJpegHeader(const uint8_t* data, size_t size, int* width, int* height, i
     }
     JpegPicture header;
     char message[JMSG_LENGTH_MAX];
-    JpegLimits any{0x7FFFFFFF, false};
+    JpegLimits any{0x7FFFFFFF, false, 0x7FFFFFFF};
     if (!Decode(data, size, any, true, &header, message)) {
         return false;
     }

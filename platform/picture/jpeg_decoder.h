@@ -21,6 +21,7 @@ struct JpegPicture {
 struct JpegLimits {
     int maxSide = 8192;        // longest side accepted after scaling
     bool scaleDown = false;    // halve (up to 1/8) while a side is above maxSide
+    int maxRawSide = 8192;     // longest side of the file's own picture
 };
 
 // Only the picture's size and channel count, without decoding it.

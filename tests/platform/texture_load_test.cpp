@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "jpeg_test_util.h"
 #include "platform/d3d8/d3dx8.h"
 #include "platform/d3d8/device.h"
 
@@ -252,6 +253,37 @@ TEST_F(TextureLoad, HostilePicturesAreRefused) {
               D3DXERR_INVALIDDATA);
     EXPECT_EQ(t, nullptr);
   }
+}
+
+TEST_F(TextureLoad, PicturesAreCappedAtTheLargestTexture) {
+  auto load = [&](const std::vector<uint8_t>& bytes, D3DSURFACE_DESC* desc) {
+    IDirect3DTexture8* t = nullptr;
+    HRESULT hr = D3DXCreateTextureFromFileInMemory(device_, bytes.data(),
+                                                   static_cast<UINT>(bytes.size()), &t);
+    if (t != nullptr) {
+      t->GetLevelDesc(0, desc);
+      t->Release();
+    }
+    return hr;
+  };
+  D3DCAPS8 caps{};
+  device_->GetDeviceCaps(&caps);
+  const int limit = static_cast<int>(std::min<DWORD>(4096, caps.MaxTextureWidth));
+  D3DSURFACE_DESC desc{};
+  // A JPEG twice the limit is decoded at half its size; a grey one too.
+  auto wide = EncodeJpeg(2 * limit, 8, 3, [](int, int) { return 0x3060A0u; });
+  ASSERT_EQ(load(wide, &desc), D3D_OK);
+  EXPECT_EQ(desc.Width, static_cast<UINT>(limit));
+  EXPECT_EQ(desc.Height, 4u);
+  auto grey = EncodeJpeg(16, 16, 1, [](int, int) { return 0x80u; });
+  ASSERT_EQ(load(grey, &desc), D3D_OK);
+  EXPECT_EQ(desc.Width, 16u);
+  // Other formats beyond the limit are refused before they are decoded.
+  EXPECT_EQ(load(Bmp24(limit + 1, 1, 0x102030), &desc), D3DXERR_INVALIDDATA);
+  EXPECT_EQ(load(Bmp24(limit, 1, 0x102030), &desc), D3D_OK);
+  // Beyond 8192 a JPEG is refused whatever its scale.
+  auto huge = EncodeJpeg(8200, 8, 3, [](int, int) { return 0x3060A0u; });
+  EXPECT_EQ(load(huge, &desc), D3DXERR_INVALIDDATA);
 }
 
 }  // namespace

@@ -2,12 +2,11 @@
 
 #include "core/app.h"
 #include "game/session_state.h"
+#include "sound/qvsound/make_sound.h"
 
 namespace game {
 
 namespace {
-
-SoundClipMaker clipMaker = nullptr;
 
 const char* const kSoundFiles[3] = {"data\\sound\\game\\Lusa.wav", "data\\sound\\game\\Bort.wav",
                                     "data\\sound\\game\\Shar.wav"};
@@ -15,15 +14,10 @@ enum { kPocket = 0, kCushion = 1, kBall = 2 };
 
 }  // namespace
 
-void SetSoundClipMaker(SoundClipMaker maker) { clipMaker = maker; }
-
-int GameSound::Init() {
+int GameSound::Init(HWND window) {
   ReleaseSounds();
-  if (clipMaker != nullptr) {
-    for (int i = 0; i < 3; ++i) {
-      clips_[i] = clipMaker(kSoundFiles[i]);
-      if (clips_[i] == nullptr) return 0;
-    }
+  for (int i = 0; i < 3; ++i) {
+    if (!sound::MakeSoundObject(clips_[i], kSoundFiles[i], window)) return 0;
   }
   sinceBort_ = 0.0f;
   return 1;
@@ -58,17 +52,14 @@ void GameSound::AddBortTime(float seconds) {
 }
 
 void GameSound::ReleaseSounds() {
-  for (SoundClip*& clip : clips_) {
-    delete clip;
-    clip = nullptr;
-  }
+  for (ISoundObject*& clip : clips_) sound::ReleaseSoundObject(clip);
 }
 
 int InitGameSound() {
   if (TheGameSound != nullptr) TheGameSound->ReleaseSounds();
   delete TheGameSound;
   TheGameSound = new GameSound();
-  return TheGameSound->Init();
+  return TheGameSound->Init(core::MainWindow);
 }
 
 }  // namespace game

@@ -6,20 +6,9 @@
 #include <cstdint>
 
 #include "game/physics/physics.h"
+#include "sound/qvsound/sound_object.h"
 
 namespace game {
-
-// One loaded sound as the session uses it.
-class SoundClip {
- public:
-  virtual ~SoundClip() = default;
-  virtual void SetVolume(int32_t hundredthsOfDecibel) = 0;
-  virtual void Play() = 0;
-};
-// Makes a clip from a wave file named as the game names it ("data\...");
-// null when it cannot. Until one is set no sound plays (every call succeeds).
-using SoundClipMaker = SoundClip* (*)(const char* path);
-void SetSoundClipMaker(SoundClipMaker maker);
 
 class GameSound : public PhysicsEvents {
  public:
@@ -27,9 +16,10 @@ class GameSound : public PhysicsEvents {
   GameSound(const GameSound&) = delete;
   GameSound& operator=(const GameSound&) = delete;
   ~GameSound() override { ReleaseSounds(); }
-  // Loads the pocket, cushion and ball sounds; 1, or 0 when a clip maker is
-  // set and a file cannot be loaded.
-  int Init();
+  // Makes and loads the pocket, cushion and ball sounds; 1, or 0 when one
+  // cannot be opened or loaded. Throws the sound library's texts when an
+  // object cannot be made at all.
+  int Init(HWND window);
   void PlayShar(int32_t volume) override;
   void PlayLusa(int32_t volume) override;
   // At most one cushion knock per 0.1 s; every call restarts the count.
@@ -43,7 +33,7 @@ class GameSound : public PhysicsEvents {
 
  private:
   void Play(int which, int32_t volume);
-  SoundClip* clips_[3] = {};
+  ISoundObject* clips_[3] = {};
   int played_[3] = {};
   float sinceBort_ = 0.0f;
 };

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/input_state.h"
+#include "core/app.h"
 #include "game/effects.h"
 #include "tests/session/session_fixture.h"
 
@@ -298,6 +299,45 @@ TEST_F(Effects, ShadowsFollowTheBallsOnTheTable) {
   game::ShadowCorners(D3DXVECTOR3(0, 29, 0), 29.0f, D3DXVECTOR3(0, 1800, 0), 3.0f, corners);
   EXPECT_NEAR(corners[0].x - corners[3].x, 2.0f * 29.0f * 1800.0f / (1800.0f - 29.0f + 29.0f) * 1.0f, 60.0f);
   for (const D3DXVECTOR3& c : corners) EXPECT_FLOAT_EQ(c.y, 3.0f);
+}
+
+}  // namespace
+}  // namespace session_test
+
+namespace session_test {
+namespace {
+
+class GameSounds : public SessionTest {};
+
+TEST_F(GameSounds, TheBreakIsHeard) {
+  GameSettings s;
+  s.game = "nineball";
+  s.computerLevel = 1;
+  ASSERT_TRUE(Start(s));
+  game::TheMatch.Shooter = game::TheMatch.IdB;
+  ASSERT_TRUE(RunUntil([] { return game::CurrentPhase == game::PHASE_ROLLING; }, 300));
+  ASSERT_TRUE(RunUntil([] { return game::CurrentPhase != game::PHASE_ROLLING || game::TheWinsMenu->Visible; }, 3000));
+  EXPECT_GT(game::TheGameSound->Played(2), 0) << "balls knock together";
+  EXPECT_GT(game::TheGameSound->Played(1), 0) << "cushions";
+}
+
+TEST_F(GameSounds, CushionKnocksAreGatedAndTheCountIsCapped) {
+  game::GameSound sound;
+  core::SoundOn = 1;
+  struct Step {
+    float wait;
+    int playedAfter;
+  } steps[] = {{0.0f, 0}, {0.05f, 0}, {0.2f, 1}, {0.05f, 1}, {2.0f, 2}};
+  for (const Step& step : steps) {
+    sound.AddBortTime(step.wait);
+    sound.PlayBort(-500);
+    EXPECT_EQ(sound.Played(1), step.playedAfter) << step.wait;
+  }
+  sound.AddBortTime(2.0f);
+  EXPECT_FLOAT_EQ(sound.SinceBort(), 1.0f);
+  core::SoundOn = 0;
+  sound.PlayShar(0);
+  EXPECT_EQ(sound.Played(2), 0);
 }
 
 }  // namespace

@@ -1,22 +1,15 @@
 #include "outside/wexlor/wexlor.h"
 
-#include <fcntl.h>
-#include <mpg123.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <condition_variable>
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <new>
 #include <thread>
 #include <vector>
 
+#include "outside/wexlor/decoder.h"
 #include "platform/sound/audio.h"
 
 namespace wexlor {
@@ -28,110 +21,21 @@ using namespace std::chrono_literals;
 // About 0.1 s of 44.1 kHz stereo per block, four blocks ahead.
 constexpr size_t kBlockBytes = 16384;
 constexpr int kBlocksAhead = 4;
-// mpg123_read calls per block before giving up on a stream that yields
-// nothing (only format changes or empty reads).
-constexpr int kReadsPerBlock = 64;
-
-void InitDecoderOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { mpg123_init(); });
-}
-
-// Where the decoder reads from: a file of its own or a copied image.
-struct Input {
-    int fd = -1;
-    std::vector<uint8_t> image;
-    uint64_t pos = 0;
-    ~Input() {
-        if (fd >= 0) ::close(fd);
-    }
-};
-
-mpg123_ssize_t ReadInput(void* handle, void* buffer, size_t bytes) {
-    auto* in = static_cast<Input*>(handle);
-    if (in->fd >= 0) {
-        ssize_t got;
-        do {
-            got = ::read(in->fd, buffer, bytes);
-        } while (got < 0 && errno == EINTR);
-        return got;
-    }
-    const uint64_t left = in->image.size() - in->pos;
-    const size_t n = static_cast<size_t>(std::min<uint64_t>(bytes, left));
-    std::memcpy(buffer, in->image.data() + in->pos, n);
-    in->pos += n;
-    return static_cast<mpg123_ssize_t>(n);
-}
-
-off_t SeekInput(void* handle, off_t offset, int whence) {
-    auto* in = static_cast<Input*>(handle);
-    if (in->fd >= 0) return ::lseek(in->fd, offset, whence);
-    int64_t base = 0;
-    if (whence == SEEK_CUR) base = static_cast<int64_t>(in->pos);
-    if (whence == SEEK_END) base = static_cast<int64_t>(in->image.size());
-    const int64_t target = base + static_cast<int64_t>(offset);
-    if (target < 0 || static_cast<uint64_t>(target) > in->image.size()) return -1;
-    in->pos = static_cast<uint64_t>(target);
-    return static_cast<off_t>(target);
-}
-
-std::unique_ptr<Input> OpenFileInput(const char* path) {
-    // O_NONBLOCK: opening a FIFO must not wait for a writer; only regular
-    // files are read.
-    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    auto in = std::make_unique<Input>();
-    in->fd = fd;
-    struct stat info;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) return nullptr;
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    return in;
-}
 
 class Stream final : public Mp3Stream {
 public:
     Stream() = default;
 
-    // Opens the decoder and decodes the first block; false when no frame
-    // decodes.
-    bool Open(std::unique_ptr<Input> input) {
-        input_ = std::move(input);
-        int error = MPG123_OK;
-        decoder_ = mpg123_new(nullptr, &error);
-        if (!decoder_) return false;
-        mpg123_param(decoder_, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
-        // One output encoding for every rate, so the voice format is fixed.
-        mpg123_format_none(decoder_);
-        const long* rates = nullptr;
-        size_t rateCount = 0;
-        mpg123_rates(&rates, &rateCount);
-        for (size_t i = 0; i < rateCount; ++i) {
-            mpg123_format(decoder_, rates[i], MPG123_MONO | MPG123_STEREO, MPG123_ENC_SIGNED_16);
-        }
-        if (mpg123_replace_reader_handle(decoder_, ReadInput, SeekInput, nullptr) != MPG123_OK ||
-            mpg123_open_handle(decoder_, input_.get()) != MPG123_OK) {
-            return false;
-        }
-        first_.resize(kBlockBytes);
-        size_t got = 0;
-        for (int i = 0; i < kReadsPerBlock && got == 0; ++i) {
-            size_t done = 0;
-            const int r = mpg123_read(decoder_, first_.data(), first_.size(), &done);
-            got = done;
-            if (r != MPG123_OK && r != MPG123_NEW_FORMAT) break;
-        }
-        long rate = 0;
-        int channels = 0, encoding = 0;
-        if (got == 0 || mpg123_getformat(decoder_, &rate, &channels, &encoding) != MPG123_OK ||
-            encoding != MPG123_ENC_SIGNED_16 || channels < 1 || channels > 2) {
-            return false;
-        }
-        format_ = {channels, 16, static_cast<int>(rate)};
-        first_.resize(got - got % format_.BlockBytes());
-        if (first_.empty()) return false;
+    // Takes an opened decoder and decodes the first block; false when no
+    // frame decodes.
+    bool Open(std::unique_ptr<Decoder> decoder) {
+        decoder_ = std::move(decoder);
+        std::vector<uint8_t> first;
+        if (!decoder_->Start(&first, kBlockBytes)) return false;
+        format_ = decoder_->Format();
         frequency_ = format_.sampleRate;
         voice_ = std::make_unique<platform::audio::Stream>(format_);
-        voice_->Queue(first_.data(), first_.size());
+        voice_->Queue(first.data(), first.size());
         worker_ = std::thread([this] { Run(); });
         return true;
     }
@@ -214,13 +118,7 @@ public:
     }
 
 private:
-    ~Stream() override {
-        voice_.reset();
-        if (decoder_) {
-            mpg123_close(decoder_);
-            mpg123_delete(decoder_);
-        }
-    }
+    ~Stream() override = default;
 
     // Silence now; the worker seeks back to the start before decoding more.
     void RewindLocked() {
@@ -228,29 +126,6 @@ private:
         rewind_ = true;
         ++generation_;
         wake_.notify_all();
-    }
-
-    // Decodes up to one block; true when the track ended in it.
-    bool DecodeBlock(std::vector<uint8_t>& block, size_t* got) {
-        size_t total = 0;
-        bool ended = false;
-        for (int i = 0; i < kReadsPerBlock && total < block.size(); ++i) {
-            size_t done = 0;
-            const int r = mpg123_read(decoder_, block.data() + total, block.size() - total, &done);
-            total += done;
-            if (r == MPG123_OK) continue;
-            if (r == MPG123_NEW_FORMAT) {
-                long rate = 0;
-                int channels = 0, encoding = 0;
-                mpg123_getformat(decoder_, &rate, &channels, &encoding);
-                // The voice plays one format; a track that changes it ends there.
-                if (rate == format_.sampleRate && channels == format_.channels) continue;
-            }
-            ended = true;  // MPG123_DONE, a decoding error or a new format
-            break;
-        }
-        *got = total - total % format_.BlockBytes();
-        return ended;
     }
 
     void Run() {
@@ -261,7 +136,7 @@ private:
                 rewind_ = false;
                 ended_ = false;
                 lock.unlock();
-                mpg123_seek(decoder_, 0, SEEK_SET);
+                decoder_->Rewind();
                 lock.lock();
                 continue;
             }
@@ -271,7 +146,7 @@ private:
                     const uint64_t generation = generation_;
                     lock.unlock();
                     size_t got = 0;
-                    const bool ended = DecodeBlock(block, &got);
+                    const bool ended = decoder_->ReadBlock(block, &got);
                     lock.lock();
                     // Stopped while decoding: this block belongs to the old run.
                     if (generation != generation_) continue;
@@ -292,10 +167,8 @@ private:
         }
     }
 
-    std::unique_ptr<Input> input_;
-    mpg123_handle* decoder_ = nullptr;
+    std::unique_ptr<Decoder> decoder_;
     platform::audio::PcmFormat format_;
-    std::vector<uint8_t> first_;
     std::unique_ptr<platform::audio::Stream> voice_;
 
     std::mutex mutex_;
@@ -312,7 +185,7 @@ private:
 
 }  // namespace
 
-Wexlor::Wexlor() { InitDecoderOnce(); }
+Wexlor::Wexlor() = default;
 Wexlor::~Wexlor() = default;
 
 ErrCode Wexlor::init(int deviceType, int, int) {
@@ -336,22 +209,17 @@ ErrCode Wexlor::getSoundClass(int soundClass, const Mp3StreamDesc* desc, Mp3Stre
     if (!ready_ || soundClass != kSoundClassMp3Stream || desc == nullptr || desc->kind != kStreamDescKind) {
         return kFailed;
     }
-    std::unique_ptr<Input> input;
+    auto decoder = std::make_unique<Decoder>();
+    bool opened = false;
     if (desc->source == kSourceFile) {
-        if (desc->path == nullptr || desc->path[0] == '\0') return kFailed;
-        input = OpenFileInput(desc->path);
+        opened = decoder->OpenFile(desc->path);
     } else if (desc->source == kSourceMemory) {
-        if (desc->image == nullptr || desc->imageBytes == 0 || desc->imageBytes > kMaxImageBytes) {
-            return kFailed;
-        }
-        input = std::make_unique<Input>();
-        const auto* bytes = static_cast<const uint8_t*>(desc->image);
-        input->image.assign(bytes, bytes + desc->imageBytes);
+        opened = decoder->OpenMemory(desc->image, desc->imageBytes);
     }
-    if (!input) return kFailed;
+    if (!opened) return kFailed;
     auto* stream = new (std::nothrow) Stream();
     if (stream == nullptr) return kFailed;
-    if (!stream->Open(std::move(input))) {
+    if (!stream->Open(std::move(decoder))) {
         stream->Release();
         return kFailed;
     }

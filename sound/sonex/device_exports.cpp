@@ -21,9 +21,6 @@ HandleSet& LiveStreams() {
 
 }  // namespace sonex
 
-// The device object handed out is the library's own device.
-struct SonexDevice : sonex::OutputDevice {};
-
 using sonex::Apply;
 using sonex::State;
 

@@ -123,3 +123,6 @@ private:
 };
 
 }  // namespace sonex
+
+// What Sonex_GetDirectSound hands out: the library's own device.
+struct SonexDevice : sonex::OutputDevice {};

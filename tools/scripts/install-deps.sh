@@ -4,7 +4,7 @@
 set -euo pipefail
 pkgs=(
   cmake g++ make pkg-config
-  libsdl2-dev libx11-dev libgl-dev libgl1-mesa-dri libopenal-dev libmpg123-dev libstb-dev
+  libsdl2-dev libx11-dev libgl-dev libgl1-mesa-dri libopenal-dev libmpg123-dev libmp3lame-dev libstb-dev
   libfreetype-dev libfontconfig-dev fonts-liberation libjpeg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick x11-utils

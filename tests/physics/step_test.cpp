@@ -6,6 +6,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "physics_fixture.h"
 
@@ -212,6 +213,71 @@ TEST(Determinism, SameBreakGivesSameBitsHoweverTheFramesAreCut) {
     for (int32_t i = 0; i < single->World.BallCount; ++i) {
       EXPECT_TRUE(SameBits(single->World.Balls[i], scenes[k]->World.Balls[i]))
           << "cut " << k << " ball " << i;
+    }
+  }
+}
+
+struct FrameCut {
+  const char* name;
+  std::vector<float> frames;  // six seconds in all
+};
+
+std::vector<float> Repeat(float dt, int times) { return std::vector<float>(static_cast<size_t>(times), dt); }
+
+// Zeros, frames far below a step, single steps and long frames, ending on six
+// seconds exactly.
+std::vector<float> Ragged() {
+  const float choices[] = {0.0f, 1e-7f, 0.0005f, kPhysicsStepTime, 1.0f / 60.0f, 0.05f, 0.0f, 0.0021f};
+  std::vector<float> frames;
+  double sum = 0.0;
+  uint32_t seed = 777;
+  while (sum < 5.9) {
+    seed = seed * 214013u + 2531011u;
+    const float dt = choices[(seed >> 16) % 8];
+    frames.push_back(dt);
+    sum += dt;
+  }
+  frames.push_back(static_cast<float>(6.0 - sum));
+  return frames;
+}
+
+// Every call takes exactly the whole steps in the time so far and carries
+// the rest; six seconds are 1551 steps (6 / 0.0038666667 = 1551.72) whatever
+// the cut, and the balls end bit for bit as after one call.
+TEST(Determinism, EveryCutTakesTheWholeStepsAndCarriesTheRest) {
+  const FrameCut cuts[] = {{"whole", {6.0f}},
+                           {"halves", {3.0f, 3.0f}},
+                           {"sixtieths", Repeat(1.0f / 60.0f, 360)},
+                           {"ragged", Ragged()}};
+  const double h = kPhysicsStepTime;
+  auto reference = game::MakeBreakScene();
+  reference->Strike();
+  RunSteps(reference->World, 1551);
+  for (const FrameCut& cut : cuts) {
+    auto scene = game::MakeBreakScene();
+    scene->Strike();
+    PhysicsContext& w = scene->World;
+    double elapsed = 0.0;
+    int steps = 0;
+    for (size_t k = 0; k < cut.frames.size(); ++k) {
+      const int taken = PhysicsStep(w, cut.frames[k]);
+      steps += taken;
+      elapsed += cut.frames[k];
+      const double whole = std::floor(elapsed / h);
+      // Right at a step boundary either count is a fair rounding.
+      if (std::fabs(elapsed / h - std::round(elapsed / h)) > 1e-4) {
+        ASSERT_EQ(steps, static_cast<int>(whole)) << cut.name << " frame " << k;
+      }
+      ASSERT_GE(taken, 0);
+      ASSERT_NEAR(w.PhysicsRemainder, elapsed - steps * h, 1e-5) << cut.name << " frame " << k;
+      ASSERT_GE(w.PhysicsRemainder, -1e-6f) << cut.name << " frame " << k;
+      ASSERT_LT(w.PhysicsRemainder, kPhysicsStepTime + 1e-6f) << cut.name << " frame " << k;
+    }
+    EXPECT_EQ(steps, 1551) << cut.name;
+    EXPECT_NEAR(w.PhysicsRemainder, 6.0 - 1551 * h, 1e-5) << cut.name;
+    EXPECT_NEAR(w.PhaseTime, 6.0f, 1e-3f) << cut.name;
+    for (int32_t i = 0; i < w.BallCount; ++i) {
+      EXPECT_TRUE(SameBits(reference->World.Balls[i], w.Balls[i])) << cut.name << " ball " << i;
     }
   }
 }

@@ -127,6 +127,7 @@ void MatchRunner::StartTurn(int32_t ball) {
 }
 
 void MatchRunner::Shoot() {
+  strikeFrom_ = live_[cueBallIndex_].Position;
   game::StrikeBall(world_, cueBallIndex_, game::PlannedVelocity(plan_, radius_ + 110.0f), rules::Vec3{0, 0, 0});
   const game::RestResult rest = game::AdvanceToRest(world_, kShotSeconds);
   if (!rest.AtRest) {
@@ -204,8 +205,22 @@ void MatchRunner::CheckAtRest(Stage stage) {
   }
 }
 
+std::string MatchRunner::DescribeShot() const {
+  std::ostringstream line;
+  line << "shot " << shotNumber_ << ", level " << match_.Shooter << ": ball " << cueBallIndex_ << " struck from ("
+       << strikeFrom_.x << ", " << strikeFrom_.z << ") towards (" << plan_.Answer.x << ", " << plan_.Answer.z
+       << ") at " << plan_.Answer.y << " mm/s; balls on the table:";
+  for (int i = 0; i < ballCount_; ++i) {
+    if (live_[i].InPlay != 0 && live_[i].Pocket == -1 && i != cueBallIndex_) {
+      line << " " << i << " (" << live_[i].Position.x << ", " << live_[i].Position.z << ")";
+    }
+  }
+  return line.str();
+}
+
 FrameOutcome MatchRunner::PlayFrame(int maxShots) {
   FrameOutcome outcome;
+  int missRun = 0;
   Rack();
   for (int shot = 0; shot < maxShots; ++shot) {
     if (!PlaceCueBallInHand()) {
@@ -224,6 +239,15 @@ FrameOutcome MatchRunner::PlayFrame(int maxShots) {
     }
     outcome.pots += after > before ? after - before : 0;
     outcome.shots = shot + 1;
+    if (live_[cueBallIndex_].HitCount == 0) {
+      ++missRun;
+      if (missRun > outcome.longestMissRun) {
+        outcome.longestMissRun = missRun;
+        outcome.longestMissRunAt = DescribeShot();
+      }
+    } else {
+      missRun = 0;
+    }
     const int end = EndOfShot();
     if (end == 1 || end == 2) {
       outcome.endCode = end;

@@ -18,6 +18,10 @@ struct FrameOutcome {
   int shots = 0;    // shots played in the frame
   int endCode = 0;  // Game_IsEnd of the last shot: 1 frame won, 2 match won, 0 bound reached
   int pots = 0;     // object balls that dropped
+  // Most shots in a row in which the struck ball touched no other ball:
+  // a computer stuck on a shot it cannot make fouls the same way for ever.
+  int longestMissRun = 0;
+  std::string longestMissRunAt;  // the last miss of that run, for the message
 };
 
 class MatchRunner {
@@ -48,6 +52,7 @@ class MatchRunner {
   void CheckAtRest(Stage stage);
   bool MovedSinceRest(int i) const;
   void Problem(const std::string& what);
+  std::string DescribeShot() const;
 
   const rules::RulePlugin& plugin_;
   rules::TableGeometry table_{};
@@ -62,6 +67,7 @@ class MatchRunner {
   int32_t cueBallIndex_ = 0;
   int32_t inHandMode_ = 0;
   game::ComputerPlan plan_;
+  rules::Vec3 strikeFrom_{0.0f, 0.0f, 0.0f};
   game::RuleRecords records_;
   uint32_t randState_ = 1;
   int shotNumber_ = 0;

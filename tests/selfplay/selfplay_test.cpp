@@ -1,4 +1,3 @@
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -6,34 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "core/rule_loader.h"
 #include "game/physics/physics.h"
 #include "rules/common/table_catalog.h"
 #include "tests/planner/scenes.h"
+#include "tests/selfplay/loaded_module.h"
 #include "tests/selfplay/match_runner.h"
 
 namespace selfplay {
 namespace {
-
-struct LoadedModule {
-  rules::RulePlugin plugin;
-  bool ok = false;
-  explicit LoadedModule(const std::string& name) {
-    const std::string path = std::string(TARNVIK_RUN_DIR) + "/Games/" + name + ".so";
-    ok = core::LoadRulePluginFile(path, &plugin) == 1;
-  }
-  ~LoadedModule() {
-    if (plugin.module != nullptr) {
-      dlclose(plugin.module);
-    }
-  }
-  int FirstTable() const {
-    int32_t count = 0;
-    int32_t ids[3] = {0, 0, 0};
-    plugin.Game_GetTables(&count, ids);
-    return count > 0 ? ids[0] : 0;
-  }
-};
 
 struct GameCase {
   const char* name;

@@ -15,6 +15,14 @@ constexpr float kDiagonal = 0.70710678f;
 constexpr float kPenalty = 100.0f;
 constexpr float kPocketNear = 400.0f;
 constexpr float kMaxDirectPower = 20000.0f;  // mm/s, over three times the hardest cue stroke
+constexpr float kJawGrace = 0.5f;
+constexpr float kJawLeaving = 0.8f;  // cosine from straight away off a jaw point the ball touches  // mm a path may pass inside a ball's reach of a jaw point
+// Costs of the last-resort contact shot: above every searched candidate,
+// below the start cost, so it is played only when nothing else can be.
+constexpr float kContactBase = 900.0f;
+constexpr float kContactBlocked = 50.0f;
+constexpr float kContactNotOn = 20.0f;
+constexpr int kContactAngles = 48;  // ghosts tried around each ball
 
 struct Mouth {
   PlanVec p1;
@@ -100,6 +108,83 @@ struct Search {
 
   bool InPlay(int i) const { return balls[i].InPlay != 0; }
 
+  // The striking ball's radius: half the ghost distance.
+  float BallRadius() const { return 0.5f * cfg.contact; }
+
+  // Where a striking ball's centre can be when it meets another: inside the
+  // cushion lines, with some slack for a ball frozen to a cushion.
+  bool OnCloth(PlanVec g) const {
+    const float r = BallRadius();
+    const float slack = 0.5f * r;
+    return std::fabs(g.x) <= table.HalfWidth - r + slack && std::fabs(g.z) <= table.HalfLength - r + slack;
+  }
+
+  // Would a ball rolling straight from a to b touch a jaw point on the way?
+  // Only a ball starting in a pocket mouth, or aimed into one, can.
+  bool MeetsJaw(PlanVec a, PlanVec b) const {
+    const float reach = BallRadius() - kJawGrace;
+    const float jx[3] = {table.HalfWidth, table.CornerJawSideX, table.CornerJawEndX};
+    const float jz[3] = {table.SideMouthZ, table.CornerJawSideZ, table.HalfLength};
+    const float ux = b.x - a.x;
+    const float uz = b.z - a.z;
+    const float squared = ux * ux + uz * uz;
+    for (int p = 0; p < 3; ++p) {
+      for (int sx = -1; sx <= 1; sx += 2) {
+        for (int sz = -1; sz <= 1; sz += 2) {
+          const float px = static_cast<float>(sx) * jx[p] - a.x;
+          const float pz = static_cast<float>(sz) * jz[p] - a.z;
+          if (px * px + pz * pz < reach * reach) {
+            // Already against this jaw point (a ball can come to rest so):
+            // only a stroke almost straight away from it clears it in one
+            // step; any other is turned back onto the same spot.
+            const float away = -(px * ux + pz * uz);
+            if (away > 0.0f && away * away >= kJawLeaving * kJawLeaving * squared * (px * px + pz * pz)) {
+              continue;
+            }
+            return true;
+          }
+          float t = squared > 0.0f ? (px * ux + pz * uz) / squared : 0.0f;
+          t = std::clamp(t, 0.0f, 1.0f);
+          const float dx = px - t * ux;
+          const float dz = pz - t * uz;
+          if (dx * dx + dz * dz < reach * reach) {
+            return true;
+          }
+        }
+      }
+    }
+    return false;
+  }
+
+  // Can a striking ball rolling from `from` have its centre at `ghost` and
+  // meet the ball at b from behind? A ball at rest in a pocket's jaws has
+  // ghosts past the cushion line for some pockets; aiming there gives a
+  // stroke that touches nothing (and a cut past 90 degrees a power below
+  // zero), the same foul on every visit.
+  bool CanReach(PlanVec from, PlanVec ghost, PlanVec b) const {
+    return OnCloth(ghost) && DotXZ(Sub(b, ghost), Sub(ghost, from)) > 0.0f && !MeetsJaw(from, ghost);
+  }
+
+  int NearestPocket(PlanVec b) const {
+    int nearest = 0;
+    float best2 = 0.0f;
+    for (int k = 0; k < 6; ++k) {
+      const float dx = b.x - table.PocketX[k];
+      const float dz = b.z - table.PocketZ[k];
+      const float d2 = dx * dx + dz * dz;
+      if (k == 0 || d2 < best2) {
+        nearest = k;
+        best2 = d2;
+      }
+    }
+    return nearest;
+  }
+
+  // The direct stroke's power for a way of `length` mm to the pocket.
+  float DirectPower(float length) const {
+    return std::min(length * 4000.0f / (2.2f * table.HalfLength) + 2000.0f, kMaxDirectPower);
+  }
+
   float TopBonus(int n) const { return shooter != -1 ? 0.5f * static_cast<float>(n / 15) : 0.0f; }
 
   float HouseCost(int n) const {
@@ -156,6 +241,7 @@ struct Search {
   void PassKick();
   void PassBank();
   void PassCombination();
+  void PassContact();
   void RunPasses(unsigned mask);
 };
 
@@ -288,6 +374,9 @@ void Search::PassDirect() {
       const PlanVec e2 = Toward(g2, c);
       const PlanVec em = Toward(gm, c);
       const PlanVec dm = Toward(mouth.m, b);
+      if (!CanReach(c, gm, b)) {
+        continue;
+      }
       cost += DotXZ(e1, e2);
       const float cosTheta = DotXZ(dm, em);
       if (cosTheta < 0.1f) {
@@ -321,8 +410,7 @@ void Search::PassDirect() {
       }
       // Near a 90-degree cut the travel estimate runs away (hundreds of m/s,
       // which throws the ball off the table); a stroke never needs more.
-      const float power = std::min(length * 4000.0f / (2.2f * table.HalfLength) + 2000.0f, kMaxDirectPower);
-      Offer(cost, em, power, n, k, false);
+      Offer(cost, em, DirectPower(length), n, k, false);
     }
   }
 }
@@ -365,7 +453,8 @@ void Search::PassKick() {
             }
             r = PlanVec{gm.x + (z - mm.z) * (c.x - gm.x) / den, 0.0f, z};
           }
-          if (!IsFinite(r)) {
+          if (!IsFinite(r) || !OnCloth(gm) || DotXZ(Sub(b, gm), Sub(gm, r)) <= 0.0f || MeetsJaw(c, r) ||
+              MeetsJaw(r, gm)) {
             continue;
           }
           cost += DotXZ(Toward(m1, c), Toward(m2, c));
@@ -457,6 +546,9 @@ void Search::PassBank() {
           const PlanVec a1 = Toward(g1, c);
           const PlanVec a2 = Toward(g2, c);
           const PlanVec am = Toward(gm, c);
+          if (!CanReach(c, gm, b)) {
+            continue;
+          }
           cost += DotXZ(a1, a2);
           if (DotXZ(am, qm) < 0.5f) {
             cost += kPenalty;
@@ -528,6 +620,9 @@ void Search::PassCombination() {
         const PlanVec a1 = Toward(h1, c);
         const PlanVec a2 = Toward(h2, c);
         const PlanVec am = Toward(hm, c);
+        if (!CanReach(c, hm, d) || !OnCloth(gm) || DotXZ(Sub(b, gm), Sub(gm, d)) <= 0.0f) {
+          continue;
+        }
         cost += DotXZ(a1, a2);
         if (DotXZ(dm, fm) < cfg.c4First) {
           cost += kPenalty;
@@ -573,6 +668,61 @@ void Search::PassCombination() {
   }
 }
 
+// The last resort when no pot, kick, bank or combination can be played: a
+// plain hit on a ball the shooter may strike, the fullest one the striking
+// ball can reach, an unobstructed one if there is one.
+void Search::PassContact() {
+  const float step = 2.0f * 3.14159265f / static_cast<float>(kContactAngles);
+  for (int i = 0; i < objectCount; ++i) {
+    const int n = objects[i];
+    if (balls[n].Pocket != -1) {
+      continue;
+    }
+    const PlanVec b = Pos(n);
+    auto ghostAt = [&](int a) {
+      const float angle = step * static_cast<float>(a);
+      return PlanVec{b.x + cfg.contact * std::cos(angle), b.y, b.z + cfg.contact * std::sin(angle)};
+    };
+    bool reachable[kContactAngles];
+    int reachableCount = 0;
+    for (int a = 0; a < kContactAngles; ++a) {
+      reachable[a] = CanReach(c, ghostAt(a), b);
+      reachableCount += reachable[a] ? 1 : 0;
+    }
+    if (reachableCount == 0) {
+      continue;
+    }
+    // The middle of the widest run of reachable ghosts: an aim error then
+    // still meets the ball, where the edge of the run would graze a jaw.
+    int bestStart = 0;
+    int bestLength = 0;
+    for (int a = 0; a < kContactAngles; ++a) {
+      if (!reachable[a] || (reachableCount < kContactAngles && reachable[(a + kContactAngles - 1) % kContactAngles])) {
+        continue;
+      }
+      int length = 0;
+      while (length < kContactAngles && reachable[(a + length) % kContactAngles]) {
+        ++length;
+      }
+      if (length > bestLength) {
+        bestStart = a;
+        bestLength = length;
+      }
+    }
+    const PlanVec ghost = ghostAt((bestStart + bestLength / 2) % kContactAngles);
+    const PlanVec aim = Toward(ghost, c);
+    const float fullness = DotXZ(aim, Toward(b, ghost));
+    float cost = kContactBase + 10.0f * (1.0f - fullness);
+    if (Blocked(c, Diff(ghost, c), cue, n)) {
+      cost += kContactBlocked;
+    }
+    if (cfg.objects == ObjectBalls::Rotation && n != ballOn) {
+      cost += kContactNotOn;
+    }
+    Offer(cost, aim, DirectPower(DistXZ(c, ghost)), n, NearestPocket(b), false);
+  }
+}
+
 void Search::RunPasses(unsigned mask) {
   bool strong = true;
   if (cfg.strongPasses == StrongPasses::MasterOrExpert) {
@@ -603,26 +753,39 @@ PocketSearchResult RunSearch(const PocketPlannerConfig& config, const TableGeome
   s.best.power = config.startPower;
   s.BuildMouths();
   s.ChooseObjects();
+  const bool contactLast = (passMask & kPassContact) != 0;
   if (config.objects != ObjectBalls::AnyBall) {
     s.cue = 0;
     s.c = s.Pos(0);
     s.RunPasses(passMask);
+    if (contactLast && !s.best.found) {
+      s.PassContact();
+    }
     return s.best;
   }
   const int lastCue = shotCount == 0 ? 0 : 15;
-  for (int q = 0; q <= lastCue; ++q) {
-    if (!s.InPlay(q) || balls[q].Pocket != -1) {
-      continue;
+  for (int round = 0; round < 2; ++round) {
+    if (round == 1 && !(contactLast && !s.best.found)) {
+      break;
     }
-    s.cue = q;
-    s.c = s.Pos(q);
-    s.objectCount = 0;
-    for (int n = 0; n <= 15; ++n) {
-      if (n != q && s.InPlay(n)) {
-        s.objects[s.objectCount++] = n;
+    for (int q = 0; q <= lastCue; ++q) {
+      if (!s.InPlay(q) || balls[q].Pocket != -1) {
+        continue;
+      }
+      s.cue = q;
+      s.c = s.Pos(q);
+      s.objectCount = 0;
+      for (int n = 0; n <= 15; ++n) {
+        if (n != q && s.InPlay(n)) {
+          s.objects[s.objectCount++] = n;
+        }
+      }
+      if (round == 0) {
+        s.RunPasses(passMask);
+      } else {
+        s.PassContact();
       }
     }
-    s.RunPasses(passMask);
   }
   return s.best;
 }
@@ -652,7 +815,7 @@ PocketSearchResult SearchPocketShots(const PocketPlannerConfig& config, const Ta
 Vec3 PlanPocketShot(const PocketPlannerConfig& config, const TableGeometry& table,
                     const RuleBallRecord* balls, int shotCount, int32_t& cueBallIndex, MatchState& match,
                     int32_t random) {
-  const PocketSearchResult best = RunSearch(config, table, balls, match, kAllPasses, shotCount);
+  const PocketSearchResult best = RunSearch(config, table, balls, match, kAllPasses | kPassContact, shotCount);
   const int element = ShooterElement(match);
   // F1: the stroke lies in the table plane.
   PlanVec dir = best.direction;

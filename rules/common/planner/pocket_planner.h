@@ -64,6 +64,9 @@ enum : unsigned {
   kPassBank = 4u,
   kPassCombination = 8u,
   kAllPasses = 15u,
+  // A plain hit on a ball, tried only when the other passes found nothing
+  // the striking ball can reach; not part of the placement score.
+  kPassContact = 16u,
 };
 
 struct PocketPlannerConfig {

@@ -265,6 +265,10 @@ const uint32_t* KaminFire::Image() const { return fireOutput; }
 void KaminFire::Render() {
   IDirect3DDevice8* d = device_;
   if (d == nullptr || buffer_ == nullptr) return;
+  // The flames are seen from both sides; the scene's own culling comes back
+  // afterwards, or every later model would show its inside.
+  DWORD culling = D3DCULL_CW;
+  d->GetRenderState(D3DRS_CULLMODE, &culling);
   d->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_POINT);
   d->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
   d->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
@@ -288,7 +292,7 @@ void KaminFire::Render() {
   d->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1);
   d->SetStreamSource(0, buffer_, sizeof(FireVertex));
   d->DrawPrimitive(D3DPT_TRIANGLELIST, 0, 6);
-  d->SetRenderState(D3DRS_CULLMODE, D3DCULL_CCW);
+  d->SetRenderState(D3DRS_CULLMODE, culling);
   d->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
   d->SetRenderState(D3DRS_ALPHATESTENABLE, 0);
   d->SetTexture(0, nullptr);

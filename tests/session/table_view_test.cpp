@@ -84,6 +84,17 @@ TEST_F(TableView, RackedNineBallWithFireAndShadows) {
   const int fire = CountPixels(image, [](int r, int g, int b) { return r > 180 && g > 40 && g < 200 && b < 90; });
   EXPECT_GT(cloth, 1024 * 768 / 10) << "the cloth fills much of the aiming view";
   EXPECT_GT(fire, 50) << "the fireplace burns";
+
+  // The break: the balls spread and the camera moves behind the shot.
+  game::CuePull = game::kMaxCuePull;
+  PressButton(1);
+  Draw();
+  ASSERT_TRUE(RunUntil([] { return game::CurrentPhase == game::PHASE_ROLLING; }, 20));
+  const rules::Vec3 rackBall = game::LiveBalls[1].Position;
+  for (int i = 0; i < 30; ++i) image = Draw();
+  EXPECT_TRUE(platform::WritePng(image, std::string(TARNVIK_TEST_TMP) + "/../game_break.png"));
+  const rules::Vec3 moved = game::LiveBalls[1].Position;
+  EXPECT_TRUE(moved.x != rackBall.x || moved.z != rackBall.z) << "the rack was broken";
 }
 
 }  // namespace

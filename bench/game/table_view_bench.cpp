@@ -1,0 +1,125 @@
+// Frames of the table view at 1024x768: nine-ball racked, the aiming
+// camera, the room, the fire, the shadows and the power bar; swap interval
+// off. Runs itself under tests/with-display.sh when no display is set.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "core/app.h"
+#include "core/config_record.h"
+#include "core/input_state.h"
+#include "core/rule_loader.h"
+#include "game/session.h"
+#include "game/session_state.h"
+#include "platform/d3d8/device.h"
+#include "platform/display/display.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+platform::DisplayWindow* window = nullptr;
+IDirect3DDevice8* device = nullptr;
+
+double FrameClock() { return 1.0 / 60.0; }
+
+int NineBall() {
+  for (int i = 0; i < core::GetRulePluginCount(); ++i) {
+    rules::RulePlugin p;
+    if (core::GetRulePlugin(i, &p) == 1 && core::RulePluginGameName(p).ends_with("_nineball")) return i;
+  }
+  return -1;
+}
+
+bool StartGame() {
+  fs::current_path(TARNVIK_RUN_DIR);
+  core::LoadRulePluginsFrom(fs::path(TARNVIK_RUN_DIR) / "Games");
+  const fs::path settings = fs::temp_directory_path() / ("tarnvik_bench_" + std::to_string(getpid()));
+  fs::create_directories(settings);
+  std::strncpy(core::StartDirectory, settings.c_str(), sizeof(core::StartDirectory) - 1);
+  core::ConfigRecord record;
+  record.SetDefaults(core::FixedString("Player1"), core::FixedString("Player2"));
+  record.RuleModule = NineBall();
+  record.TableType = 0;
+  record.ComputerPlays = 1;
+  record.Write();
+  setenv("TARNVIK_WINDOW", "1024x768", 1);
+  setenv("TARNVIK_SWAP_INTERVAL", "0", 1);
+  std::string error;
+  window = platform::CreateMainWindow("table view bench", &error);
+  if (window == nullptr) return false;
+  const D3DDISPLAYMODE mode{1024, 768, 60, D3DFMT_X8R8G8B8};
+  HRESULT hr = E_FAIL;
+  device = platform::CreateDevice(window, mode, &hr);
+  if (device == nullptr) return false;
+  core::ScreenWidth = 1024;
+  core::ScreenHeight = 768;
+  game::SetSessionDevice(device);
+  game::SetFrameClock(FrameClock);
+  if (!game::InitGame()) return false;
+  game::TheMatch.Shooter = game::TheMatch.IdA;
+  // Place the cue ball, then wait for the aiming camera to settle.
+  core::MouseButtonsPressed[0] = 0x80;
+  for (int i = 0; i < 200 && !(game::CurrentPhase == game::PHASE_AIMING && game::PhaseTime > 3.5f); ++i) {
+    game::UpdateGame();
+    core::ClearFrameInput();
+  }
+  fs::remove_all(settings);
+  return game::CurrentPhase == game::PHASE_AIMING;
+}
+
+void DrawFrame() {
+  game::UpdateGame();
+  device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF000000u, 1.0f, 0);
+  device->BeginScene();
+  game::RenderGame();
+  device->EndScene();
+  device->Present(nullptr, nullptr, nullptr, nullptr);
+}
+
+void BM_TableViewFrame(benchmark::State& state) {
+  if (device == nullptr) {
+    state.SkipWithError("no device");
+    return;
+  }
+  for (int i = 0; i < 30; ++i) DrawFrame();
+  for (auto _ : state) DrawFrame();
+  state.SetItemsProcessed(state.iterations());
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+}
+BENCHMARK(BM_TableViewFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (std::getenv("DISPLAY") == nullptr) {
+    // Run again under a private Xvfb that ends with us.
+    const std::string wrapper = std::string(TARNVIK_SOURCE_DIR) + "/tests/with-display.sh";
+    std::string self = fs::read_symlink("/proc/self/exe").string();
+    char** args = new char*[argc + 2];
+    args[0] = const_cast<char*>(wrapper.c_str());
+    args[1] = const_cast<char*>(self.c_str());
+    for (int i = 1; i < argc; ++i) args[i + 1] = argv[i];
+    args[argc + 1] = nullptr;
+    execv(wrapper.c_str(), args);
+    std::perror("with-display.sh");
+    return 1;
+  }
+  if (!StartGame()) std::fprintf(stderr, "the table view could not be set up\n");
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  game::FreeGame();
+  if (device != nullptr) device->Release();
+  platform::DestroyMainWindow(window);
+  core::FreeRulePlugins();
+  return 0;
+}

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <type_traits>
 
 #include "core/value_types.h"
@@ -25,50 +26,51 @@ extern char StartDirectory[260];
 void SetConfigFileName(const char* caption);
 
 struct ConfigRecord {
-    // The display mode (same layout as a D3DDISPLAYMODE).
-    uint32_t DisplayWidth;        // pixels
-    uint32_t DisplayHeight;       // pixels
-    uint32_t DisplayRefreshRate;  // Hz
-    uint32_t DisplayFormat;       // D3DFORMAT code; default 22 (X8R8G8B8)
-    int32_t Reserved16;           // passed to the Direct3D interface's Init; never changed
-    int32_t Quality;              // quality check box, 0 or 1
-    int32_t SoundOn;              // 1: game and menu sounds play
-    int32_t SoundVolume;          // 5000 - sound slider (hundredths of a dB)
-    int32_t MusicVolume;          // music slider 0..10000; default 5000
-    FixedString NamePlayer1;
-    FixedString NamePlayer2;      // or the computer level's caption
-    FixedString NameNetHost;
-    FixedString NameNetJoiner;
-    FixedString NamePlayer2Human; // typed second name, kept while the computer plays
-    FixedString NameNetOwn;
-    int32_t RuleModule;           // index into the rule-module table
-    int32_t GameFamily;           // game-family list row
-    int32_t ComputerPlays;        // 1: second player is the computer
-    int32_t ComputerLevel;        // 1 Expert, 2 Master, 3 Novichek; default 3
-    int32_t GameListIndex;        // game list row
-    int32_t Points;               // points to win a frame; default 20
-    int32_t Frames;               // frames to play; default 3
-    int32_t TableType;            // 0..8
-    int32_t TableListIndex;       // table list row
-    int32_t Reserved1632;         // never interpreted
+  // The display mode (same layout as a D3DDISPLAYMODE).
+  uint32_t DisplayWidth;        // pixels
+  uint32_t DisplayHeight;       // pixels
+  uint32_t DisplayRefreshRate;  // Hz
+  uint32_t DisplayFormat;       // D3DFORMAT code; default 22 (X8R8G8B8)
+  int32_t Reserved16;           // passed to the Direct3D interface's Init; never changed
+  int32_t Quality;              // quality check box, 0 or 1
+  int32_t SoundOn;              // 1: game and menu sounds play
+  int32_t SoundVolume;          // 5000 - sound slider (hundredths of a dB)
+  int32_t MusicVolume;          // music slider 0..10000; default 5000
+  FixedString NamePlayer1;
+  FixedString NamePlayer2;  // or the computer level's caption
+  FixedString NameNetHost;
+  FixedString NameNetJoiner;
+  FixedString NamePlayer2Human;  // typed second name, kept while the computer plays
+  FixedString NameNetOwn;
+  int32_t RuleModule;      // index into the rule-module table
+  int32_t GameFamily;      // game-family list row
+  int32_t ComputerPlays;   // 1: second player is the computer
+  int32_t ComputerLevel;   // 1 Expert, 2 Master, 3 Novichek; default 3
+  int32_t GameListIndex;   // game list row
+  int32_t Points;          // points to win a frame; default 20
+  int32_t Frames;          // frames to play; default 3
+  int32_t TableType;       // 0..8
+  int32_t TableListIndex;  // table list row
+  int32_t Reserved1632;    // never interpreted
 
-    ConfigRecord();               // every field zero, names empty
-    ~ConfigRecord() = default;    // the name slots zero-fill themselves
+  ConfigRecord();             // every field zero, names empty
+  ~ConfigRecord() = default;  // the name slots zero-fill themselves
 
-    // Reads the settings file. When it is missing, or not a sound record
-    // (wrong size, a name without terminator, a value out of its range),
-    // fills the defaults with these names and writes them. True when the
-    // record came from the file as it was.
-    bool LoadOrDefaults(const FixedString& firstName, const FixedString& secondName);
-    // Writes the whole record. False when the file cannot be written.
-    bool Write() const;
-    // Reads the settings file as LoadOrDefaults("Player1", "Player2") does.
-    bool Read();
+  // Reads the settings file. When it is missing, or not a sound record
+  // (wrong size, a name without terminator, a value out of its range),
+  // fills the defaults with these names and writes them. True when the
+  // record came from the file as it was.
+  bool LoadOrDefaults(const FixedString& firstName, const FixedString& secondName);
+  // Writes the whole record. False when the file cannot be written (the
+  // old file then stays as it was), with the reason in *error.
+  bool Write(std::string* error = nullptr) const;
+  // Reads the settings file as LoadOrDefaults("Player1", "Player2") does.
+  bool Read();
 
-    // Every field its default, names as given.
-    void SetDefaults(const FixedString& firstName, const FixedString& secondName);
-    // True when the record could have been written by this program.
-    bool IsSound() const;
+  // Every field its default, names as given.
+  void SetDefaults(const FixedString& firstName, const FixedString& secondName);
+  // True when the record could have been written by this program.
+  bool IsSound() const;
 };
 
 static_assert(std::endian::native == std::endian::little, "the file is little-endian");

@@ -5,7 +5,7 @@
 #include <ctime>
 #include <string>
 
-#include "platform/paths.h"
+#include "platform/files/safe_file.h"
 
 namespace brintor {
 
@@ -17,88 +17,90 @@ constexpr int32_t kInvalidArg = static_cast<int32_t>(0x80070057u);
 }  // namespace
 
 int32_t CreateUtility(const InterfaceId& id, Utility** out) {
-    if (!out) {
-        return kInvalidArg;
-    }
-    *out = nullptr;
-    if (!(id == kUtilityId)) {
-        return kNoInterface;
-    }
-    *out = new Utility();
-    return kOk;
+  if (!out) {
+    return kInvalidArg;
+  }
+  *out = nullptr;
+  if (!(id == kUtilityId)) {
+    return kNoInterface;
+  }
+  *out = new Utility();
+  return kOk;
 }
 
 Utility::~Utility() {
-    if (log_) {
-        std::fclose(log_);
-    }
+  if (log_) {
+    std::fclose(log_);
+  }
 }
 
 uint32_t Utility::AddRef() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return ++references_;
+  std::lock_guard<std::mutex> lock(mutex_);
+  return ++references_;
 }
 
 uint32_t Utility::Release() {
-    uint32_t left;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        left = --references_;
-    }
-    if (left == 0) {
-        delete this;
-    }
-    return left;
+  uint32_t left;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    left = --references_;
+  }
+  if (left == 0) {
+    delete this;
+  }
+  return left;
 }
 
 int32_t Utility::OpenLog(const char* fileName) {
-    if (!fileName || !fileName[0]) {
-        return kFail;
-    }
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (log_) {
-        std::fclose(log_);
-    }
-    log_ = platform::OpenFile(fileName, "w");
-    return log_ ? kOk : kFail;
+  if (!fileName || !fileName[0]) {
+    return kFail;
+  }
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (log_) {
+    std::fclose(log_);
+  }
+  // A new file renamed into place: a link at the name is replaced, and
+  // the previous run's log stays when the new one cannot be made.
+  log_ = platform::CreateReplacing(fileName);
+  return log_ ? kOk : kFail;
 }
 
 void Utility::LogFormat(const char* format, ...) {
-    if (!format) {
-        return;
-    }
-    char line[2048];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
-    va_end(args);
-    WriteLine(line);
+  if (!format) {
+    return;
+  }
+  char line[2048];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(line, sizeof line, format, args);
+  va_end(args);
+  WriteLine(line);
 }
 
 void Utility::LogText(const char* text) { WriteLine(text ? text : ""); }
 
 void Utility::WriteLine(const char* text) {
-    std::string line(text);
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
-        line.pop_back();
+  std::string line(text);
+  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+    line.pop_back();
+  }
+  for (char& c : line) {
+    if (c == '\n' || c == '\r') {
+      c = ' ';
     }
-    for (char& c : line) {
-        if (c == '\n' || c == '\r') {
-            c = ' ';
-        }
-    }
-    std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &utc);
+  }
+  std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &utc);
 
-    std::lock_guard<std::mutex> lock(mutex_);
-    if (!log_) {
-        return;
-    }
-    std::fprintf(log_, "%s %s\n", stamp, line.c_str());
-    std::fflush(log_);
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!log_) {
+    return;
+  }
+  std::fprintf(log_, "%s %s\n", stamp, line.c_str());
+  std::fflush(log_);
 }
 
 // The three start-up steps have nothing to prepare here; the log is ready

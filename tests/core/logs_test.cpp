@@ -14,102 +14,120 @@
 namespace {
 
 std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        lines.push_back(line);
-    }
-    return lines;
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    lines.push_back(line);
+  }
+  return lines;
 }
 
 }  // namespace
 
 TEST(NetLog, DateLineFormat) {
-    // 2026-03-04 05:06:07 UTC
-    std::time_t when = 1772600767;
-    EXPECT_EQ(core::LogStream::DateLine(when, "syslog.log"),
-              "DATE: 03/04/26 - 05:06:07                    syslog.log");
+  // 2026-03-04 05:06:07 UTC
+  std::time_t when = 1772600767;
+  EXPECT_EQ(core::LogStream::DateLine(when, "syslog.log"),
+            "DATE: 03/04/26 - 05:06:07                    syslog.log");
 }
 
 using NetLogFile = TestFolder;
 
 TEST_F(NetLogFile, HeaderMessagesAndFooter) {
-    {
-        core::LogStream log;
-        log << "lobby started" << std::endl;
-        log.startTime -= 125;
-        int minutes = 0;
-        int seconds = 0;
-        log.GetRunTime(&minutes, &seconds);
-        EXPECT_EQ(minutes, 2);
-        EXPECT_EQ(seconds, 5);
-    }
-    auto lines = Lines(ReadFile("syslog.log"));
-    ASSERT_EQ(lines.size(), 7u);
-    EXPECT_EQ(lines[0].rfind("DATE: ", 0), 0u);
-    EXPECT_EQ(lines[0].size(), 55u);
-    EXPECT_EQ(lines[1], "");
-    EXPECT_EQ(lines[2], "lobby started");
-    EXPECT_EQ(lines[3], "");
-    EXPECT_EQ(lines[4].rfind("DATE: ", 0), 0u);
-    EXPECT_EQ(lines[5], "");
-    EXPECT_EQ(lines[6], "Execution time: 2 minutes 5 seconds");
+  {
+    core::LogStream log;
+    log << "lobby started" << std::endl;
+    log.startTime -= 125;
+    int minutes = 0;
+    int seconds = 0;
+    log.GetRunTime(&minutes, &seconds);
+    EXPECT_EQ(minutes, 2);
+    EXPECT_EQ(seconds, 5);
+  }
+  auto lines = Lines(ReadFile("syslog.log"));
+  ASSERT_EQ(lines.size(), 7u);
+  EXPECT_EQ(lines[0].rfind("DATE: ", 0), 0u);
+  EXPECT_EQ(lines[0].size(), 55u);
+  EXPECT_EQ(lines[1], "");
+  EXPECT_EQ(lines[2], "lobby started");
+  EXPECT_EQ(lines[3], "");
+  EXPECT_EQ(lines[4].rfind("DATE: ", 0), 0u);
+  EXPECT_EQ(lines[5], "");
+  EXPECT_EQ(lines[6], "Execution time: 2 minutes 5 seconds");
 }
 
 TEST_F(NetLogFile, EachStartTruncates) {
-    { core::LogStream("syslog.log") << "first run" << std::endl; }
-    { core::LogStream("syslog.log") << "second run" << std::endl; }
-    std::string text = ReadFile("syslog.log");
-    EXPECT_EQ(text.find("first run"), std::string::npos);
-    EXPECT_NE(text.find("second run"), std::string::npos);
+  { core::LogStream("syslog.log") << "first run" << std::endl; }
+  { core::LogStream("syslog.log") << "second run" << std::endl; }
+  std::string text = ReadFile("syslog.log");
+  EXPECT_EQ(text.find("first run"), std::string::npos);
+  EXPECT_NE(text.find("second run"), std::string::npos);
 }
 
 TEST_F(NetLogFile, UnwritableLogFallsSilent) {
-    std::filesystem::create_directory("syslog.log");  // cannot be opened as a file
-    testing::internal::CaptureStdout();
-    {
-        core::LogStream log;
-        EXPECT_EQ(log.level, 4);
-        log << "lost" << std::endl;
-    }
-    std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out, "ERROR: Log file syslog.log could not be opened for write access.\n");
-    EXPECT_TRUE(std::filesystem::is_directory("syslog.log"));
+  std::filesystem::create_directory("syslog.log");  // cannot be opened as a file
+  testing::internal::CaptureStdout();
+  {
+    core::LogStream log;
+    EXPECT_EQ(log.level, 4);
+    log << "lost" << std::endl;
+  }
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out, "ERROR: Log file syslog.log could not be opened for write access.\n");
+  EXPECT_TRUE(std::filesystem::is_directory("syslog.log"));
 }
 
 using UtilityLog = TestFolder;
 
 TEST_F(UtilityLog, OneLinePerCall) {
-    brintor::Utility* utility = nullptr;
-    brintor::InterfaceId wrong = brintor::kUtilityId;
-    wrong.data1 ^= 1;
-    EXPECT_NE(brintor::CreateUtility(wrong, &utility), 0);
-    EXPECT_EQ(utility, nullptr);
-    ASSERT_EQ(brintor::CreateUtility(brintor::kUtilityId, &utility), 0);
-    ASSERT_NE(utility, nullptr);
-    ASSERT_EQ(utility->OpenLog("Tarnvik.log"), 0);
-    utility->InitStep1();
-    utility->InitStep2();
-    utility->InitStep3();
-    utility->LogText("ChangeGameState :Error init interface");
-    utility->LogFormat("Fatal error. %s\n", "Error clear");
-    utility->LogText("two\nlines");
-    utility->LogText(nullptr);
-    EXPECT_EQ(utility->Release(), 0u);
+  brintor::Utility* utility = nullptr;
+  brintor::InterfaceId wrong = brintor::kUtilityId;
+  wrong.data1 ^= 1;
+  EXPECT_NE(brintor::CreateUtility(wrong, &utility), 0);
+  EXPECT_EQ(utility, nullptr);
+  ASSERT_EQ(brintor::CreateUtility(brintor::kUtilityId, &utility), 0);
+  ASSERT_NE(utility, nullptr);
+  ASSERT_EQ(utility->OpenLog("Tarnvik.log"), 0);
+  utility->InitStep1();
+  utility->InitStep2();
+  utility->InitStep3();
+  utility->LogText("ChangeGameState :Error init interface");
+  utility->LogFormat("Fatal error. %s\n", "Error clear");
+  utility->LogText("two\nlines");
+  utility->LogText(nullptr);
+  EXPECT_EQ(utility->Release(), 0u);
 
-    auto lines = Lines(ReadFile("Tarnvik.log"));
-    ASSERT_EQ(lines.size(), 4u);
-    // Each line: "YYYY-MM-DD HH:MM:SS " then the text.
-    EXPECT_EQ(lines[0].substr(20), "ChangeGameState :Error init interface");
-    EXPECT_EQ(lines[1].substr(20), "Fatal error. Error clear");
-    EXPECT_EQ(lines[2].substr(20), "two lines");
-    EXPECT_EQ(lines[3].size(), 20u);
+  auto lines = Lines(ReadFile("Tarnvik.log"));
+  ASSERT_EQ(lines.size(), 4u);
+  // Each line: "YYYY-MM-DD HH:MM:SS " then the text.
+  EXPECT_EQ(lines[0].substr(20), "ChangeGameState :Error init interface");
+  EXPECT_EQ(lines[1].substr(20), "Fatal error. Error clear");
+  EXPECT_EQ(lines[2].substr(20), "two lines");
+  EXPECT_EQ(lines[3].size(), 20u);
+}
+
+TEST_F(UtilityLog, LinkedLogsAreReplacedNotWrittenThrough) {
+  std::filesystem::create_directory("elsewhere");
+  WriteFile("elsewhere/victim", "user's own file");
+  std::filesystem::create_symlink(std::filesystem::absolute("elsewhere/victim"), "Tarnvik.log");
+  std::filesystem::create_symlink(std::filesystem::absolute("elsewhere/victim"), "syslog.log");
+  brintor::Utility* utility = nullptr;
+  ASSERT_EQ(brintor::CreateUtility(brintor::kUtilityId, &utility), 0);
+  ASSERT_EQ(utility->OpenLog("Tarnvik.log"), 0);
+  utility->LogText("a line");
+  utility->Release();
+  { core::LogStream("syslog.log") << "network" << std::endl; }
+  EXPECT_EQ(ReadFile("elsewhere/victim"), "user's own file");
+  EXPECT_FALSE(std::filesystem::is_symlink("Tarnvik.log"));
+  EXPECT_FALSE(std::filesystem::is_symlink("syslog.log"));
+  EXPECT_NE(ReadFile("Tarnvik.log").find("a line"), std::string::npos);
+  EXPECT_NE(ReadFile("syslog.log").find("network"), std::string::npos);
 }
 
 TEST(MessageBox, StderrOnlyWhenBoxesAreOff) {
-    ::setenv("TARNVIK_NO_MESSAGE_BOX", "1", 1);
-    testing::internal::CaptureStderr();
-    platform::ShowMessageBox("Error create window", "Error", platform::MessageBoxIcon::Error);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: Error create window\n");
+  ::setenv("TARNVIK_NO_MESSAGE_BOX", "1", 1);
+  testing::internal::CaptureStderr();
+  platform::ShowMessageBox("Error create window", "Error", platform::MessageBoxIcon::Error);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: Error create window\n");
 }

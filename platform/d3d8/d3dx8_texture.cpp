@@ -122,6 +122,20 @@ bool LooksComplete(const stbi_uc* data, size_t size) {
   // No picture fits in fewer bytes than a TGA header; the decoder would read
   // a cut header as zeros.
   if (size < 18) return false;
+  static const stbi_uc kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  if (std::memcmp(data, kPngSignature, 8) == 0) {
+    // PNG: every chunk must lie inside the file. The decoder grows its data
+    // buffer by a chunk's claimed length before reading it, so one chunk
+    // header claiming 2 GB would cost 2 GB.
+    for (size_t at = 8; at + 12 <= size;) {
+      const uint32_t length = static_cast<uint32_t>(data[at]) << 24 | data[at + 1] << 16 |
+                              data[at + 2] << 8 | data[at + 3];
+      if (length > size - at - 12) return false;
+      if (std::memcmp(data + at + 4, "IEND", 4) == 0) return true;
+      at += 12 + static_cast<size_t>(length);
+    }
+    return false;
+  }
   if (size >= 54 && data[0] == 'B' && data[1] == 'M') {
     const uint32_t offset = Le(data + 10, 4), width = Le(data + 18, 4);
     const int32_t height = static_cast<int32_t>(Le(data + 22, 4));

@@ -286,4 +286,26 @@ TEST_F(TextureLoad, PicturesAreCappedAtTheLargestTexture) {
   EXPECT_EQ(load(huge, &desc), D3DXERR_INVALIDDATA);
 }
 
+TEST_F(TextureLoad, PngChunkLongerThanTheFileIsRefused) {
+  // A 2 x 2 picture as an image tool writes it.
+  const std::vector<uint8_t> good = FromHex(
+      "89504e470d0a1a0a0000000d4948445200000002000000020802000000fdd49a73000000164944415408d763344858"
+      "c0c0c0c0c4c0c0c0c0c000000dfa0134e5c91df10000000049454e44ae426082");
+  IDirect3DTexture8* t = nullptr;
+  ASSERT_EQ(D3DXCreateTextureFromFileInMemory(device_, good.data(), static_cast<UINT>(good.size()), &t),
+            D3D_OK);
+  t->Release();
+  // The same with its data chunk claiming about 1 GB: refused before the
+  // decoder makes room for it.
+  std::vector<uint8_t> claim = good;
+  const size_t idat = 33;
+  ASSERT_EQ(claim[idat + 4], 'I');
+  claim[idat] = 0x40;
+  claim[idat + 1] = 0xFC;
+  t = reinterpret_cast<IDirect3DTexture8*>(0x1);
+  EXPECT_EQ(D3DXCreateTextureFromFileInMemory(device_, claim.data(), static_cast<UINT>(claim.size()), &t),
+            D3DXERR_INVALIDDATA);
+  EXPECT_EQ(t, nullptr);
+}
+
 }  // namespace

@@ -205,6 +205,27 @@ void AnimateCue(float dt) {
 
 namespace {
 
+// Frames the computer has looked for a free spot for the cue ball in hand.
+int computerPlacementFrames = 0;
+constexpr int kComputerPlacementFrames = 300;
+
+// The free spot nearest p on rings around it, inside the cushions; p
+// itself when none is found.
+rules::Vec3 NearestFreeSpot(const rules::Vec3& p) {
+  const float step = BallRadius;
+  const float xLimit = TheTable.HalfWidth - BallRadius, zLimit = TheTable.HalfLength - BallRadius;
+  for (int ring = 1; ring <= 60; ++ring) {
+    const int points = 8 * ring;
+    for (int k = 0; k < points; ++k) {
+      const float a = 6.2831853f * static_cast<float>(k) / static_cast<float>(points);
+      const rules::Vec3 q{p.x + ring * step * std::cos(a), p.y, p.z + ring * step * std::sin(a)};
+      if (std::fabs(q.x) > xLimit || std::fabs(q.z) > zLimit) continue;
+      if (SpotIsFree(SessionRules, q)) return q;
+    }
+  }
+  return p;
+}
+
 void CueBallInHand() {
   PeerAimValid = 0;
   if (Pressed(core::DIK_U) && ChatTyping == 0) TopView = 1 - TopView;
@@ -245,6 +266,11 @@ void CueBallInHand() {
   rules::Vec3& cue = LiveBalls[CueBallIndex].Position;
   rules::Vec3 p = cue;
   if (InHandSpot(SessionRules, InHandMode, dx * 10.0f, dy * 10.0f, NextRandom(), &p)) cue = p;
+  // A module that keeps offering taken spots must not stall the computer's turn.
+  if (TheMatch.Shooter < 0 && ++computerPlacementFrames > kComputerPlacementFrames) {
+    p = NearestFreeSpot(p);
+    cue = p;
+  }
   Place(MarkObject, D3DXVECTOR3(p.x, 1.0f, p.z), d);
   if (TheCamera != nullptr) TheCamera->SetView(ToD3(p) - 2000.0f * d, d, D3DXVECTOR3(0, 1, 0));
   CameraDistance = 2000.0f;
@@ -255,6 +281,7 @@ void CueBallInHand() {
     if (TheCamera != nullptr) TheCamera->GetView(&CameraStartEye, &CameraStartDir, nullptr);
     cue = rules::Vec3{p.x, BallRadius, p.z};
     RuleBalls[CueBallIndex].Position = cue;
+    computerPlacementFrames = 0;
     StartTurn(CueBallIndex);
     if (wasTop) PhaseTime = 5.0f;
     TopView = 0;

@@ -342,3 +342,30 @@ TEST_F(GameSounds, CushionKnocksAreGatedAndTheCountIsCapped) {
 
 }  // namespace
 }  // namespace session_test
+
+namespace session_test {
+namespace {
+
+class ComputerInHand : public SessionTest {};
+
+TEST_F(ComputerInHand, TakenSpotsDoNotStallTheTurn) {
+  GameSettings s;
+  s.game = "nineball";
+  ASSERT_TRUE(Start(s));
+  game::TheMatch.Shooter = game::TheMatch.IdB;
+  game::InHandMode = 2;
+  game::CurrentPhase = game::PHASE_PLACE_CUE_BALL;
+  // Every spot the module offers is taken: a ball sits on it each frame.
+  bool placed = false;
+  for (int f = 0; f < 600 && !placed; ++f) {
+    game::LiveBalls[1].Position = game::LiveBalls[0].Position;
+    game::UpdateGame();
+    placed = game::CurrentPhase != game::PHASE_PLACE_CUE_BALL;
+  }
+  ASSERT_TRUE(placed);
+  const rules::Vec3 p = game::LiveBalls[game::CueBallIndex].Position;
+  EXPECT_TRUE(std::fabs(p.x) <= game::TheTable.HalfWidth && std::fabs(p.z) <= game::TheTable.HalfLength);
+}
+
+}  // namespace
+}  // namespace session_test

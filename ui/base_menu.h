@@ -8,7 +8,16 @@
 
 namespace ui {
 
+class Control;
 class MouseCursor;
+
+// Plays the interface's move sound (the owner of that sound sets it and
+// checks the sound switch); null: silent. Every focus step calls it once.
+extern void (*MenuMoveSoundPlayer)();
+
+// Scan codes of the focus keys.
+inline constexpr uint8_t kScanUp = 200;
+inline constexpr uint8_t kScanDown = 208;
 
 class BaseMenu {
  public:
@@ -49,6 +58,26 @@ class BaseMenu {
   int visible = 0;
   float slideTime = 0.0f;
   int focusIndex = 0;
+
+ protected:
+  // ---- Focus rules shared by the screens with a column of buttons ----
+  // Up and Down in the pressed list, then in the repeated list (each up to
+  // length entries, ending at a 0), move focusIndex over count entries,
+  // wrapping at both ends, with one move sound a step. The steps taken.
+  int MoveFocusByKeys(const uint8_t* pressed, const uint8_t* repeated, int length, int count);
+  // The OnHover rule of focusable button number index: a pointer resting
+  // where this screen's last hover saw it only clears the button's hover
+  // look, so it does not take the focus back from the keys; otherwise the
+  // button takes the focus (move sound when it was not highlighted).
+  void HoverFocus(Control* button, int index, float x, float y);
+  // Each button's highlight := (focusIndex == its index); null entries skipped.
+  void SyncHighlights(Control* const* buttons, int count) const;
+  // The visible entries among buttons: hidden buttons take no focus.
+  static int CountFocusable(Control* const* buttons, int count);
+
+  // Where the last hover of this screen saw the pointer.
+  float lastHoverX = -1.0e9f;
+  float lastHoverY = -1.0e9f;
 };
 
 }  // namespace ui

@@ -21,6 +21,10 @@ int MouseCursor::Create(const MouseCursorDesc& desc) {
   pointer.reset();
   hintBox.reset();
   hintFont.reset();
+  if (hintPlate_ != nullptr) {
+    hintPlate_->Release();
+    hintPlate_ = nullptr;
+  }
   if (desc.device == nullptr) return 0;
 
   SpriteDesc sd;
@@ -39,6 +43,7 @@ int MouseCursor::Create(const MouseCursorDesc& desc) {
   sd.blendMode = desc.hintBlendMode;
   hintBox = std::make_unique<Sprite>();
   if (!hintBox->Create(sd)) return 0;
+  if (desc.hintFile.Length() == 0) MakeHintPlate(desc.device);
 
   FontDesc fd;
   fd.size = desc.hintSize;
@@ -64,10 +69,33 @@ int MouseCursor::Create(const MouseCursorDesc& desc) {
   return 1;
 }
 
+void MouseCursor::MakeHintPlate(IDirect3DDevice8* device) {
+  constexpr uint32_t kPlate = 0xE0181410;  // dark brown, slightly see-through
+  if (FAILED(device->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &hintPlate_)) ||
+      hintPlate_ == nullptr) {
+    hintPlate_ = nullptr;
+    return;
+  }
+  D3DLOCKED_RECT locked;
+  if (SUCCEEDED(hintPlate_->LockRect(0, &locked, nullptr, 0)) && locked.pBits != nullptr) {
+    for (int y = 0; y < 2; ++y) {
+      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch);
+      row[0] = row[1] = kPlate;
+    }
+    hintPlate_->UnlockRect(0);
+  }
+  hintBox->ShareTexture(hintPlate_);
+  hintBox->texture.alphaTexture = 1;
+}
+
 void MouseCursor::Release() {
   pointer.reset();
   hintBox.reset();
   hintFont.reset();
+  if (hintPlate_ != nullptr) {
+    hintPlate_->Release();
+    hintPlate_ = nullptr;
+  }
   restTimer.Reset();
   hintText.Assign("");
   shown = 0;

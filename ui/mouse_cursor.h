@@ -87,6 +87,12 @@ class MouseCursor {
 
  private:
   void RestartWait();
+  // A dark plate behind the hint when no hint picture is given: a box left
+  // without a picture draws blank white, and the light hint text on it
+  // could not be read.
+  void MakeHintPlate(IDirect3DDevice8* device);
+
+  IDirect3DTexture8* hintPlate_ = nullptr;
 };
 
 }  // namespace ui

@@ -19,10 +19,7 @@ ui::Label* Board::Caption(const core::FloatRect& where, const char* text) {
 }
 
 void Board::RenderAll() {
-  for (Item& item : items_) {
-    if (item.prepare) item.prepare();
-    item.widget->Render(1);
-  }
+  for (Item& item : items_) item.draw();
 }
 
 Extent LitExtent(const platform::ScreenImage& image, const core::FloatRect& area,

@@ -30,10 +30,16 @@ class Board {
   template <typename W>
   W* Keep(std::unique_ptr<W> widget, std::function<void(W&)> prepare = nullptr) {
     W* raw = widget.get();
-    std::function<void()> p;
-    if (prepare) p = [raw, prepare]() { prepare(*raw); };
-    items_.push_back(Item{std::move(widget), std::move(p)});
+    std::shared_ptr<W> owner(std::move(widget));
+    Add(owner, [raw, prepare]() {
+      if (prepare) prepare(*raw);
+      raw->Render(1);
+    });
     return raw;
+  }
+  // Something that is not a widget: kept alive by owner, drawn by draw.
+  void Add(std::shared_ptr<void> owner, std::function<void()> draw) {
+    items_.push_back(Item{std::move(owner), std::move(draw)});
   }
   // A small caption in grey under a cell's top edge.
   ui::Label* Caption(const core::FloatRect& where, const char* text);
@@ -41,8 +47,8 @@ class Board {
 
  private:
   struct Item {
-    std::unique_ptr<ui::Control> widget;
-    std::function<void()> prepare;
+    std::shared_ptr<void> owner;
+    std::function<void()> draw;
   };
   IDirect3DDevice8* device_;
   std::vector<Item> items_;

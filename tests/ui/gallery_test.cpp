@@ -10,7 +10,10 @@
 
 #include "tests/ui/gallery.h"
 #include "ui/button.h"
+#include "ui/mouse_cursor.h"
+#include "ui/power_indicator.h"
 #include "ui/sprite.h"
+#include "ui/yes_no_menu.h"
 
 namespace {
 
@@ -27,6 +30,9 @@ class GalleryTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     setenv("TARNVIK_WINDOW", "1024x768", 1);
+    // The panels load their sounds from the run folder.
+    startFolder = std::filesystem::current_path();
+    std::filesystem::current_path(TARNVIK_RUN_DIR);
     std::string error;
     window = platform::CreateMainWindow("widget gallery", &error);
     ASSERT_NE(window, nullptr) << error;
@@ -42,6 +48,7 @@ class GalleryTest : public ::testing::Test {
     device = nullptr;
     if (window != nullptr) platform::DestroyMainWindow(window);
     window = nullptr;
+    std::filesystem::current_path(startFolder);
   }
   void SetUp() override {
     if (device == nullptr) GTEST_SKIP() << "no device";
@@ -79,6 +86,7 @@ class GalleryTest : public ::testing::Test {
 
   static inline platform::DisplayWindow* window = nullptr;
   static inline IDirect3DDevice8* device = nullptr;
+  static inline std::filesystem::path startFolder;
 };
 
 // Where the text's box lies for its flags, as DrawText places it.
@@ -244,7 +252,10 @@ std::unique_ptr<ui::ImageButton> IconButton(IDirect3DDevice8* device, const char
   d.placement = placement;
   d.normalIconFile = Picture(icon).c_str();
   d.hoverIconFile = d.normalIconFile;
-  if (placement >= 2) {
+  if (placement < 2) {
+    d.margins[2] = 0.12f;
+    d.margins[3] = 0.7f;
+  } else {
     d.margins[0] = 0.1f;
     d.margins[2] = 0.25f;
     d.margins[3] = 0.45f;
@@ -314,7 +325,7 @@ const Exhibit kExhibits[] = {
      [](Board& b, const core::FloatRect& in, IDirect3DDevice8* dv) {
        const char* names[] = {"New game", "Options", "Exit"};
        for (int i = 0; i < 3; ++i) {
-         auto button = MenuButton(dv, names[i], Row(in, i * 1.5, 0.1f, 0.9f).Translate(0, 4));
+         auto button = MenuButton(dv, names[i], Row(in, i, 0.1f, 0.9f).Translate(0, 4));
          const int state = i;
          b.Keep<ui::Button>(std::move(button), [state](ui::Button& w) {
            w.enabled = state == 1;
@@ -350,6 +361,78 @@ const Exhibit kExhibits[] = {
        b.Keep<ui::ImageButton>(IconButton(dv, "Below", right, 3, "cancel.tga"),
                                [](ui::ImageButton& w) { w.highlight = 1; });
      }},
+    {"Power indicator: 0.2 and 0.8",
+     [](Board& b, const core::FloatRect& in, IDirect3DDevice8* dv) {
+       for (int i = 0; i < 2; ++i) {
+         auto indicator = std::make_shared<ui::PowerIndicator>();
+         EXPECT_EQ(indicator->Create(dv, 0.8f, 0.8f), 1);
+         indicator->SetPower(i == 0 ? 0.2f : 0.8f);
+         const float dy = in.top + 20 + i * 90;
+         // As in the game: at the screen's left edge, the drawn-back cue
+         // leaving the screen.
+         indicator->frame->Move(0, dy);
+         indicator->cue->Move(0, dy);
+         b.Add(indicator, [raw = indicator.get()]() { raw->Render(); });
+       }
+     }},
+    {"Yes/no panel: Yes focused",
+     [](Board& b, const core::FloatRect& in, IDirect3DDevice8* dv) {
+       auto panel = std::make_unique<ui::YesNoMenu>();
+       ui::YesNoMenuDesc d;
+       d.device = dv;
+       d.rect = core::FloatRect(in.left + 8, in.top + 10, in.right - 8, in.top + 190);
+       d.hasBackground = 1;
+       d.textureFile = Picture("yesno001.jpg").c_str();
+       auto part = [dv](ui::ButtonDesc& r, const char* text, core::FloatRect where, bool picture) {
+         r.rect = where;
+         r.caption = text;
+         r.size = picture ? 16 : 20;
+         r.bold = 1;
+         r.colourEnabled = kHover;
+         r.colourDisabled = kIdle;
+         r.colourHighlight = picture ? kFocus : 0xFFF8E6B0;
+         r.hasNormalPicture = picture ? 1 : 0;
+         r.normalFile = Picture("but001.tga").c_str();
+         r.normalAlphaTexture = 1;
+         (void)dv;
+       };
+       part(d.yes, "Yes", core::FloatRect(30, 110, 150, 150), true);
+       part(d.no, "No", core::FloatRect(170, 110, 290, 150), true);
+       part(d.caption, "Quit the game?", core::FloatRect(0, 20, 320, 80), false);
+       EXPECT_EQ(panel->Create(d), 1);
+       panel->yesButton->highlight = 1;
+       b.Keep(std::move(panel));
+     }},
+    {"Cursor with its hint over a button",
+     [](Board& b, const core::FloatRect& in, IDirect3DDevice8* dv) {
+       auto button = MenuButton(dv, "New game", Row(in, 0, 0.05f, 0.75f).Translate(0, 10));
+       const float x = button->rect.left + 120, y = button->rect.top + 12;
+       ui::Button* raw = b.Keep<ui::Button>(std::move(button), [](ui::Button& w) { w.enabled = 1; });
+       raw->hasHint = 1;
+       raw->hint = "Starts a new game";
+       auto cursor = std::make_shared<ui::MouseCursor>();
+       ui::MouseCursorDesc d;
+       d.device = dv;
+       d.pointerFile = Picture("mcursor.tga").c_str();
+       d.pointerAlpha = 1;
+       d.pointerRect.Set(0, 0, 30, 30);
+       d.hintFace = "Arial";
+       d.hintSize = 11;
+       d.hintColour = 0xFFFFF4C8;
+       EXPECT_EQ(cursor->Create(d), 1);
+       cursor->shown = 1;
+       cursor->restClock = []() { return 2.0; };
+       // One frame to come to rest; the board's frame shows the hint.
+       auto frame = [cursor = cursor.get(), raw, x, y]() {
+         cursor->SetPos(x, y);
+         uint8_t none[8] = {};
+         int px = static_cast<int>(x), py = static_cast<int>(y), wheel = 0;
+         raw->HandleMouse(none, none, none, none, none, 8, &px, &py, &wheel, cursor);
+         cursor->Render();
+       };
+       frame();
+       b.Add(cursor, frame);
+     }},
 };
 
 TEST_F(GalleryTest, EveryWidgetInEveryState) {
@@ -361,7 +444,9 @@ TEST_F(GalleryTest, EveryWidgetInEveryState) {
     const core::FloatRect inner(cell.left + 4, cell.top + 20, cell.right - 4, cell.bottom - 4);
     kExhibits[i].build(board, inner, device);
   }
-  const platform::ScreenImage image = Draw(board);
+  platform::ScreenImage image = Draw(board);
+  // The screen's alpha means nothing on the monitor; keep the file opaque.
+  for (size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;
   const std::filesystem::path folder = std::filesystem::path(TARNVIK_TEST_TMP) / "gallery";
   std::filesystem::create_directories(folder);
   ASSERT_TRUE(platform::WritePng(image, (folder / "widgets.png").string()));

@@ -14,7 +14,7 @@ void PlayMove() {
 
 }  // namespace
 
-int BaseMenu::MoveFocusByKeys(const uint8_t* pressed, const uint8_t* repeated, int length,
+int BaseMenu::StepFocus(const uint8_t* pressed, const uint8_t* repeated, int length,
                               int count) {
   if (count <= 0) return 0;
   int steps = 0;

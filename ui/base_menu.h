@@ -64,7 +64,7 @@ class BaseMenu {
   // Up and Down in the pressed list, then in the repeated list (each up to
   // length entries, ending at a 0), move focusIndex over count entries,
   // wrapping at both ends, with one move sound a step. The steps taken.
-  int MoveFocusByKeys(const uint8_t* pressed, const uint8_t* repeated, int length, int count);
+  int StepFocus(const uint8_t* pressed, const uint8_t* repeated, int length, int count);
   // The OnHover rule of focusable button number index: a pointer resting
   // where this screen's last hover saw it only clears the button's hover
   // look, so it does not take the focus back from the keys; otherwise the

@@ -39,7 +39,7 @@ class ColumnScreen : public ui::BaseMenu {
   }
   int OnKeys(const uint8_t* pressed, const uint8_t*, const uint8_t* repeated, const uint8_t*,
              int length) override {
-    MoveFocusByKeys(pressed, repeated, length, CountFocusable(Raw().data(), Count()));
+    StepFocus(pressed, repeated, length, CountFocusable(Raw().data(), Count()));
     SyncHighlights(Raw().data(), Count());
     return 0;
   }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -269,8 +270,10 @@ TEST(PocketPlannerTies, EqualCostsKeepTheLowerBallAndPocket) {
   centre.Put(0, 0.0f, -400.0f);
   centre.Put(1, 0.0f, 700.0f);
   PlanWith(m, centre, 5, 1);
-  const int k = centre.match.CalledPocket[1];
-  EXPECT_TRUE(k == 0 || k == 1 || k == 5) << "pocket " << k;
+  // Pockets 1 and 2 mirror each other across the long axis and give the
+  // cheapest pots: the lower one is kept.
+  EXPECT_EQ(centre.match.CalledPocket[1], 1);
+
 }
 
 TEST(PocketPlannerBallChoice, RotationGamesPreferTheBallOn) {
@@ -368,11 +371,33 @@ TEST(CueBallInHand, ComputerPlacesAFreeSpotWithAShotOnTheBallOn) {
         const Vec3 b = s.balls[i].Position;
         EXPECT_GT(std::hypot(b.x - out.x, b.z - out.z), 58.0f) << game << " ball " << i;
       }
+      int on = 1;
       if (std::string(game) == "eightball") {
         // Its placement score leaves the call of the best shot it found.
         EXPECT_GE(s.match.BallOn[1], 1);
         EXPECT_NE(s.match.BallOn[1], 8);
         EXPECT_GE(s.match.CalledPocket[1], 0);
+        // That call comes from the last spot that found any shot, not
+        // necessarily the one kept: no ball on to check the line to.
+        on = -1;
+      }
+      // Nothing stands between the spot and the ball on: no other ball's
+      // centre within two radii of the segment between them.
+      if (on >= 1 && on < count) {
+        const Vec3 b = s.balls[on].Position;
+        const float ux = b.x - out.x;
+        const float uz = b.z - out.z;
+        const float len2 = ux * ux + uz * uz;
+        for (int i = 1; i < count; ++i) {
+          if (i == on || s.balls[i].InPlay == 0) {
+            continue;
+          }
+          const Vec3 p = s.balls[i].Position;
+          const float t = std::clamp(((p.x - out.x) * ux + (p.z - out.z) * uz) / len2, 0.0f, 1.0f);
+          EXPECT_GE(std::hypot(p.x - out.x - t * ux, p.z - out.z - t * uz), 58.0f)
+              << game << " seed " << seed << ": ball " << i << " in the way from (" << out.x << ", " << out.z
+              << ") to ball " << on;
+        }
       }
     }
   }

@@ -24,8 +24,10 @@ struct PlayedShot {
   bool atRest = false;
 };
 
-PlayedShot PlayPlan(const LoadedModule& m, planner_test::Scene& s, int32_t random) {
+// cue: the ball the shooter is to strike, as the game passes it.
+PlayedShot PlayPlanFrom(const LoadedModule& m, planner_test::Scene& s, int32_t cue, int32_t random) {
   PlayedShot shot;
+  shot.cue = cue;
   const int count = m.plugin.Game_GetCountShar();
   int32_t shots = 5;
   shot.plan = rules::Vec3{0.0f, 0.0f, 1.0f};
@@ -49,6 +51,10 @@ PlayedShot PlayPlan(const LoadedModule& m, planner_test::Scene& s, int32_t rando
     shot.atRest = game::AdvanceToRest(world, 60.0f).AtRest;
   }
   return shot;
+}
+
+PlayedShot PlayPlan(const LoadedModule& m, planner_test::Scene& s, int32_t random) {
+  return PlayPlanFrom(m, s, 0, random);
 }
 
 struct JawGame {
@@ -206,6 +212,132 @@ TEST_P(LoopLayouts, ThePlannedStrokeTouchesABall) {
 
 INSTANTIATE_TEST_SUITE_P(FoundInSelfPlay, LoopLayouts, ::testing::ValuesIn(kLoopLayouts),
                          [](const ::testing::TestParamInfo<LoopLayout>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace selfplay
+
+namespace selfplay {
+namespace {
+
+class CaromShots : public ::testing::TestWithParam<const char*> {};
+
+// The carom planner's stroke, played through the physics from strewn
+// layouts, sends the struck ball into both other balls in a good share of
+// them. Its model leaves the struck ball along the rigid-body rebound and
+// ignores the cloth's pull on a spinning ball, so the share is about two
+// in five; a stroke aimed at the wrong side of a ball meets both in few.
+TEST_P(CaromShots, MostPlannedStrokesMeetBothObjectBalls) {
+  LoadedModule m(GetParam());
+  ASSERT_TRUE(m.ok) << GetParam();
+  int both = 0;
+  int tried = 0;
+  for (int table : m.Tables()) {
+    for (uint32_t seed = 1; seed <= 30; ++seed) {
+      for (int32_t cue : {0, 1}) {
+        planner_test::Scene s(table, m.plugin.Game_GetRadius());
+        s.Shooter(-3);
+        planner_test::Strewn(s, 1, 2, seed * 7919u + static_cast<uint32_t>(table));
+        PlayedShot shot = PlayPlanFrom(m, s, cue, static_cast<int32_t>(seed));
+        ASSERT_TRUE(shot.atRest);
+        ++tried;
+        const rules::BallState& struck = shot.balls[cue];
+        bool met[3] = {false, false, false};
+        for (int k = 0; k < struck.HitCount && k < rules::kContactListSize; ++k) {
+          if (struck.Hits[k] >= 0 && struck.Hits[k] < 3) {
+            met[struck.Hits[k]] = true;
+          }
+        }
+        const int other1 = cue == 0 ? 1 : 0;
+        both += met[other1] && met[2] ? 1 : 0;
+      }
+    }
+  }
+  std::printf("%-14s %d of %d planned strokes met both balls\n", GetParam(), both, tried);
+  EXPECT_GE(both * 3, tried) << GetParam() << ": " << both << " of " << tried;
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, CaromShots, ::testing::Values("carom", "caromcushion"));
+
+}  // namespace
+}  // namespace selfplay
+
+namespace selfplay {
+namespace {
+
+struct BlockGame {
+  const char* name;
+  int object;   // the ball on
+  int blocker;  // a ball the shooter may not play first
+};
+
+const BlockGame kBlockGames[] = {
+    {"threeball", 1, 2}, {"nineball", 1, 2}, {"tenball", 1, 2}, {"eightball", 1, 9}, {"snooker", 16, 21},
+};
+
+enum class Blocker { None, ObjectPath, CuePath };
+
+struct BlockLayout {
+  const char* name;
+  Blocker where;
+  int wantPocket;
+};
+
+// The ball on sits on the long axis with the cue ball straight behind it,
+// so its pots into the two foot corners mirror each other and cost the
+// same: the lower pocket, 1, wins the tie. A ball on the way of the pot
+// into pocket 1, the object ball's or the cue ball's, must send it to 2.
+const BlockLayout kBlockLayouts[] = {
+    {"Clear", Blocker::None, 1},
+    {"ObjectBallsWayBlocked", Blocker::ObjectPath, 2},
+    {"CueBallsWayBlocked", Blocker::CuePath, 2},
+};
+
+class BlockedPot : public ::testing::TestWithParam<BlockGame> {};
+
+TEST_P(BlockedPot, TheClearPotIsPlayed) {
+  const BlockGame& g = GetParam();
+  LoadedModule m(g.name);
+  ASSERT_TRUE(m.ok) << g.name;
+  const float r = m.plugin.Game_GetRadius();
+  for (const BlockLayout& layout : kBlockLayouts) {
+    planner_test::Scene s(m.FirstTable(), r);
+    s.Shooter(-3);
+    if (std::string(g.name) == "eightball") {
+      s.match.Score[1] = 1;  // solids
+    }
+    const rules::Vec3 b{0.0f, r, 0.45f * s.table.HalfLength};
+    const rules::Vec3 c{0.0f, r, b.z - 700.0f};
+    s.Put(g.object, b.x, b.z);
+    s.Put(0, c.x, c.z);
+    const rules::Vec3 mouth = s.Mouth(1);
+    const float mx = mouth.x - b.x;
+    const float mz = mouth.z - b.z;
+    const float ml = std::hypot(mx, mz);
+    // The path test lets through a ball exactly on the centre line (both
+    // edges only graze it); a real blocker is a little to one side.
+    const float side = 10.0f;
+    if (layout.where == Blocker::ObjectPath) {
+      s.Put(g.blocker, b.x + 0.5f * mx - side * mz / ml, b.z + 0.5f * mz + side * mx / ml);
+    } else if (layout.where == Blocker::CuePath) {
+      // On the cue ball's line to the ghost of the pot into pocket 1, near
+      // the ghost, where the line to the mirror ghost has moved away.
+      const float gx = b.x - 2.0f * r * mx / ml;
+      const float gz = b.z - 2.0f * r * mz / ml;
+      const float gl = std::hypot(gx - c.x, gz - c.z);
+      const float t = 4.0f * r / gl;
+      // To the side away from the mirror ghost.
+      s.Put(g.blocker, gx + (c.x - gx) * t + side * (gz - c.z) / gl, gz + (c.z - gz) * t - side * (gx - c.x) / gl);
+    }
+    const PlayedShot shot = PlayPlan(m, s, 99);
+    ASSERT_TRUE(shot.atRest);
+    EXPECT_EQ(shot.balls[g.object].Pocket, layout.wantPocket)
+        << g.name << " " << layout.name << ": the ball on ended at (" << shot.balls[g.object].Position.x << ", "
+        << shot.balls[g.object].Position.z << ")";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, BlockedPot, ::testing::ValuesIn(kBlockGames),
+                         [](const ::testing::TestParamInfo<BlockGame>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace selfplay

@@ -220,7 +220,10 @@ int EditBox::Create(const ControlDesc& base) {
   RebuildWidths();
   keyboardLayout = platform::KeyboardLanguage();
 
+  // OnCreate is the one bound through SetCallback, else the record's.
+  const CreateCallback boundOnCreate = callbacks.onCreate;
   callbacks = input::WithoutCreate(desc->callbacks);
+  callbacks.onCreate = boundOnCreate != nullptr ? boundOnCreate : desc->callbacks.onCreate;
   if (desc->hasBackground) {
     SpriteDesc back = *desc;
     back.callbacks = ControlCallbacks{};
@@ -257,10 +260,7 @@ int EditBox::Create(const ControlDesc& base) {
 
   blinkPhase = 0.0;
   onEditEnd = desc->onEditEnd;
-  if (desc->callbacks.onCreate) {
-    callbacks.onCreate = desc->callbacks.onCreate;
-    callbacks.onCreate(this);
-  }
+  if (callbacks.onCreate) callbacks.onCreate(this);
   return 1;
 }
 

@@ -1,6 +1,10 @@
 #include "ui/power_indicator.h"
 
+#if __has_include("core/globals.h")
+#include "core/globals.h"
+#else
 #include "core/app.h"
+#endif
 #include "outside/lumetra/lumetra.h"
 #include "ui/sprite.h"
 

@@ -1,0 +1,114 @@
+// The in-game overlay drawn on a real device over a plain cloth colour: the
+// picture goes to testtmp/gallery/overlay.png and is checked for the panels,
+// names and message where the layout puts them.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "core/settings_tree.h"
+#include "platform/d3d8/device.h"
+#include "platform/display/display.h"
+#include "screens/ingame/game_screen.h"
+#if __has_include("core/globals.h")
+#include "core/globals.h"
+#else
+#include "core/app.h"
+#endif
+
+namespace {
+
+constexpr uint32_t kCloth = 0x1F6B35;
+
+int Lit(const platform::ScreenImage& image, int x0, int y0, int x1, int y1) {
+  int n = 0;
+  for (int y = y0; y < y1; ++y)
+    for (int x = x0; x < x1; ++x) {
+      const uint32_t p = image.Pixel(x, y);
+      int diff = 0;
+      for (int s = 0; s < 24; s += 8)
+        diff = std::max(diff, std::abs(static_cast<int>((p >> s) & 0xFF) -
+                                       static_cast<int>((kCloth >> s) & 0xFF)));
+      if (diff > 40) ++n;
+    }
+  return n;
+}
+
+TEST(InGamePicture, OverlayOverTheCloth) {
+  setenv("TARNVIK_WINDOW", "1024x768", 1);
+  const std::filesystem::path old = std::filesystem::current_path();
+  std::filesystem::current_path(TARNVIK_RUN_DIR);
+  core::XmlTree menu;
+  ASSERT_TRUE(menu.Load((std::string(TARNVIK_SOURCE_DIR) + "/data/menu.xml").c_str()));
+  core::TheMenuXml = &menu;
+  core::ScreenWidth = 1024;
+  core::ScreenHeight = 768;
+  core::ScaleX = core::ScaleY = 1.0f;
+  std::string error;
+  platform::DisplayWindow* window = platform::CreateMainWindow("overlay", &error);
+  ASSERT_NE(window, nullptr) << error;
+  D3DDISPLAYMODE mode{1024, 768, 60, D3DFMT_X8R8G8B8};
+  IDirect3DDevice8* device = platform::CreateDevice(window, mode);
+  ASSERT_NE(device, nullptr);
+  device->SetRenderState(D3DRS_LIGHTING, TRUE);
+  device->SetRenderState(D3DRS_AMBIENT, 0xFFFFFFFF);
+
+  platform::ScreenImage image;
+  {
+    screens::GameScreen screen;
+    screen.typeShar = []() { return 1; };
+    rules::TableGeometry table;
+    table.CornerJawSideX = 800;
+    table.HalfLength = 1800;
+    ASSERT_TRUE(screen.Init(1, 1, 0, table, device));
+    rules::MatchState match;
+    rules::SetPlayerName(match.NameA, "Anna");
+    rules::SetPlayerName(match.NameB, "Computer");
+    match.IdA = 1;
+    match.IdB = -2;
+    match.Shooter = 1;
+    match.Score[0] = 34;
+    match.Score[1] = 21;
+    match.Fouls[1] = 1;
+    match.Frames[0] = 2;
+    match.Frames[1] = 1;
+    match.BallOn[0] = 9;
+    match.Message = 7;
+    screen.Refresh(&match);
+    screen.Animate(1, 1.0f);
+    screen.ChoiceBallShown = 1;
+    match.BallOn[0] = 9;
+    screen.SetChoiceBall(&match);
+    screen.PocketShown = 1;
+    screen.HelpLabel->caption = screen.HelpText;
+    screen.HelpShown = 1;
+
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000 | kCloth, 1.0f, 0);
+    device->BeginScene();
+    screen.Render(0);
+    device->EndScene();
+    ASSERT_TRUE(SUCCEEDED(device->CaptureBackBuffer(&image)));
+    device->Present(nullptr, nullptr, nullptr, nullptr);
+    screen.Release();
+  }
+  for (size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;
+  const std::filesystem::path folder = std::filesystem::path(TARNVIK_TEST_TMP) / "gallery";
+  std::filesystem::create_directories(folder);
+  EXPECT_TRUE(platform::WritePng(image, (folder / "overlay.png").string()));
+
+  EXPECT_GT(Lit(image, 0, 630, 256, 760), 5000);      // panel A
+  EXPECT_GT(Lit(image, 768, 630, 1024, 760), 5000);   // panel B
+  EXPECT_GT(Lit(image, 300, 295, 724, 345), 200);     // the message line
+  EXPECT_GT(Lit(image, 100, 580, 160, 660), 300);     // the marker over A
+  EXPECT_LT(Lit(image, 868, 580, 928, 625), 50);      // none over B
+  EXPECT_GT(Lit(image, 940, 0, 1000, 120), 1000);     // nominated ball and pocket
+  EXPECT_LT(Lit(image, 300, 100, 724, 280), 10);      // nothing above it
+
+  device->Release();
+  platform::DestroyMainWindow(window);
+  core::TheMenuXml = nullptr;
+  std::filesystem::current_path(old);
+}
+
+}  // namespace

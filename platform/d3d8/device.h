@@ -44,4 +44,8 @@ struct DrawCounters {
 // False when the device is not one of ours.
 bool GetDrawCounters(IDirect3DDevice8* device, DrawCounters* counters);
 
+// Texture objects made by any device of this process and not yet freed by
+// their last Release, for tests that look for leaks.
+int64_t LiveTextureCount();
+
 }  // namespace platform

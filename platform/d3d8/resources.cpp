@@ -1,6 +1,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 
@@ -51,9 +52,14 @@ bool LockRange(size_t total, UINT offset, UINT* size) {
 
 // ---- Texture ---------------------------------------------------------------------------
 
+namespace {
+std::atomic<int64_t> g_liveTextures{0};
+}  // namespace
+
 Texture::Texture(const LinkPtr& link, UINT width, UINT height, UINT levels, DWORD usage,
                  D3DFORMAT format, D3DPOOL pool)
     : link_(link), usage_(usage), format_(format), pool_(pool) {
+  g_liveTextures.fetch_add(1, std::memory_order_relaxed);
   UINT maxLevels = 1;
   for (UINT w = width, h = height; w > 1 || h > 1; w = std::max(1u, w / 2), h = std::max(1u, h / 2))
     ++maxLevels;
@@ -72,7 +78,10 @@ Texture::Texture(const LinkPtr& link, UINT width, UINT height, UINT levels, DWOR
   }
 }
 
-Texture::~Texture() { link_->DeleteTexture(glName); }
+Texture::~Texture() {
+  link_->DeleteTexture(glName);
+  g_liveTextures.fetch_sub(1, std::memory_order_relaxed);
+}
 
 HRESULT Texture::QueryInterface(REFIID iid, void** out) {
   if (out == nullptr) return E_POINTER;
@@ -337,3 +346,9 @@ int TransformSlot(D3DTRANSFORMSTATETYPE type) {
 }
 
 }  // namespace platform::d3d
+
+namespace platform {
+
+int64_t LiveTextureCount() { return d3d::g_liveTextures.load(std::memory_order_relaxed); }
+
+}  // namespace platform

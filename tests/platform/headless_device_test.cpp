@@ -203,6 +203,20 @@ TEST_F(HeadlessDevice, LocksStayInsideTheirResource) {
   t->Release();
 }
 
+TEST_F(HeadlessDevice, TextureIsFreedByItsLastReleaseOnly) {
+  const int64_t before = platform::LiveTextureCount();
+  IDirect3DTexture8* t = nullptr;
+  ASSERT_EQ(device_->CreateTexture(8, 8, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);
+  EXPECT_EQ(platform::LiveTextureCount(), before + 1);
+  EXPECT_EQ(t->AddRef(), 2u);
+  ASSERT_EQ(device_->SetTexture(0, t), D3D_OK);  // the stage holds one more
+  EXPECT_EQ(t->Release(), 2u);
+  EXPECT_EQ(t->Release(), 1u);
+  EXPECT_EQ(platform::LiveTextureCount(), before + 1) << "the stage still uses it";
+  ASSERT_EQ(device_->SetTexture(0, nullptr), D3D_OK);
+  EXPECT_EQ(platform::LiveTextureCount(), before);
+}
+
 TEST_F(HeadlessDevice, ResourcesOutliveTheDevice) {
   IDirect3DTexture8* t = nullptr;
   ASSERT_EQ(device_->CreateTexture(2, 2, 0, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &t), D3D_OK);

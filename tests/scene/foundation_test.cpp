@@ -27,6 +27,7 @@ protected:
 };
 
 TEST_F(SceneDevice, SharedLoadsCountReferencesAndFreeWithTheLast) {
+    const int64_t before = platform::LiveTextureCount();
     game::TextureManager tm;
     game::TextureHandle a, b;
     ASSERT_EQ(tm.Load(device_, shadow_.c_str(), &a, 1), S_OK);
@@ -34,13 +35,16 @@ TEST_F(SceneDevice, SharedLoadsCountReferencesAndFreeWithTheLast) {
     EXPECT_EQ(a.Get(), b.Get());
     EXPECT_EQ(tm.EntryCount(), 1u);
     EXPECT_EQ(tm.RefCount(a.Id()), 2);
+    EXPECT_EQ(platform::LiveTextureCount(), before + 1) << "one texture for both";
     a.Release();
     EXPECT_EQ(a.Get(), nullptr);
     EXPECT_EQ(tm.RefCount(b.Id()), 1);
     EXPECT_NE(b.Get(), nullptr);
+    EXPECT_EQ(platform::LiveTextureCount(), before + 1) << "still in use";
     b.Release();
     EXPECT_EQ(tm.EntryCount(), 0u);
     EXPECT_EQ(tm.HandleCount(), 0u);
+    EXPECT_EQ(platform::LiveTextureCount(), before) << "the texture itself is freed with the last release";
 }
 
 TEST_F(SceneDevice, UnsharedLoadsMakeSeparateTextures) {
@@ -72,12 +76,16 @@ TEST_F(SceneDevice, ExternalTexturesAreNotReleasedByTheHandle) {
     h.Set(own);  // gives the managed reference back first
     EXPECT_EQ(tm.EntryCount(), 0u);
     EXPECT_TRUE(h.IsExternal());
+    const int64_t before = platform::LiveTextureCount();
     h.Release();
+    EXPECT_EQ(platform::LiveTextureCount(), before);
     // Still ours: one reference left to drop.
     EXPECT_EQ(own->Release(), 0u);
+    EXPECT_EQ(platform::LiveTextureCount(), before - 1);
 }
 
 TEST_F(SceneDevice, ReleaseAllDetachesLiveHandles) {
+    const int64_t before = platform::LiveTextureCount();
     game::TextureHandle a, b;
     {
         game::TextureManager tm;
@@ -88,6 +96,7 @@ TEST_F(SceneDevice, ReleaseAllDetachesLiveHandles) {
     EXPECT_FALSE(a.IsManaged());
     a.Release();
     b.Release();
+    EXPECT_EQ(platform::LiveTextureCount(), before) << "the manager frees what it held";
 }
 
 TEST_F(SceneDevice, ReloadingAManagedHandleGivesItsReferenceBack) {

@@ -202,6 +202,60 @@ TEST(ModelFormat, CorruptFilesAreRefusedWithAReason) {
     }
 }
 
+struct Boundary {
+    const char* what;
+    std::function<void(std::vector<uint8_t>&)> apply;
+    const char* refusal;  // part of the error, or nullptr when the file reads
+};
+
+// Every range the reader checks, ending exactly at its limit (read) and one
+// byte or index past it (refused for that very range). The small mesh's
+// block: header 158 bytes, 6 vertices of 32 from 158, two materials of 132
+// from 350, so the block is 614 bytes and ends the file; material B covers
+// indices 3 to 5 of 6.
+TEST(ModelFormat, RangesEndingExactlyAtTheirLimitReadAndOnePastAreRefused) {
+    const size_t block = 8;
+    const size_t mat1 = block + 350 + 132;
+    const std::vector<Boundary> cases = {
+        {"block ends at the end of the file", [](auto&) {}, nullptr},
+        {"block one byte past the file", [=](auto& b) { PutInt(b, block, 615); }, "bad size"},
+        {"vertices end at the block's end", [=](auto& b) { PutInt(b, block + 58, 614 - 192); }, nullptr},
+        {"vertices one byte past the block", [=](auto& b) { PutInt(b, block + 58, 614 - 191); },
+         "vertex data runs past"},
+        {"materials end at the block's end", [=](auto& b) { PutInt(b, block + 66, 350); }, nullptr},
+        {"materials one byte past a shorter block", [=](auto& b) { PutInt(b, block, 613); },
+         "material 1 runs past the mesh block"},
+        {"material range ends at the last index", [=](auto& b) { PutInt(b, mat1 + 86, 3); }, nullptr},
+        {"material range one index past", [=](auto& b) { PutInt(b, mat1 + 86, 4); }, "covers triangles"},
+        {"material covers every triangle", [=](auto& b) {
+             PutInt(b, mat1 + 86, 0);
+             PutInt(b, mat1 + 90, 2);
+         }, nullptr},
+        {"material one triangle too many", [=](auto& b) {
+             PutInt(b, mat1 + 86, 0);
+             PutInt(b, mat1 + 90, 3);
+         }, "covers triangles"},
+    };
+    const auto good = game::WriteModel({SmallMesh()}, game::kModelTag3839);
+    ASSERT_EQ(good.size(), block + 614) << "the layout the cases are worked out for";
+    for (const Boundary& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto bytes = good;
+        c.apply(bytes);
+        std::string error;
+        game::ModelMesh m;
+        const bool read = game::ReadModelMesh(bytes.data(), bytes.size(), 0, m, error);
+        if (c.refusal == nullptr) {
+            EXPECT_TRUE(read) << error;
+            EXPECT_EQ(m.vertices.size(), 6u);
+            EXPECT_EQ(m.materials.size(), 2u);
+        } else {
+            EXPECT_FALSE(read);
+            EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
+        }
+    }
+}
+
 class ModelFileTest : public ::testing::Test {
 protected:
     void SetUp() override {

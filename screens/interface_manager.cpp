@@ -276,7 +276,8 @@ int UpdateInterface() {
   }
   if (core::IsKeyInList(core::DIK_ESCAPE, core::KeysPressed, 255)) {
     if (Mp3Shown()) {
-      core::TheMP3Player->Visible = 0;
+      // An open file dialog closes first; the window with the next Escape.
+      if (!core::TheMP3Player->HideDialogs()) core::TheMP3Player->Visible = 0;
       return IR_NONE;
     }
     if (MenuTransition == 0) OnEscape();
@@ -286,7 +287,11 @@ int UpdateInterface() {
     FeedKeys(core::TheExitMenu);
     return IR_NONE;
   }
-  if (Mp3Shown()) return IR_NONE;  // the player window takes the input
+  if (Mp3Shown()) {  // the player window takes the input
+    FeedMouse(core::TheMP3Player);
+    FeedKeys(core::TheMP3Player);
+    return IR_NONE;
+  }
 
   float dt = 2.0f * static_cast<float>(Clock != nullptr ? Clock() : InterfaceTimer.Elapsed());
   if (MenuTransition == 1) {

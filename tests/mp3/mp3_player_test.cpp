@@ -109,6 +109,24 @@ TEST_F(Mp3Player, ChangedListIsSavedAndMusicStopsAtRelease) {
     EXPECT_EQ(Read(), "new song\r\n/m/new song.mp3\r\n");
 }
 
+TEST_F(Mp3Player, EnterPlaysTheSelectedTrack) {
+    Write("One\n/m/one.mp3\nTwo\n/m/two.mp3\n");
+    auto player = Player();
+    player->Init();
+    const uint8_t enter[4] = {0x1C}, none[4] = {};
+    player->OnKeys(enter, none, none, none, 4);  // nothing selected: nothing
+    EXPECT_EQ(player->state.command, ui::MP3_STOP);
+    player->state.selection = 1;
+    player->OnKeys(enter, none, none, none, 4);
+    EXPECT_EQ(player->state.command, ui::MP3_PLAY);
+    EXPECT_EQ(player->state.currentTrack, 1);
+    EXPECT_EQ(player->playback.playState, 0);
+    player->UpdatePlayback();
+    EXPECT_EQ(counts_.loads, 1);
+    EXPECT_FALSE(player->DialogShown());
+    EXPECT_FALSE(player->HideDialogs());
+}
+
 TEST_F(Mp3Player, WithoutItsFolderNothingIsLostOrCreated) {
     fs::remove_all("data");
     auto player = Player();

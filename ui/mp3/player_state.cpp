@@ -64,7 +64,7 @@ void PlayerState::RemoveSelected() {
     }
     list.Remove(s);
     if (selection >= list.Count()) selection = list.Count() - 1;
-    changed = true;
+    changed = listEdited = true;
 }
 
 void PlayerState::ClearList() {
@@ -72,7 +72,7 @@ void PlayerState::ClearList() {
     currentTrack = -1;
     selection = -1;
     list.Clear();
-    changed = true;
+    changed = listEdited = true;
 }
 
 void PlayerState::SortByTitle() {
@@ -90,7 +90,7 @@ void PlayerState::SortByTitle() {
             };
             follow(currentTrack);
             follow(markedRow);
-            changed = true;
+            changed = listEdited = true;
         }
     }
 }
@@ -98,7 +98,7 @@ void PlayerState::SortByTitle() {
 void PlayerState::AddPath(int kind, const std::string& path) {
     const int before = list.Count();
     list.AddPath(kind, path);
-    if (list.Count() != before) changed = true;
+    if (list.Count() != before) changed = listEdited = true;
 }
 
 void PlayerState::PlaySelected(int* playState) {

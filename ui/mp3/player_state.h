@@ -20,6 +20,7 @@ public:
     int selection = -1;     // the list's selection
     int status = MP3_STOP;  // whose status text the status field shows
     bool changed = false;   // the list was changed since it was read
+    bool listEdited = false;  // titles changed since the list box last showed them
 
     // Panel buttons.
     void PressPlayPause();

@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <vector>
 #include <filesystem>
 #include <string>
 
 #include "core/settings_tree.h"
 #include "platform/d3d8/device.h"
 #include "platform/display/display.h"
+#include "screens/ingame/esc_menu.h"
 #include "screens/ingame/game_screen.h"
+#include "screens/ingame/wins_menu.h"
 #if __has_include("core/globals.h")
 #include "core/globals.h"
 #else
@@ -105,6 +109,76 @@ TEST(InGamePicture, OverlayOverTheCloth) {
   EXPECT_GT(Lit(image, 940, 0, 1000, 120), 1000);     // nominated ball and pocket
   EXPECT_LT(Lit(image, 300, 100, 724, 280), 10);      // nothing above it
 
+  device->Release();
+  platform::DestroyMainWindow(window);
+  core::TheMenuXml = nullptr;
+  std::filesystem::current_path(old);
+}
+
+
+// Draws one window over the cloth and writes it as name.png.
+platform::ScreenImage Shot(IDirect3DDevice8* device, const std::function<void()>& draw,
+                           const char* name) {
+  device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000 | kCloth, 1.0f, 0);
+  device->BeginScene();
+  draw();
+  device->EndScene();
+  platform::ScreenImage image;
+  EXPECT_TRUE(SUCCEEDED(device->CaptureBackBuffer(&image)));
+  device->Present(nullptr, nullptr, nullptr, nullptr);
+  for (size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;
+  const std::filesystem::path folder = std::filesystem::path(TARNVIK_TEST_TMP) / "gallery";
+  std::filesystem::create_directories(folder);
+  EXPECT_TRUE(platform::WritePng(image, (folder / name).string()));
+  return image;
+}
+
+TEST(InGamePicture, ResultPanelAndPauseMenu) {
+  setenv("TARNVIK_WINDOW", "1024x768", 1);
+  const std::filesystem::path old = std::filesystem::current_path();
+  std::filesystem::current_path(TARNVIK_RUN_DIR);
+  core::XmlTree menu;
+  ASSERT_TRUE(menu.Load((std::string(TARNVIK_SOURCE_DIR) + "/data/menu.xml").c_str()));
+  core::TheMenuXml = &menu;
+  core::ScreenWidth = 1024;
+  core::ScreenHeight = 768;
+  core::ScaleX = core::ScaleY = 1.0f;
+  std::string error;
+  platform::DisplayWindow* window = platform::CreateMainWindow("panels", &error);
+  ASSERT_NE(window, nullptr) << error;
+  D3DDISPLAYMODE mode{1024, 768, 60, D3DFMT_X8R8G8B8};
+  IDirect3DDevice8* device = platform::CreateDevice(window, mode);
+  ASSERT_NE(device, nullptr);
+  device->SetRenderState(D3DRS_LIGHTING, TRUE);
+  device->SetRenderState(D3DRS_AMBIENT, 0xFFFFFFFF);
+  {
+    screens::WinsMenu wins;
+    ASSERT_EQ(wins.InitOn(device), 1);
+    rules::MatchState match;
+    rules::SetPlayerName(match.NameA, "Anna");
+    rules::SetPlayerName(match.NameB, "Computer");
+    match.IdA = 1;
+    match.IdB = -2;
+    match.Shooter = 1;
+    match.Frames[0] = 3;
+    match.Frames[1] = 1;
+    wins.SetResults(&match, 1);
+    wins.Animate(1, 2.0f);
+    const platform::ScreenImage image = Shot(device, [&] { wins.Render(1); }, "result.png");
+    EXPECT_GT(Lit(image, 312, 100, 712, 500), 50000);  // the panel at rest
+    EXPECT_LT(Lit(image, 0, 0, 300, 768), 10);
+
+    screens::EscMenu esc;
+    esc.opponentId = -1;
+    ASSERT_EQ(esc.InitOn(device), 1);
+    esc.visible = 1;
+    esc.focusIndex = screens::EscMenu::kResume;
+    std::vector<uint8_t> none(50, 0);
+    esc.OnKeys(none.data(), none.data(), none.data(), none.data(), 50);
+    const platform::ScreenImage pause = Shot(device, [&] { esc.Render(1); }, "pause.png");
+    EXPECT_GT(Lit(pause, 362, 174, 662, 594), 50000);
+    EXPECT_LT(Lit(pause, 0, 0, 300, 768), 10);
+  }
   device->Release();
   platform::DestroyMainWindow(window);
   core::TheMenuXml = nullptr;

@@ -4,7 +4,10 @@
 #include "screens/credits_menu.h"
 #include "screens/interface_manager.h"
 #include "screens/main_menu.h"
+#include "screens/options_menu.h"
+#include "screens/player_menu.h"
 #include "screens/screen_settings.h"
+#include "screens/select_game_menu.h"
 
 namespace screens {
 
@@ -20,15 +23,14 @@ ui::BaseMenu* Make() {
 InterfaceParts DefaultInterfaceParts() {
   InterfaceParts parts;
   parts.makers[MENU_MAIN] = Make<MainMenu>;
+  parts.makers[MENU_PLAYER] = Make<PlayerMenu>;
+  parts.makers[MENU_OPTIONS] = Make<OptionsMenu>;
   parts.makers[MENU_CREDITS] = Make<CreditsMenu>;
+  parts.makers[MENU_SELECT_GAME] = Make<SelectGameMenu>;
   parts.storePlayer = StorePlayerSettings;
   parts.storeOptions = StoreOptions;
   parts.storeSelectGame = StoreSelectGameSettings;
   return parts;
 }
-
-void StorePlayerSettings() {}
-void StoreOptions() {}
-void StoreSelectGameSettings() {}
 
 }  // namespace screens

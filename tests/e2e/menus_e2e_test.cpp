@@ -1,0 +1,301 @@
+// The menus of the real program on a private 1024 x 768 X server, driven
+// with xdotool at the screens' layout positions (design units are pixels at
+// this size): main menu, players, game selection, options with a device
+// re-creation, credits, the exit question by Escape and by its button, and
+// the choices in the settings file afterwards.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "picture.h"
+#include "process.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Rect {
+  int left, top, right, bottom;
+};
+
+constexpr Rect kPanel{57, 81, 659, 683};
+constexpr Rect kScreen{0, 0, 1024, 768};
+constexpr Rect kExitPanel{312, 284, 712, 484};
+constexpr char kSettingsFile[] = "Tarnvik.bin";
+
+fs::path BuildFolder() { return fs::path(TARNVIK_TEST_TMP).parent_path(); }
+
+e2e::Picture Interface(const std::string& name) {
+  return e2e::LoadPicture(
+      (fs::path(TARNVIK_RUN_DIR) / "data" / "textures" / "interface" / name).string());
+}
+
+// The part of `picture` that falls on `part` when the picture is stretched
+// over `whole`.
+e2e::Picture Crop(const e2e::Picture& picture, const Rect& whole, const Rect& part) {
+  e2e::Picture out;
+  if (picture.Empty()) return out;
+  auto px = [&](int x) {
+    return std::clamp((x - whole.left) * picture.width / (whole.right - whole.left), 0,
+                      picture.width - 1);
+  };
+  auto py = [&](int y) {
+    return std::clamp((y - whole.top) * picture.height / (whole.bottom - whole.top), 0,
+                      picture.height - 1);
+  };
+  int l = px(part.left), r = px(part.right), t = py(part.top), b = py(part.bottom);
+  out.width = std::max(1, r - l);
+  out.height = std::max(1, b - t);
+  out.rgb.resize(static_cast<size_t>(out.width) * out.height * 3);
+  for (int y = 0; y < out.height; ++y)
+    std::memcpy(&out.rgb[static_cast<size_t>(y) * out.width * 3], picture.At(l, t + y),
+                static_cast<size_t>(out.width) * 3);
+  return out;
+}
+
+// Does the screen show `picture` (stretched over `whole`) inside `part`?
+// A picture drawn 1:1 as it is (the game and table pictures) must match
+// closely: `exact` tightens the limit.
+bool Shows(const e2e::Picture& screen, const e2e::Picture& picture, const Rect& whole,
+           const Rect& part, bool exact = false) {
+  const e2e::Match m = e2e::CompareRegion(screen, part.left, part.top, part.right, part.bottom,
+                                          Crop(picture, whole, part));
+  if (exact) return m.alpha > 0.95f && m.alpha < 1.05f && m.residual < 5.0f;
+  return m.alpha > 0.85f && m.alpha < 1.15f && m.residual < 16.0f;
+}
+
+std::vector<uint8_t> ReadBytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), {});
+}
+
+int32_t IntAt(const std::vector<uint8_t>& b, size_t at) {
+  int32_t v = 0;
+  if (at + 4 <= b.size()) std::memcpy(&v, &b[at], 4);
+  return v;
+}
+
+std::string TextAt(const std::vector<uint8_t>& b, size_t at) {
+  if (at + 260 > b.size()) return "";
+  return std::string(reinterpret_cast<const char*>(&b[at]),
+                     strnlen(reinterpret_cast<const char*>(&b[at]), 260));
+}
+
+class MenusEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::path(TARNVIK_TEST_TMP) / "e2e_menus";
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+    run_ = root_ / "run";
+    std::error_code ec;
+    fs::copy(TARNVIK_RUN_DIR, run_, fs::copy_options::recursive | fs::copy_options::skip_symlinks,
+             ec);
+    for (const char* stale : {kSettingsFile, "Tarnvik.log", "syslog.log", "tarnvik.lock",
+                              "tarnvik.sock"})
+      fs::remove(run_ / stale);
+    fs::remove_all(run_ / "Save");
+    main_ = Interface("panel001.jpg");
+    player_ = Interface("panel003.jpg");
+    other_ = Interface("panel002.jpg");
+    background_ = Interface("fon001.jpg");
+    question_ = Interface("yesno001.jpg");
+    ASSERT_FALSE(main_.Empty() || player_.Empty() || other_.Empty() || background_.Empty() ||
+                 question_.Empty());
+  }
+  void TearDown() override {
+    app_.Kill();
+    std::error_code ec;
+    if (!HasFailure()) fs::remove_all(root_, ec);
+  }
+
+  bool Start() {
+    std::map<std::string, std::string> env = {{"TARNVIK_WINDOW", ""},
+                                              {"TARNVIK_NO_MESSAGE_BOX", "1"},
+                                              {"ALSOFT_DRIVERS", "null"},
+                                              {"SDL_AUDIODRIVER", "dummy"}};
+    return app_.Start({(run_ / "tarnvik.dat").string()}, run_.string(), env,
+                      (root_ / "app").string());
+  }
+
+  e2e::Picture Grab() {
+    const fs::path file = root_ / "grab.png";
+    const auto code = e2e::RunCommand({"import", "-window", "root", file.string()}, 20s);
+    if (!code || *code != 0) return {};
+    e2e::Picture p = e2e::LoadPicture(file.string());
+    if (p.width != 1024 || p.height != 768) return {};
+    return p;
+  }
+
+  // Polls the screen until `shows` holds; the last picture is kept in the
+  // build folder under `name`.
+  bool WaitFor(const char* name, const std::function<bool(const e2e::Picture&)>& shows,
+               std::chrono::seconds limit = 60s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end && app_.Running()) {
+      e2e::Picture p = Grab();
+      if (!p.Empty() && shows(p)) {
+        // Slides end within two seconds; take the picture once it rests.
+        std::this_thread::sleep_for(400ms);
+        fs::copy_file(root_ / "grab.png", BuildFolder() / (std::string("menus-") + name + ".png"),
+                      fs::copy_options::overwrite_existing);
+        return true;
+      }
+      std::this_thread::sleep_for(250ms);
+    }
+    return false;
+  }
+
+  void Click(int x, int y) {
+    ASSERT_EQ(e2e::RunCommand({"xdotool", "mousemove", std::to_string(x), std::to_string(y)}, 10s),
+              0);
+    std::this_thread::sleep_for(200ms);
+    ASSERT_EQ(e2e::RunCommand({"xdotool", "mousemove", std::to_string(x + 1), std::to_string(y)},
+                              10s),
+              0);
+    std::this_thread::sleep_for(200ms);
+    ASSERT_EQ(e2e::RunCommand({"xdotool", "click", "1"}, 10s), 0);
+    std::this_thread::sleep_for(300ms);
+  }
+
+  void Keys(std::vector<std::string> keys) {
+    for (const std::string& k : keys) {
+      ASSERT_EQ(e2e::RunCommand({"xdotool", "key", k}, 10s), 0);
+      std::this_thread::sleep_for(120ms);
+    }
+  }
+
+  // ---- What each screen shows ----
+  bool MainMenu(const e2e::Picture& s) { return Shows(s, main_, kPanel, {70, 600, 640, 670}); }
+  bool PlayerMenu(const e2e::Picture& s) {
+    return Shows(s, player_, kPanel, {70, 510, 640, 670});
+  }
+  // The second button's place is empty on the credits screen.
+  bool Credits(const e2e::Picture& s) {
+    return Shows(s, other_, kPanel, {70, 662, 640, 680}) &&
+           Shows(s, background_, kScreen, {780, 170, 990, 228});
+  }
+  // Options: panel between the two sliders.
+  bool Options(const e2e::Picture& s) {
+    return Shows(s, other_, kPanel, {166, 240, 216, 530}) &&
+           !Shows(s, background_, kScreen, {780, 170, 990, 228});
+  }
+  // Game selection: the chosen game's picture in its frame.
+  bool GameSelection(const e2e::Picture& s, const char* picture) {
+    return Shows(s, Interface(picture), {125, 265, 275, 415}, {130, 270, 270, 410}, true);
+  }
+  bool TableShown(const e2e::Picture& s, const char* picture) {
+    return Shows(s, Interface(picture), {420, 265, 570, 415}, {425, 270, 565, 410}, true);
+  }
+  bool ExitQuestion(const e2e::Picture& s) {
+    return Shows(s, question_, kExitPanel, {332, 452, 692, 465}) &&
+           Shows(s, question_, kExitPanel, {486, 395, 540, 448});
+  }
+
+  fs::path root_, run_;
+  e2e::Process app_;
+  e2e::Picture main_, player_, other_, background_, question_;
+};
+
+}  // namespace
+
+TEST_F(MenusEndToEnd, EveryScreenEveryChoiceAndQuitThroughTheQuestion) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(WaitFor("main", [&](auto& s) { return MainMenu(s); }, 90s))
+      << e2e::ReadFile((root_ / "app.err").string());
+
+  // The exit question by Escape, and Escape again closes it.
+  Keys({"Escape"});
+  ASSERT_TRUE(WaitFor("exit-question", [&](auto& s) { return ExitQuestion(s); }));
+  Keys({"Escape"});
+  ASSERT_TRUE(WaitFor("main-again", [&](auto& s) { return MainMenu(s) && !ExitQuestion(s); }));
+
+  // Players: a new first name, the computer at the Master level.
+  Click(883, 122);
+  ASSERT_TRUE(WaitFor("players", [&](auto& s) { return PlayerMenu(s); }));
+  Click(520, 205);
+  Keys(std::vector<std::string>(12, "BackSpace"));
+  ASSERT_EQ(e2e::RunCommand({"xdotool", "type", "--delay", "120", "Anna"}, 20s), 0);
+  Keys({"Return"});
+  Click(120, 329);
+  Click(434, 425);
+  ASSERT_TRUE(WaitFor("players-chosen", [&](auto& s) { return PlayerMenu(s); }));
+
+  // Game selection: the pyramid family, its second game, second table, 5 frames.
+  Click(883, 122);
+  ASSERT_TRUE(WaitFor("game-selection-first",
+                      [&](auto& s) { return GameSelection(s, "game1.jpg"); }));
+  Click(335, 217);
+  Click(198, 303);
+  Click(198, 503);
+  Click(475, 503);
+  Click(315, 620);
+  Keys({"BackSpace", "BackSpace", "BackSpace", "5", "Return"});
+  // The pyramid's second table is table id 3.
+  ASSERT_TRUE(WaitFor("game-selection", [&](auto& s) {
+    return !GameSelection(s, "game1.jpg") && TableShown(s, "table4.jpg");
+  }));
+  // Back to the players and to the main menu: both store.
+  Click(883, 198);
+  ASSERT_TRUE(WaitFor("players-back", [&](auto& s) { return PlayerMenu(s); }));
+  Click(883, 198);
+  ASSERT_TRUE(WaitFor("main-from-players", [&](auto& s) { return MainMenu(s); }));
+
+  // Options: pick the first display mode, switch quality on, apply: the
+  // device is made again and the same screen comes back.
+  Click(883, 348);
+  ASSERT_TRUE(WaitFor("options", [&](auto& s) { return Options(s); }));
+  Click(470, 274);
+  Click(333, 629);
+  const e2e::Picture chosen = Grab();
+  Click(883, 122);
+  std::this_thread::sleep_for(1s);
+  // The rebuilt screen shows the same mode row, sliders and boxes.
+  ASSERT_TRUE(WaitFor("options-after-apply", [&](auto& s) {
+    return Options(s) && Shows(s, chosen, kScreen, {100, 230, 626, 660}, true);
+  }));
+  Click(883, 198);
+  ASSERT_TRUE(WaitFor("main-from-options", [&](auto& s) { return MainMenu(s); }));
+
+  // Credits and back.
+  Click(883, 423);
+  ASSERT_TRUE(WaitFor("credits", [&](auto& s) { return Credits(s); }));
+  Click(883, 122);
+  ASSERT_TRUE(WaitFor("main-from-credits", [&](auto& s) { return MainMenu(s); }));
+
+  // The exit button: No keeps the program, Yes ends it with code 1.
+  Click(883, 498);
+  ASSERT_TRUE(WaitFor("exit-by-button", [&](auto& s) { return ExitQuestion(s); }));
+  Click(612, 424);
+  ASSERT_TRUE(WaitFor("main-after-no", [&](auto& s) { return MainMenu(s) && !ExitQuestion(s); }));
+  Click(883, 498);
+  ASSERT_TRUE(WaitFor("exit-again", [&](auto& s) { return ExitQuestion(s); }));
+  Click(412, 424);
+  const auto code = app_.Wait(60s);
+  ASSERT_TRUE(code.has_value()) << "the program did not end";
+  EXPECT_EQ(*code, 1) << e2e::ReadFile((root_ / "app.err").string());
+
+  const std::vector<uint8_t> s = ReadBytes(run_ / kSettingsFile);
+  ASSERT_EQ(s.size(), 1636u);
+  EXPECT_EQ(TextAt(s, 36), "Anna");
+  EXPECT_EQ(IntAt(s, 1604), 1) << "the computer plays";
+  EXPECT_EQ(IntAt(s, 1608), 2) << "at the Master level";
+  EXPECT_EQ(TextAt(s, 296), "Master");
+  EXPECT_EQ(IntAt(s, 1600), 1) << "pyramid family row";
+  EXPECT_EQ(IntAt(s, 1612), 1) << "second game row";
+  EXPECT_EQ(IntAt(s, 1628), 1) << "second table row";
+  EXPECT_EQ(IntAt(s, 1620), 5) << "frames";
+  EXPECT_EQ(IntAt(s, 1624), 3) << "the pyramid's second table";
+  EXPECT_EQ(IntAt(s, 20), 1) << "quality on";
+  EXPECT_GT(IntAt(s, 0), 0) << "a display mode stored";
+}

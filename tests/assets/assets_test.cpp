@@ -371,7 +371,9 @@ TEST_F(MenuXml, EveryGameHasRulesAndTheHelpHasControls) {
 TEST_F(MenuXml, HoldsEveryLiteralKeyTheSourcesAsk) {
     const fs::path root(TARNVIK_SOURCE_DIR);
     std::regex call("GetMenu(String|Int|Colour)\\s*\\(\\s*\"([^\"]+)\"\\s*,\\s*\"([^\"]+)\"");
+    std::regex opening("GetMenu(String|Int|Colour)\\s*\\(\\s*\"");
     int found = 0;
+    int calls = 0;  // every call with a literal key, however the rest is written
     for (const char* folder : {"core", "game", "ui", "screens"}) {
         if (!fs::exists(root / folder)) continue;
         for (const auto& e : fs::recursive_directory_iterator(root / folder)) {
@@ -379,6 +381,8 @@ TEST_F(MenuXml, HoldsEveryLiteralKeyTheSourcesAsk) {
             if (!e.is_regular_file() || (ext != ".cpp" && ext != ".h")) continue;
             auto bytes = ReadAll(e.path());
             std::string src(bytes.begin(), bytes.end());
+            calls += static_cast<int>(std::distance(std::sregex_iterator(src.begin(), src.end(), opening),
+                                                    std::sregex_iterator()));
             for (auto it = std::sregex_iterator(src.begin(), src.end(), call); it != std::sregex_iterator(); ++it) {
                 ++found;
                 EXPECT_TRUE(Has((*it)[2], (*it)[3])) << e.path().filename().string() << ": " << (*it)[2] << " "
@@ -387,6 +391,9 @@ TEST_F(MenuXml, HoldsEveryLiteralKeyTheSourcesAsk) {
         }
     }
     RecordProperty("literal_keys", found);
+    // The sources do ask for literal keys, and each such call was checked.
+    EXPECT_GT(calls, 0);
+    EXPECT_EQ(found, calls) << "calls whose key and attribute the check could not read";
 }
 
 }  // namespace

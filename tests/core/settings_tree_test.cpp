@@ -278,12 +278,11 @@ TEST_F(SettingsFile, OnlyARegularFileOfSaneSizeIsRead) {
 TEST(RealMenu, TheShippedMenuParses) {
   std::ifstream in(TARNVIK_SOURCE_DIR "/data/menu.xml", std::ios::binary);
   std::string text((std::istreambuf_iterator<char>(in)), {});
-  if (text.find('<', text.find('>')) == std::string::npos) {
-    GTEST_SKIP() << "the menu has no elements yet";
-  }
+  // An empty or element-less menu is a broken build, not a reason to skip.
+  ASSERT_NE(text.find('<', text.find('>')), std::string::npos) << "the shipped menu has no elements";
   XmlTree tree;
   ASSERT_TRUE(tree.Load(TARNVIK_SOURCE_DIR "/data/menu.xml")) << tree.LastError();
   FixedString caption;
   EXPECT_EQ(tree.GetString("ApplicationName", "Caption", &caption), 1);
-  EXPECT_GT(caption.Length(), 0);
+  EXPECT_STREQ(caption.CStr(), "Tarnvik");
 }

@@ -219,8 +219,11 @@ TEST(AppEndToEnd, LogoStartPanelFilesSecondCopyAndCleanEnd) {
       << "alpha " << panelMatch.alpha << " residual " << panelMatch.residual;
   EXPECT_LT(e2e::MeanLevel(panelFrame, 0, 0, 300, 180), 1.0f);  // black around it
 
-  // Files in the start folder.
-  EXPECT_TRUE(fs::exists(folder.Run() / "Tarnvik.log"));
+  // Files in the start folder: the log is there, and a clean start logged
+  // no error in it.
+  ASSERT_TRUE(fs::is_regular_file(folder.Run() / "Tarnvik.log"));
+  const std::string log = e2e::ReadFile((folder.Run() / "Tarnvik.log").string());
+  EXPECT_EQ(log.find("rror"), std::string::npos) << log;
   ExpectDefaultSettings(folder.Run() / kSettingsFile);
 
   // A second copy hands over to the first and ends at once.
@@ -273,15 +276,29 @@ TEST(AppEndToEnd, BrokenSettingsFileIsReplacedByDefaults) {
   struct Case {
     const char* name;
     std::vector<uint8_t> content;
+    bool replaced;  // false: the file is sound and must be kept as it is
   };
   std::vector<uint8_t> garbled(kSettingsSize);
   for (size_t i = 0; i < garbled.size(); ++i) garbled[i] = static_cast<uint8_t>(i * 37 + 11);
+  // A sound record that differs from the defaults: kept at its own size, so
+  // the same bytes with more after them are refused for their length alone.
+  std::vector<uint8_t> sound(kSettingsSize, 0);
+  auto putInt = [&](size_t at, int32_t v) { std::memcpy(&sound[at], &v, 4); };
+  putInt(24, 1);
+  putInt(32, 4000);
+  putInt(1608, 2);
+  putInt(1616, 7);
+  putInt(1620, 5);
+  std::memcpy(&sound[36], "Keeper", 7);
+  std::vector<uint8_t> longer = sound;
+  longer.resize(kSettingsSize + 500, 0x20);
   const Case cases[] = {
-      {"garbled", garbled},
-      {"short", std::vector<uint8_t>(100, 0x41)},
-      {"long", std::vector<uint8_t>(kSettingsSize + 500, 0)},
+      {"garbled", garbled, true},
+      {"short", std::vector<uint8_t>(100, 0x41), true},
+      {"long", longer, true},
+      {"sound", sound, false},
   };
-  // The three starts run side by side, each in its own folder.
+  // The starts run side by side, each in its own folder.
   std::vector<std::unique_ptr<RunFolder>> folders;
   std::vector<std::unique_ptr<e2e::Process>> apps;
   for (const Case& c : cases) {
@@ -300,9 +317,20 @@ TEST(AppEndToEnd, BrokenSettingsFileIsReplacedByDefaults) {
     const RunFolder& folder = *folders[i];
     e2e::Process& app = *apps[i];
     ASSERT_TRUE(WaitForState(folder, app, 1, 40s)) << folder.Err("app");
-    ExpectDefaultSettings(folder.Run() / kSettingsFile);
+    if (cases[i].replaced) {
+      ExpectDefaultSettings(folder.Run() / kSettingsFile);
+      EXPECT_NE(folder.Err("app").find("settings"), std::string::npos) << folder.Err("app");
+    } else {
+      // Kept: the start fills in the screen mode but leaves the rest.
+      const std::vector<uint8_t> kept = ReadBytes(folder.Run() / kSettingsFile);
+      ASSERT_EQ(kept.size(), kSettingsSize);
+      EXPECT_EQ(IntAt(kept, 32), 4000);
+      EXPECT_EQ(IntAt(kept, 1608), 2);
+      EXPECT_EQ(IntAt(kept, 1616), 7);
+      EXPECT_EQ(IntAt(kept, 1620), 5);
+      EXPECT_STREQ(reinterpret_cast<const char*>(&kept[36]), "Keeper");
+    }
     EXPECT_EQ(e2e::ReadFile((folder.Run() / "Save" / "keep.sav").string()), "player's game");
-    EXPECT_NE(folder.Err("app").find("settings"), std::string::npos) << folder.Err("app");
     app.Signal(SIGTERM);
     const auto code = app.Wait(15s);
     ASSERT_TRUE(code.has_value());

@@ -209,6 +209,33 @@ TEST_F(SceneRender, EveryTableWithItsBallsFromTheStartCamera) {
                 platform::ScreenImage shot;
                 ASSERT_EQ(device_->CaptureBackBuffer(&shot), D3D_OK);
                 EXPECT_TRUE(WriteOpaquePng(shot, out_ / v.file));
+                SCOPED_TRACE(v.file);
+                // Something was drawn over most of the picture: the room
+                // leaves no black gaps, the close-up is all table and balls.
+                int drawn = 0, samples = 0;
+                for (int sy = 0; sy < kHeight; sy += 8)
+                    for (int sx = 0; sx < kWidth; sx += 8, ++samples)
+                        if ((shot.Pixel(sx, sy) & 0xFFFFFF) > 0x101010) ++drawn;
+                EXPECT_GT(drawn * 10, samples * 9) << drawn << " of " << samples << " samples drawn";
+                // The cloth shows green beside the rack in both views.
+                int cx = 0, cy = 0;
+                ASSERT_TRUE(Project(camera, D3DXVECTOR3(g.HalfWidth * 0.4f, 0, g.HalfLength * 0.5f), &cx, &cy));
+                const uint32_t c = shot.Pixel(cx, cy);
+                EXPECT_GT(int((c >> 8) & 255), int((c >> 16) & 255) + 20) << std::hex << c;
+                // The balls of the rack show several colours of their own.
+                int colours = 0;
+                bool seen[512] = {};
+                for (int row = 0; row < 5; ++row)
+                    for (int i = 0; i <= row; ++i) {
+                        D3DXVECTOR3 at((i - row * 0.5f) * 2.02f * r, r, g.HalfLength * 0.5f + row * 1.75f * r);
+                        int bx = 0, by = 0;
+                        if (!Project(camera, at, &bx, &by)) continue;
+                        const uint32_t b = shot.Pixel(bx, by);
+                        const int key = int((b >> 21) & 7) << 6 | int((b >> 13) & 7) << 3 | int((b >> 5) & 7);
+                        if (!seen[key]) ++colours;
+                        seen[key] = true;
+                    }
+                EXPECT_GE(colours, 5);
             }
         }
         for (auto& b : balls) b->materials[0].texture.Release();

@@ -96,6 +96,21 @@ void Open() {
 
 bool HasDevice() { return Live(); }
 
+bool Close() {
+    Output& out = Out();
+    std::lock_guard lock(out.mutex);
+    if (out.liveObjects.load() != 0) return false;
+    if (out.context) {
+        alcMakeContextCurrent(nullptr);
+        alcDestroyContext(out.context);
+        alcCloseDevice(out.device);
+    }
+    out.context = nullptr;
+    out.device = nullptr;
+    out.opened = false;
+    return true;
+}
+
 // ---- Listener -----------------------------------------------------------------
 
 void SetListenerPosition(const Vec3& position) {

@@ -34,6 +34,9 @@ struct PcmFormat {
 void Open();
 // True when Open found a device; false means silent.
 bool HasDevice();
+// Closes the device once no voice or stream is left (false otherwise), so
+// what it wrote is complete; the next call opens it again.
+bool Close();
 
 // ---- Listener (one per process) ---------------------------------------------
 void SetListenerPosition(const Vec3& position);

@@ -103,9 +103,13 @@ int MainMenu::Render(int) {
   return 0;
 }
 
+// The screen has no input widget, so Enter always belongs to the focused
+// button: keep every button armed, or the keyboard alone could not choose.
 void MainMenu::UpdateHighlights() {
   for (int i = 0; i < kButtons; ++i) {
-    if (buttons[i] != nullptr) buttons[i]->highlight = focusIndex == i ? 1 : 0;
+    if (buttons[i] == nullptr) continue;
+    buttons[i]->highlight = focusIndex == i ? 1 : 0;
+    buttons[i]->armed = 1;
   }
 }
 

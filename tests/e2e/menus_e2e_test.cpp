@@ -273,6 +273,17 @@ TEST_F(MenusEndToEnd, EveryScreenEveryChoiceAndQuitThroughTheQuestion) {
   Click(883, 122);
   ASSERT_TRUE(WaitFor("main-from-credits", [&](auto& s) { return MainMenu(s); }));
 
+  // The keyboard alone: the pointer rests on New game, Down three times
+  // reaches Options, Enter opens it, Escape goes back.
+  Click(883, 122);
+  ASSERT_TRUE(WaitFor("players-by-mouse", [&](auto& s) { return PlayerMenu(s); }));
+  Keys({"Escape"});
+  ASSERT_TRUE(WaitFor("main-by-escape", [&](auto& s) { return MainMenu(s); }));
+  Keys({"Down", "Down", "Down", "Return"});
+  ASSERT_TRUE(WaitFor("options-by-keys", [&](auto& s) { return Options(s); }));
+  Keys({"Escape"});
+  ASSERT_TRUE(WaitFor("main-from-options-by-escape", [&](auto& s) { return MainMenu(s); }));
+
   // The exit button: No keeps the program, Yes ends it with code 1.
   Click(883, 498);
   ASSERT_TRUE(WaitFor("exit-by-button", [&](auto& s) { return ExitQuestion(s); }));

@@ -207,4 +207,26 @@ TEST_F(ListBoxTest, RowsOfferTheirTextAsHint) {
   EXPECT_EQ(list->hasHint, 0);
 }
 
+TEST_F(ListBoxTest, SetRectScalesByTheBackgroundOrKeepsTheLayoutWithoutOne) {
+  Make(30);
+  // No background picture: nothing to scale by, the layout just moves.
+  list->SetRect(core::FloatRect(0, 0, 150, 50));
+  EXPECT_FLOAT_EQ(list->textArea.left, 0);
+  EXPECT_FLOAT_EQ(list->textArea.width, 280);
+  EXPECT_EQ(list->rows, 10);
+  EXPECT_FLOAT_EQ(list->scrollBar->maximum, 20);
+
+  ui::ListBoxDesc d;
+  d.device = device;
+  d.rect = core::FloatRect(100, 100, 400, 100 + rowHeight * 10.5f);
+  d.hasBackground = 1;
+  d.textArea = core::FloatRect(0, 0, 280, rowHeight * 10.5f);
+  list = std::make_unique<ui::ListBox>();
+  ASSERT_EQ(list->Create(d), 1);
+  list->SetRect(core::FloatRect(0, 0, 600, rowHeight * 21.5f));
+  EXPECT_FLOAT_EQ(list->textArea.width, 560);
+  EXPECT_EQ(list->rows, 21);
+  EXPECT_FLOAT_EQ(list->background->rect.width, 600);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <memory>
 
 #include "game/physics/physics.h"
@@ -15,12 +16,43 @@ using game::PhysicsScene;
 // Steps of the first two seconds after the strike, while most balls move.
 constexpr int kBusySteps = 512;
 
+// Set when a benchmark found its scene not doing what it is meant to
+// measure; the run then ends with a failure code.
+bool g_preconditionFailed = false;
+
+void Refuse(benchmark::State& state, const char* why) {
+  g_preconditionFailed = true;
+  std::fprintf(stderr, "precondition: %s\n", why);
+  state.SkipWithError(why);
+}
+
+// True when the scene's shot is what the benchmark claims: the cue ball
+// meets another ball within the busy steps, and the balls come to rest
+// within two minutes of simulated time.
+bool CheckScene(benchmark::State& state, PhysicsScene& scene) {
+  scene.Rerack();
+  scene.Strike();
+  game::RunSteps(scene.World, kBusySteps);
+  if (scene.World.Balls[scene.CueBall].HitCount == 0) {
+    Refuse(state, "the cue ball meets no ball: the scene measures a lone rolling ball");
+    return false;
+  }
+  scene.Rerack();
+  scene.Strike();
+  if (!game::AdvanceToRest(scene.World, 120.0f).AtRest) {
+    Refuse(state, "the balls are still moving after two minutes");
+    return false;
+  }
+  return true;
+}
+
 void ReportRealtime(benchmark::State& state, double simulatedSeconds) {
   state.counters["realtime"] = benchmark::Counter(simulatedSeconds, benchmark::Counter::kIsRate);
 }
 
 // One step with every ball in play, averaged over the busy start of a shot.
 void StepCost(benchmark::State& state, std::unique_ptr<PhysicsScene> scene) {
+  if (!CheckScene(state, *scene)) return;
   double simulated = 0.0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -43,6 +75,7 @@ void BM_Step22Balls(benchmark::State& state) { StepCost(state, game::MakeSnooker
 
 // A whole shot from the strike until every ball rests, as the planner runs it.
 void ShotToRest(benchmark::State& state, std::unique_ptr<PhysicsScene> scene, bool traces) {
+  if (!CheckScene(state, *scene)) return;
   scene->World.PreviewDone = traces ? 0 : 1;
   double simulated = 0.0;
   int64_t steps = 0;
@@ -53,6 +86,10 @@ void ShotToRest(benchmark::State& state, std::unique_ptr<PhysicsScene> scene, bo
     state.ResumeTiming();
     const game::RestResult rest = game::AdvanceToRest(scene->World, 120.0f);
     benchmark::DoNotOptimize(rest);
+    if (!rest.AtRest) {
+      Refuse(state, "the balls did not come to rest");
+      break;
+    }
     steps += rest.Steps;
     simulated += rest.Steps * static_cast<double>(scene->World.StepTime);
   }
@@ -79,4 +116,10 @@ BENCHMARK(BM_CutShotToRest)->Unit(benchmark::kMillisecond)->Repetitions(5)->Repo
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return g_preconditionFailed ? 1 : 0;
+}

@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -31,6 +33,36 @@ RuleModule& Module(const std::string& name) {
     }
   }
   return *loaded[0];
+}
+
+bool g_preconditionFailed = false;
+
+void Refuse(benchmark::State& state, const std::string& why) {
+  g_preconditionFailed = true;
+  std::fprintf(stderr, "precondition: %s\n", why.c_str());
+  state.SkipWithError(why.c_str());
+}
+
+// True when the planner makes a real decision on the scene: without aim
+// error (a shooter id that is no level) it returns a finite unit direction
+// with a power, and not the start direction it keeps when it found nothing.
+bool PlansARealShot(benchmark::State& state, RuleModule& m, const Scene& base) {
+  Scene s = base;
+  s.Shooter(7);
+  rules::Vec3 out{};
+  int32_t shots = 1;
+  int32_t cue = 0;
+  m.GetDir(&out, &s.table, s.balls, &shots, &cue, &s.match, 1);
+  if (!std::isfinite(out.x) || !std::isfinite(out.y) || !std::isfinite(out.z) ||
+      std::fabs(out.x * out.x + out.z * out.z - 1.0f) > 1e-3f || !(out.y > 0.0f)) {
+    Refuse(state, "the planner's answer is not a stroke");
+    return false;
+  }
+  if (out.x == 0.0f && out.z == 1.0f) {
+    Refuse(state, "the planner found no shot and kept its start direction");
+    return false;
+  }
+  return true;
 }
 
 // The module's own rack, the cue ball moved off the head string, one shot played.
@@ -61,6 +93,9 @@ void BM_GetDir(benchmark::State& state, const char* module, bool rack) {
   }
   const int level = -static_cast<int>(state.range(0));
   const Scene base = rack ? RackScene(m, level) : StrewnScene(m, level);
+  if (!PlansARealShot(state, m, base)) {
+    return;
+  }
   int32_t random = 1;
   for (auto _ : state) {
     Scene s = base;
@@ -79,6 +114,24 @@ void BM_InHandSearch(benchmark::State& state, const char* module) {
     return;
   }
   const Scene base = StrewnScene(m, -3);
+  {
+    // The search must move the cue ball to a free spot of its own.
+    Scene s = base;
+    rules::Vec3 out{};
+    m.SetPosBitok(&out, s.balls, &s.table, 2, &s.match, 0.0f, 0.0f, 77);
+    const rules::Vec3 was = base.balls[0].Position;
+    if (out.x == was.x && out.z == was.z) {
+      Refuse(state, "the search left the cue ball where it was");
+      return;
+    }
+    for (int i = 1; i < m.GetCountShar(); ++i) {
+      if (s.balls[i].InPlay != 0 && std::hypot(s.balls[i].Position.x - out.x, s.balls[i].Position.z - out.z) <=
+                                        2.0f * s.radius) {
+        Refuse(state, "the search put the cue ball on ball " + std::to_string(i));
+        return;
+      }
+    }
+  }
   for (auto _ : state) {
     Scene s = base;
     rules::Vec3 out{};
@@ -113,4 +166,10 @@ const int kRegistered = RegisterAll();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return g_preconditionFailed ? 1 : 0;
+}

@@ -11,6 +11,7 @@
 #include "core/config_record.h"
 #include "core/input_state.h"
 #include "core/settings_tree.h"
+#include "core/window_host.h"
 #include "outside/brintor/brintor.h"
 #include "outside/kinnel/kinnel.h"
 #include "outside/lumetra/lumetra.h"
@@ -247,6 +248,7 @@ HRESULT InitEngine() {
 
     CreateDeviceWindows();
     CreateMP3PlayerOnce();
+    InstallWindowHost();
     return 0;
   } catch (const SettingsFailure& failure) {
     EngineError = failure.text;

@@ -1,0 +1,9 @@
+#pragma once
+// Gives the game session the windows the application owns (the quit
+// question and the MP3 player). Called once by the engine start-up.
+
+namespace core {
+
+void InstallWindowHost();
+
+}  // namespace core

@@ -120,7 +120,9 @@ class MenusEndToEnd : public ::testing::Test {
   }
 
   bool Start() {
+    fs::create_directories(root_ / "shots");
     std::map<std::string, std::string> env = {{"TARNVIK_WINDOW", ""},
+                                              {"TARNVIK_SCREENSHOT_DIR", (root_ / "shots").string()},
                                               {"TARNVIK_NO_MESSAGE_BOX", "1"},
                                               {"ALSOFT_DRIVERS", "null"},
                                               {"SDL_AUDIODRIVER", "dummy"}};
@@ -200,6 +202,19 @@ class MenusEndToEnd : public ::testing::Test {
   bool ExitQuestion(const e2e::Picture& s) {
     return Shows(s, question_, kExitPanel, {332, 452, 692, 465}) &&
            Shows(s, question_, kExitPanel, {486, 395, 540, 448});
+  }
+
+  // The program's own frame of `state`, the first one written.
+  fs::path FrameOfState(int state) {
+    std::vector<fs::path> names;
+    for (const auto& entry : fs::directory_iterator(root_ / "shots")) {
+      int index = 0, s = 0;
+      if (std::sscanf(entry.path().filename().c_str(), "frame%d-state%d.png", &index, &s) == 2 &&
+          s == state)
+        names.push_back(entry.path());
+    }
+    std::sort(names.begin(), names.end());
+    return names.empty() ? fs::path() : names.front();
   }
 
   fs::path root_, run_;
@@ -309,4 +324,32 @@ TEST_F(MenusEndToEnd, EveryScreenEveryChoiceAndQuitThroughTheQuestion) {
   EXPECT_EQ(IntAt(s, 1624), 3) << "the pyramid's second table";
   EXPECT_EQ(IntAt(s, 20), 1) << "quality on";
   EXPECT_GT(IntAt(s, 0), 0) << "a display mode stored";
+}
+
+// Play in the game selection passes through the loading screen (one frame
+// of its own state) into the game.
+TEST_F(MenusEndToEnd, PlayStartsTheGameThroughTheLoadingScreen) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(WaitFor("main-before-play", [&](auto& s) { return MainMenu(s); }, 90s))
+      << e2e::ReadFile((root_ / "app.err").string());
+  Click(883, 122);
+  ASSERT_TRUE(WaitFor("players-before-play", [&](auto& s) { return PlayerMenu(s); }));
+  Click(883, 122);
+  ASSERT_TRUE(WaitFor("selection-before-play",
+                      [&](auto& s) { return GameSelection(s, "game1.jpg"); }));
+  Click(883, 122);
+  constexpr int kLoadingState = 6, kGameState = 3;
+  const auto end = std::chrono::steady_clock::now() + 90s;
+  while (std::chrono::steady_clock::now() < end && app_.Running() &&
+         FrameOfState(kGameState).empty())
+    std::this_thread::sleep_for(250ms);
+  ASSERT_FALSE(FrameOfState(kGameState).empty()) << e2e::ReadFile((root_ / "app.err").string());
+  const fs::path loading = FrameOfState(kLoadingState);
+  ASSERT_FALSE(loading.empty()) << "no loading screen frame";
+  fs::copy_file(loading, BuildFolder() / "menus-loading.png", fs::copy_options::overwrite_existing);
+  const e2e::Picture frame = e2e::LoadPicture(loading.string());
+  // The whole-screen picture, and a caption in the band 600-700 across it.
+  EXPECT_TRUE(Shows(frame, background_, kScreen, {20, 20, 1000, 580}));
+  EXPECT_FALSE(Shows(frame, background_, kScreen, {300, 630, 724, 670}));
+  EXPECT_TRUE(app_.Running());
 }

@@ -194,3 +194,57 @@ TEST(HandComputedSlide, BackspinSlideEndsOnTheWorkedOutStep) {
 
 }  // namespace
 }  // namespace physics_test
+
+namespace physics_test {
+namespace {
+
+struct SoundCase {
+  const char* name;
+  bool twoBalls;  // else one ball into the right cushion
+  float speed;    // mm/s; each ball's, towards the other, or into the cushion
+  int wantShar;
+  int wantBort;
+};
+
+// Two balls meeting at a relative normal speed just above and below 100
+// mm/s, and a ball meeting the cushion with its squared speed just above
+// and below 10000; in the air, so no friction changes the speeds first.
+const SoundCase kSoundCases[] = {
+    {"BallsClickAboveAHundred", true, 51.5f, 1, 0},
+    {"BallsSilentBelowAHundred", true, 48.5f, 0, 0},
+    {"CushionKnocksAboveTenThousandSquared", false, 101.0f, 0, 1},
+    {"CushionSilentBelowTenThousandSquared", false, 99.0f, 0, 0},
+};
+
+class SoundThreshold : public testing::TestWithParam<SoundCase> {};
+
+TEST_P(SoundThreshold, SoundsExactlyAboveItsThreshold) {
+  const SoundCase& c = GetParam();
+  auto scene = c.twoBalls ? MakeTable(kPoolNineFoot, {{0, 0, 300}, {58.1f, 0, 300}})
+                          : MakeTable(kPoolNineFoot, {{645 - 29 - 0.2f, 0, 300}});
+  PhysicsContext& w = scene->World;
+  RecordingEvents events;
+  w.Events = &events;
+  w.CurrentPhase = game::kRollingPhase;
+  w.Balls[0].Velocity = Vec3{c.speed, 0, 0};
+  w.Balls[0].Contact = 0;
+  if (c.twoBalls) {
+    w.Balls[1].Velocity = Vec3{-c.speed, 0, 0};
+    w.Balls[1].Contact = 0;
+  }
+  RunSteps(w, 1);
+  EXPECT_EQ(events.shar, c.wantShar);
+  EXPECT_EQ(events.bort, c.wantBort);
+  // The contact itself happened either way.
+  if (c.twoBalls) {
+    EXPECT_EQ(w.Balls[0].HitCount, 1);
+  } else {
+    EXPECT_EQ(w.Balls[0].CushionCount, 1);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SoundThreshold, testing::ValuesIn(kSoundCases),
+                         [](const testing::TestParamInfo<SoundCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace physics_test

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <vector>
 #include <filesystem>
 #include <string>
@@ -14,6 +15,7 @@
 #include "platform/display/display.h"
 #include "screens/ingame/esc_menu.h"
 #include "screens/ingame/game_screen.h"
+#include "screens/ingame/help_menu.h"
 #include "screens/ingame/wins_menu.h"
 #if __has_include("core/globals.h")
 #include "core/globals.h"
@@ -178,6 +180,52 @@ TEST(InGamePicture, ResultPanelAndPauseMenu) {
     const platform::ScreenImage pause = Shot(device, [&] { esc.Render(1); }, "pause.png");
     EXPECT_GT(Lit(pause, 362, 174, 662, 594), 50000);
     EXPECT_LT(Lit(pause, 0, 0, 300, 768), 10);
+  }
+  device->Release();
+  platform::DestroyMainWindow(window);
+  core::TheMenuXml = nullptr;
+  std::filesystem::current_path(old);
+}
+
+TEST(InGamePicture, HelpWindowPages) {
+  setenv("TARNVIK_WINDOW", "1024x768", 1);
+  const std::filesystem::path old = std::filesystem::current_path();
+  std::filesystem::current_path(TARNVIK_RUN_DIR);
+  core::XmlTree menu;
+  ASSERT_TRUE(menu.Load((std::string(TARNVIK_SOURCE_DIR) + "/data/menu.xml").c_str()));
+  core::TheMenuXml = &menu;
+  core::ScreenWidth = 1024;
+  core::ScreenHeight = 768;
+  core::ScaleX = core::ScaleY = 1.0f;
+  std::string error;
+  platform::DisplayWindow* window = platform::CreateMainWindow("help", &error);
+  ASSERT_NE(window, nullptr) << error;
+  D3DDISPLAYMODE mode{1024, 768, 60, D3DFMT_X8R8G8B8};
+  IDirect3DDevice8* device = platform::CreateDevice(window, mode);
+  ASSERT_NE(device, nullptr);
+  device->SetRenderState(D3DRS_LIGHTING, TRUE);
+  device->SetRenderState(D3DRS_AMBIENT, 0xFFFFFFFF);
+  {
+    auto help = std::make_unique<screens::HelpMenu>();
+    ASSERT_EQ(help->InitOn(2, device), 1);  // nine-ball
+    help->visible = 1;
+    const platform::ScreenImage controls = Shot(device, [&] { help->Render(1); }, "help-controls.png");
+    help->SwitchPage();
+    const platform::ScreenImage rules = Shot(device, [&] { help->Render(1); }, "help.png");
+    for (const platform::ScreenImage* image : {&controls, &rules}) {
+      EXPECT_GT(Lit(*image, 162, 34, 862, 734), 300000);  // the panel
+      EXPECT_LT(Lit(*image, 0, 0, 150, 768), 10);         // nothing beside it
+      EXPECT_LT(Lit(*image, 875, 0, 1024, 768), 10);
+    }
+    // The two pages differ in their picture and text.
+    int differ = 0;
+    for (int y = 214; y < 644; y += 2)
+      for (int x = 212; x < 812; x += 2)
+        if (controls.Pixel(x, y) != rules.Pixel(x, y)) ++differ;
+    EXPECT_GT(differ, 2000);
+    help->visible = 0;
+    const platform::ScreenImage hidden = Shot(device, [&] { help->Render(1); }, "help-hidden.png");
+    EXPECT_LT(Lit(hidden, 0, 0, 1024, 768), 10);
   }
   device->Release();
   platform::DestroyMainWindow(window);

@@ -1,0 +1,255 @@
+// The real menu screens on a device without a display: what they restore
+// from the settings file (also from rows that lead nowhere), what their
+// store functions write, and the player menu's choice boxes.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "core/app.h"
+#include "core/config_record.h"
+#include "core/rule_loader.h"
+#include "core/settings_tree.h"
+#include "outside/lumetra/lumetra.h"
+#include "platform/d3d8/device.h"
+#include "screens/interface_manager.h"
+#include "screens/options_menu.h"
+#include "screens/player_menu.h"
+#include "screens/screen_settings.h"
+#include "screens/select_game_menu.h"
+#include "ui/check_box.h"
+#include "ui/combo_box.h"
+#include "ui/edit_box.h"
+#include "ui/list_box.h"
+
+namespace fs = std::filesystem;
+using namespace screens;
+
+namespace {
+
+// Two display modes; SelectMode writes the chosen one into the record.
+class TwoModes : public lumetra::Direct3DInterface {
+ public:
+  TwoModes() : device_(platform::CreateHeadlessDevice(1024, 768)) {}
+  ~TwoModes() override {
+    if (device_ != nullptr) device_->Release();
+  }
+  HRESULT QueryInterface(REFIID, void** out) override {
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return 1; }
+  ULONG Release() override { return 1; }
+  HRESULT Init(HWND, HWND, int, int, void*, int) override { return S_OK; }
+  IDirect3DDevice8* GetDevice() override { return device_; }
+  HRESULT SelectMode(int index, void* record) override {
+    if (index < 0 || index > 1) return E_INVALIDARG;
+    std::memcpy(record, &modes_[index], sizeof(D3DDISPLAYMODE));
+    return S_OK;
+  }
+  HRESULT GetModeName(int index, char* text) override {
+    std::snprintf(text, lumetra::kModeNameSize, "%u x %u", modes_[index].Width,
+                  modes_[index].Height);
+    return S_OK;
+  }
+  HRESULT GetModeCount(int* count) override {
+    *count = 2;
+    return S_OK;
+  }
+  HRESULT GetModes(D3DDISPLAYMODE* modes) override {
+    std::memcpy(modes, modes_, sizeof modes_);
+    return S_OK;
+  }
+
+ private:
+  IDirect3DDevice8* device_;
+  D3DDISPLAYMODE modes_[2] = {{800, 600, 60, D3DFMT_X8R8G8B8}, {1024, 768, 60, D3DFMT_X8R8G8B8}};
+};
+
+class Screens : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    ASSERT_EQ(core::LoadRulePluginsFrom(fs::path(TARNVIK_RUN_DIR) / "Games"), 1);
+    tree = new core::XmlTree();
+    ASSERT_TRUE(tree->Load((std::string(TARNVIK_SOURCE_DIR) + "/data/menu.xml").c_str()));
+    core::TheMenuXml = tree;
+    display = new TwoModes();
+    core::Direct3DUnit = display;
+    core::ScreenWidth = 1024;
+    core::ScreenHeight = 768;
+    core::ScaleX = core::ScaleY = 1.0f;
+  }
+  static void TearDownTestSuite() {
+    core::Direct3DUnit = nullptr;
+    delete display;
+    core::TheMenuXml = nullptr;
+    delete tree;
+    core::FreeRulePlugins();
+  }
+  void SetUp() override {
+    folder_ = fs::path(TARNVIK_TEST_TMP) / "screens" /
+              (std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "." +
+               std::to_string(::getpid()));
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    previous_ = fs::current_path();
+    fs::current_path(folder_);
+    std::snprintf(core::StartDirectory, sizeof core::StartDirectory, "%s", folder_.c_str());
+    std::snprintf(core::ConfigFileName, sizeof core::ConfigFileName, "%s", "Menus.bin");
+  }
+  void TearDown() override {
+    FreeInterface();
+    core::StartDirectory[0] = '\0';
+    fs::current_path(previous_);
+    fs::remove_all(folder_);
+  }
+  static void WriteRecord(const core::ConfigRecord& r) {
+    FILE* f = std::fopen("Menus.bin", "wb");
+    std::fwrite(&r, 1, sizeof r, f);
+    std::fclose(f);
+  }
+  static core::ConfigRecord ReadRecord() {
+    core::ConfigRecord r;
+    FILE* f = std::fopen("Menus.bin", "rb");
+    if (f != nullptr) {
+      EXPECT_EQ(std::fread(&r, 1, sizeof r, f), sizeof r);
+      std::fclose(f);
+    }
+    return r;
+  }
+  static int Build() {
+    InterfaceParts parts = DefaultInterfaceParts();
+    parts.background = false;
+    parts.sounds = false;
+    return InitInterfaceWith(parts);
+  }
+
+  static inline core::XmlTree* tree = nullptr;
+  static inline TwoModes* display = nullptr;
+  fs::path folder_, previous_;
+};
+
+}  // namespace
+
+TEST_F(Screens, StoredRowsThatLeadNowhereSelectTheFirstRows) {
+  core::ConfigRecord r;
+  r.SetDefaults("A", "B");
+  r.GameFamily = 1000;
+  r.GameListIndex = 77;
+  r.TableListIndex = 1 << 19;
+  r.RuleModule = 900;
+  WriteRecord(r);
+  ASSERT_EQ(Build(), 1);
+  SelectGameMenu* m = TheSelectGameMenu;
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->familyBox->list->selection, 0);
+  EXPECT_EQ(m->gameList->selection, 0);
+  EXPECT_EQ(m->tableList->selection, 0);
+  StoreSelectGameSettings();
+  core::ConfigRecord back = ReadRecord();
+  EXPECT_EQ(back.GameFamily, 0);
+  EXPECT_EQ(back.GameListIndex, 0);
+  EXPECT_EQ(back.TableListIndex, 0);
+  EXPECT_EQ(back.RuleModule, m->catalog.Entry(0, 0)->pluginIndex);
+  EXPECT_EQ(back.TableType, m->catalog.Entry(0, 0)->tableIds[0]);
+}
+
+TEST_F(Screens, TheGameSelectionComesBackAsStored) {
+  core::ConfigRecord r;
+  r.SetDefaults("A", "B");
+  r.GameFamily = 1;
+  r.GameListIndex = 2;
+  r.TableListIndex = 1;
+  r.Frames = 7;
+  r.Points = 61;
+  WriteRecord(r);
+  ASSERT_EQ(Build(), 1);
+  SelectGameMenu* m = TheSelectGameMenu;
+  EXPECT_EQ(m->gameList->selection, 2);
+  EXPECT_EQ(m->tableList->selection, 1);
+  EXPECT_STREQ(m->framesBox->text.CStr(), "7");
+  EXPECT_STREQ(m->pointsBox->text.CStr(), "61");
+  m->framesBox->text = "0";
+  StoreSelectGameSettings();
+  core::ConfigRecord back = ReadRecord();
+  const GameEntry* e = m->catalog.Entry(1, 2);
+  ASSERT_NE(e, nullptr);
+  EXPECT_EQ(back.RuleModule, e->pluginIndex);
+  EXPECT_EQ(back.TableType, e->tableIds[1]);
+  EXPECT_EQ(back.Frames, 1) << "0 frames becomes 1";
+  EXPECT_EQ(std::memcmp(&back, &r, 1596), 0) << "nothing before the game fields changed";
+}
+
+TEST_F(Screens, PlayerMenuChoiceBoxes) {
+  core::ConfigRecord r;
+  r.SetDefaults("", "");
+  r.ComputerPlays = 0;
+  WriteRecord(r);
+  ASSERT_EQ(Build(), 1);
+  PlayerMenu* m = ThePlayerMenu;
+  ASSERT_NE(m, nullptr);
+  EXPECT_STREQ(m->name1Box->text.CStr(), DefaultNamePlayer1.CStr()) << "empty names get defaults";
+  EXPECT_EQ(m->humanBox->checked, 1);
+  EXPECT_EQ(m->novichekBox->checked, 1);
+  // A person plays: the level boxes are locked while one is checked.
+  m->expertBox->callbacks.onClick(m->expertBox, 0, 0);
+  EXPECT_EQ(m->expertBox->checked, 0);
+  EXPECT_EQ(m->novichekBox->checked, 1);
+  // The computer plays: the level boxes are radio buttons.
+  m->computerBox->callbacks.onClick(m->computerBox, 0, 0);
+  EXPECT_EQ(m->humanBox->checked, 0);
+  m->masterBox->callbacks.onClick(m->masterBox, 0, 0);
+  EXPECT_EQ(m->masterBox->checked, 1);
+  EXPECT_EQ(m->novichekBox->checked, 0);
+  // The second name cannot be typed while the computer plays.
+  m->name2Box->editing = 1;
+  m->name2Box->callbacks.onClick(m->name2Box, 0, 0);
+  EXPECT_EQ(m->name2Box->editing, 0);
+  m->name1Box->text = "Anna";
+  m->name2Box->text = "";
+  StorePlayerSettings();
+  core::ConfigRecord back = ReadRecord();
+  EXPECT_STREQ(back.NamePlayer1.CStr(), "Anna");
+  EXPECT_EQ(back.ComputerPlays, 1);
+  EXPECT_EQ(back.ComputerLevel, 2);
+  EXPECT_STREQ(back.NamePlayer2.CStr(), m->masterLabel->caption.CStr());
+  EXPECT_STREQ(back.NamePlayer2Human.CStr(), DefaultNamePlayer2.CStr());
+}
+
+TEST_F(Screens, OptionsSelectTheStoredModeAndStoreTheChosenOne) {
+  core::ConfigRecord r;
+  r.SetDefaults("A", "B");
+  r.DisplayWidth = 1024;
+  r.DisplayHeight = 768;
+  r.DisplayRefreshRate = 60;
+  r.DisplayFormat = D3DFMT_X8R8G8B8;
+  WriteRecord(r);
+  ASSERT_EQ(Build(), 1);
+  OptionsMenu* m = TheOptionsMenu;
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->modeList->count, 2);
+  EXPECT_EQ(m->modeList->selection, 1);
+  m->modeList->selection = 0;
+  m->qualityBox->checked = 1;
+  m->soundBox->checked = 0;
+  StoreOptions();
+  core::ConfigRecord back = ReadRecord();
+  EXPECT_EQ(back.DisplayWidth, 800u);
+  EXPECT_EQ(back.Quality, 1);
+  EXPECT_EQ(back.SoundOn, 0);
+  EXPECT_EQ(core::SoundOn, 0);
+  EXPECT_EQ(std::memcmp(reinterpret_cast<const char*>(&back) + 36,
+                        reinterpret_cast<const char*>(&r) + 36, sizeof r - 36),
+            0)
+      << "nothing after the sound and music fields changed";
+  // Another refresh rate selects no row; then the stored mode stays.
+  r.DisplayRefreshRate = 75;
+  WriteRecord(r);
+  FreeInterface();
+  ASSERT_EQ(Build(), 1);
+  EXPECT_EQ(TheOptionsMenu->modeList->selection, -1);
+  StoreOptions();
+  EXPECT_EQ(ReadRecord().DisplayRefreshRate, 75u);
+}

@@ -130,7 +130,9 @@ bool CPelluxApp::InitInstance() {
         platform::StartProcess("./Ferlo.exe", {}, sideFolder, &side);
     }
     frame.Destroy();
-    platform::StopWindowSystem();
+    // The video system stays up until the program ends: shutting it down
+    // unloads the X libraries, whose one-time allocations would then read as
+    // leaks of unknown origin.
     return false;
 }
 

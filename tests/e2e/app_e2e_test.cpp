@@ -3,6 +3,7 @@
 // end, and start-up with bad input.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -75,6 +76,20 @@ class RunFolder {
     };
     return p.Start({(run_ / "tarnvik.dat").string()}, run_.string(), env,
                    (root_ / tag).string());
+  }
+
+  // Starts argv (a wrapper that ends by running the program) in the copy,
+  // with the environment of Start.
+  bool StartCommand(e2e::Process& p, const std::vector<std::string>& argv,
+                    const std::string& tag) const {
+    std::map<std::string, std::string> env = {
+        {"TARNVIK_WINDOW", ""},
+        {"TARNVIK_SCREENSHOT_DIR", Shots().string()},
+        {"TARNVIK_NO_MESSAGE_BOX", "1"},
+        {"ALSOFT_DRIVERS", "null"},
+        {"SDL_AUDIODRIVER", "dummy"},
+    };
+    return p.Start(argv, run_.string(), env, (root_ / tag).string());
   }
 
   std::string Err(const std::string& tag) const {
@@ -338,13 +353,63 @@ TEST(AppEndToEnd, BrokenSettingsFileIsReplacedByDefaults) {
   }
 }
 
+// Whether this machine lets a test give the program a mount namespace of
+// its own (root in CI; a user with user namespaces elsewhere).
+std::string MountNamespaceProblem() {
+  const auto code = e2e::RunCommand({"unshare", "--mount", "--propagation", "private", "true"}, 10s);
+  if (code && *code == 0) return "";
+  return "unshare --mount is not allowed here";
+}
+
+// The program in a mount and process namespace of its own, after `script`
+// (sh) has prepared it; $0 is the run folder, $1 the test's own folder. The
+// namespace ends with unshare, so a killed test leaves nothing behind.
+bool StartInNamespace(const RunFolder& folder, e2e::Process& app, const std::string& script) {
+  return folder.StartCommand(app,
+                             {"unshare", "--mount", "--propagation", "private", "--pid", "--fork",
+                              "--kill-child", "sh", "-c", script, folder.Run().string(),
+                              folder.Root().string()},
+                             "app");
+}
+
+// A settings record as the program writes it, with one field changed.
+std::vector<uint8_t> PlayersSettings() {
+  std::vector<uint8_t> bytes(kSettingsSize, 0);
+  auto put = [&](size_t at, int32_t v) { std::memcpy(&bytes[at], &v, 4); };
+  put(12, 22);
+  put(24, 1);
+  put(32, 1234);  // the player's music volume
+  put(1608, 3);
+  put(1616, 20);
+  put(1620, 3);
+  for (size_t name : {36, 296, 556, 816, 1076, 1336}) std::memcpy(&bytes[name], "Ann", 3);
+  return bytes;
+}
+
+void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+
 TEST(AppEndToEnd, UnwritableStartFolderEndsWithAMessage) {
-  if (geteuid() == 0) GTEST_SKIP() << "root writes anywhere";
   RunFolder folder("readonly");
+  e2e::Process app;
+  // A read-only mount holds for root too; permissions where no mount
+  // namespace can be made.
+  const std::string problem = MountNamespaceProblem();
+  if (problem.empty()) {
+    ASSERT_TRUE(StartInNamespace(folder, app,
+                                 "mount --bind \"$0\" \"$0\" && "
+                                 "mount -o remount,bind,ro \"$0\" && cd \"$0\" || exit 90\n"
+                                 "exec ./tarnvik.dat\n"));
+    ExpectFailedStart(folder, app, "start folder", 15s);
+    return;
+  }
+  if (geteuid() == 0) GTEST_SKIP() << "no read-only start folder for root here: " << problem;
   fs::permissions(folder.Run(), fs::perms::owner_write | fs::perms::group_write |
                                     fs::perms::others_write,
                   fs::perm_options::remove);
-  e2e::Process app;
   ASSERT_TRUE(folder.Start(app, "app"));
   ExpectFailedStart(folder, app, "start folder", 15s, [&] {
     fs::permissions(folder.Run(), fs::perms::owner_write, fs::perm_options::add);
@@ -379,6 +444,45 @@ TEST(AppEndToEnd, NoDisplayEndsWithAMessage) {
   ASSERT_TRUE(app.Start({(folder.Run() / "tarnvik.dat").string()}, folder.Run().string(), env,
                         (folder.Root() / "app").string()));
   ExpectFailedStart(folder, app, "Error create window", 15s);
+}
+
+TEST(AppEndToEnd, FifoSettingsFileOrMenuNeverHoldsTheStart) {
+  struct Case {
+    const char* name;
+    fs::path fifo;
+    const char* cause;
+  };
+  const Case cases[] = {
+      {"fifo_menu", fs::path("data") / "menu.xml", "menu.xml"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RunFolder folder(c.name);
+    fs::remove(folder.Run() / c.fifo);
+    ASSERT_EQ(::mkfifo((folder.Run() / c.fifo).c_str(), 0600), 0);
+    e2e::Process app;
+    ASSERT_TRUE(folder.Start(app, "app"));
+    ExpectFailedStart(folder, app, c.cause, 30s);
+    EXPECT_TRUE(fs::is_fifo(folder.Run() / c.fifo));
+  }
+}
+
+TEST(AppEndToEnd, LinkedSettingsFileIsReplacedNotWrittenThrough) {
+  RunFolder folder("linked_settings");
+  fs::create_directories(folder.Root() / "elsewhere");
+  const fs::path target = folder.Root() / "elsewhere" / "target.bin";
+  WriteBytes(target, PlayersSettings());
+  fs::create_symlink(target, folder.Run() / kSettingsFile);
+  e2e::Process app;
+  ASSERT_TRUE(folder.Start(app, "app"));
+  ASSERT_TRUE(WaitForState(folder, app, 1, 40s)) << folder.Err("app");
+  app.Signal(SIGTERM);
+  ASSERT_TRUE(app.Wait(15s).has_value());
+  EXPECT_EQ(ReadBytes(target), PlayersSettings());
+  EXPECT_FALSE(fs::is_symlink(folder.Run() / kSettingsFile));
+  const std::vector<uint8_t> now = ReadBytes(folder.Run() / kSettingsFile);
+  ASSERT_EQ(now.size(), kSettingsSize);
+  EXPECT_EQ(IntAt(now, 32), 1234) << "the player's settings were read through the link";
 }
 
 }  // namespace

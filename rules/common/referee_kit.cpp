@@ -58,7 +58,12 @@ float LongAxisRespotZ(const TableGeometry& table, const RuleBallRecord* balls, i
   while (z < limit) {
     const bool clear = SpotIsClear(balls, first, last, 0.0f, z, contactSq);
     z += 1.0f;
-    if (clear) break;
+    if (clear) {
+      // The millimetre beyond can reach into a ball further up the axis;
+      // the clear point itself is then taken.
+      if (!SpotIsClear(balls, first, last, 0.0f, z, contactSq)) return z - 1.0f;
+      break;
+    }
   }
   return z;
 }
@@ -77,7 +82,12 @@ SpotXZ TwoWayRespot(const TableGeometry& table, const RuleBallRecord* balls, int
       tried = SpotXZ{x, z};
       const bool clear = SpotIsClear(balls, first, last, x, z, contactSq);
       z += 1.0f;
-      if (clear) return SpotXZ{x + 1.0f, z};
+      if (clear) {
+        // The step across and along can land in a ball beside the clear
+        // point; the clear point itself is then taken.
+        if (!SpotIsClear(balls, first, last, x + 1.0f, z, contactSq)) return SpotXZ{x, z - 1.0f};
+        return SpotXZ{x + 1.0f, z};
+      }
     }
     x += 1.0f;
   }

@@ -112,6 +112,32 @@ TEST(RespotSearch, TwoWayMovesToTheNextColumnWhenOneIsFull) {
   EXPECT_TRUE(rules::SpotIsClear(balls, 0, 15, spot.x - 1.0f, spot.z - 1.0f, 3364.0f));
 }
 
+// The landing a millimetre beyond the first clear point must not put the
+// ball into another: a ball just beside that step keeps it on the clear point.
+TEST(RespotSearch, LandingBeyondTheClearPointNeverOverlapsABall) {
+  const TableGeometry t = Table(0);
+  const float foot = t.HalfLength / 2.0f;
+  {
+    RuleBallRecord balls[16];
+    Park(balls, 16);
+    balls[1].Position = {0, 29, foot};                 // on the foot spot
+    balls[2].Position = {58.5f, 29, foot + 59.0f};     // clear of (0, foot + 58), not of (1, foot + 59)
+    const rules::SpotXZ spot = rules::TwoWayRespot(t, balls, 0, 15, 29.0f);
+    EXPECT_TRUE(rules::SpotIsClear(balls, 0, 15, spot.x, spot.z, 3364.0f)) << spot.x << ", " << spot.z;
+    EXPECT_FLOAT_EQ(spot.x, 0.0f);
+    EXPECT_FLOAT_EQ(spot.z, foot + 58.0f);
+  }
+  {
+    RuleBallRecord balls[16];
+    Park(balls, 16);
+    balls[1].Position = {0, 29, foot};            // on the foot spot
+    balls[2].Position = {0, 29, foot + 116.5f};   // clear of foot + 58, not of foot + 59
+    const float z = rules::LongAxisRespotZ(t, balls, 1, 15, 29.0f);
+    EXPECT_TRUE(rules::SpotIsClear(balls, 1, 15, 0.0f, z, 3364.0f)) << z;
+    EXPECT_FLOAT_EQ(z, foot + 58.0f);
+  }
+}
+
 TEST(RespotSearch, FootRowSpreadsOutAndMovesUpWhenFull) {
   const TableGeometry t = Table(2);
   RuleBallRecord balls[16];

@@ -9,7 +9,7 @@
 
 namespace soundtest {
 
-struct Mp3Spec {
+struct Mp3Tone {
     int rate = 44100;
     int channels = 1;
     double seconds = 0.5;
@@ -17,7 +17,7 @@ struct Mp3Spec {
     double amplitude = 0.5;
 };
 
-inline std::vector<int16_t> SinePcm(const Mp3Spec& s) {
+inline std::vector<int16_t> SinePcm(const Mp3Tone& s) {
     const int frames = static_cast<int>(s.seconds * s.rate);
     std::vector<int16_t> pcm(static_cast<size_t>(frames) * s.channels);
     for (int i = 0; i < frames; ++i) {
@@ -27,7 +27,7 @@ inline std::vector<int16_t> SinePcm(const Mp3Spec& s) {
     return pcm;
 }
 
-inline std::vector<uint8_t> EncodeMp3(const Mp3Spec& s) {
+inline std::vector<uint8_t> EncodeMp3(const Mp3Tone& s) {
     std::vector<int16_t> pcm = SinePcm(s);
     const int frames = static_cast<int>(pcm.size() / s.channels);
     lame_global_flags* lame = lame_init();

@@ -69,13 +69,13 @@ TEST(Mp3Decoding, SineKeepsLengthAndPitch) {
         double seconds;
     } cases[] = {{44100, 1, 0.5}, {22050, 2, 0.3}, {48000, 2, 1.0}};
     for (const auto& c : cases) {
-        soundtest::Mp3Spec spec;
-        spec.rate = c.rate;
-        spec.channels = c.channels;
-        spec.seconds = c.seconds;
+        soundtest::Mp3Tone shape;
+        shape.rate = c.rate;
+        shape.channels = c.channels;
+        shape.seconds = c.seconds;
         std::vector<int16_t> pcm;
         platform::audio::PcmFormat format;
-        ASSERT_TRUE(DecodeAll(soundtest::EncodeMp3(spec), &pcm, &format)) << c.rate;
+        ASSERT_TRUE(DecodeAll(soundtest::EncodeMp3(shape), &pcm, &format)) << c.rate;
         EXPECT_EQ(format.sampleRate, c.rate);
         EXPECT_EQ(format.channels, c.channels);
         const size_t frames = pcm.size() / c.channels;
@@ -123,9 +123,9 @@ TEST(Mp3Decoding, RefusesWhatIsNoMp3) {
 }
 
 TEST(Mp3Decoding, TruncatedTrackEndsEarly) {
-    soundtest::Mp3Spec spec;
-    spec.seconds = 1.0;
-    auto image = soundtest::EncodeMp3(spec);
+    soundtest::Mp3Tone shape;
+    shape.seconds = 1.0;
+    auto image = soundtest::EncodeMp3(shape);
     image.resize(image.size() / 2 + 7);  // cut inside a frame
     std::vector<int16_t> pcm;
     platform::audio::PcmFormat format;
@@ -197,9 +197,9 @@ TEST_F(SonexMp3, NullAndDeletedStreamsAreIgnored) {
 }
 
 TEST_F(SonexMp3, PlayPauseStopAndTheEndOfATrack) {
-    soundtest::Mp3Spec spec;
-    spec.seconds = 0.4;
-    ASSERT_TRUE(soundtest::WriteFile(dir_ / "song.mp3", soundtest::EncodeMp3(spec)));
+    soundtest::Mp3Tone shape;
+    shape.seconds = 0.4;
+    ASSERT_TRUE(soundtest::WriteFile(dir_ / "song.mp3", soundtest::EncodeMp3(shape)));
     wexlor::Mp3Stream* s = Sonex_LoadMP3FromFile((dir_ / "song.mp3").c_str());
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(Sonex_IsPlayingMP3(s), 0);
@@ -262,10 +262,10 @@ TEST_F(SonexMp3, BadFilesAreRefusedAndCutOnesEnd) {
     EXPECT_EQ(Sonex_LoadMP3FromFile((dir_ / "fifo.mp3").c_str()), nullptr);
 
     // A good start followed by gigabytes of nothing: plays, then ends.
-    soundtest::Mp3Spec spec;
-    spec.seconds = 0.3;
+    soundtest::Mp3Tone shape;
+    shape.seconds = 0.3;
     const std::string padded = dir_ / "padded.mp3";
-    ASSERT_TRUE(soundtest::WriteFile(padded, soundtest::EncodeMp3(spec)));
+    ASSERT_TRUE(soundtest::WriteFile(padded, soundtest::EncodeMp3(shape)));
     ASSERT_EQ(::truncate(padded.c_str(), off_t{4} << 30), 0);
     wexlor::Mp3Stream* s = Sonex_LoadMP3FromFile(padded.c_str());
     ASSERT_NE(s, nullptr);

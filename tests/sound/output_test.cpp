@@ -76,16 +76,16 @@ TEST(SoundOutput, PlayedSoundReachesTheDevice) {
     setenv("ALSOFT_CONF", (dir / "alsoft.conf").c_str(), 1);
     setenv("ALSOFT_DRIVERS", "wave", 1);
     // A quarter second of 1 kHz at half scale.
-    soundtest::WaveSpec spec;
-    spec.rate = 44100;
-    spec.frames = 11025;
+    soundtest::WaveShape shape;
+    shape.rate = 44100;
+    shape.frames = 11025;
     std::vector<uint8_t> wave;
     {
-        wave = soundtest::MakeWave(spec);
+        wave = soundtest::MakeWave(shape);
         // Put a 1 kHz tone in place of the 440 Hz one the helper writes.
         const size_t data = soundtest::FindChunk(wave, "data") + 8;
-        for (uint32_t i = 0; i < spec.frames; ++i) {
-            const auto v = static_cast<int16_t>(std::sin(2 * M_PI * 1000.0 * i / spec.rate) * 16384);
+        for (uint32_t i = 0; i < shape.frames; ++i) {
+            const auto v = static_cast<int16_t>(std::sin(2 * M_PI * 1000.0 * i / shape.rate) * 16384);
             soundtest::SetLe16(wave, data + 2 * i, static_cast<uint16_t>(v));
         }
     }

@@ -27,10 +27,10 @@ protected:
         dir_ = fs::path(TARNVIK_TEST_TMP) / ("qvsound-" + std::to_string(::getpid()));
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "data" / "sound");
-        soundtest::WaveSpec shortSpec;
-        shortSpec.frames = 2205;
+        soundtest::WaveShape shortShape;
+        shortShape.frames = 2205;
         ASSERT_TRUE(soundtest::WriteFile((dir_ / "data/sound/click.wav").string(),
-                                         soundtest::MakeWave(shortSpec)));
+                                         soundtest::MakeWave(shortShape)));
         auto broken = soundtest::MakeWave();
         broken.resize(30);
         ASSERT_TRUE(soundtest::WriteFile((dir_ / "data/sound/broken.wav").string(), broken));

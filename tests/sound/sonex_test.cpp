@@ -30,11 +30,11 @@ bool WaitFor(F done, std::chrono::milliseconds limit = 3000ms) {
 }
 
 std::vector<uint8_t> Wave(uint32_t rate, uint32_t frames, uint16_t channels = 1) {
-    soundtest::WaveSpec spec;
-    spec.rate = rate;
-    spec.frames = frames;
-    spec.channels = channels;
-    return soundtest::MakeWave(spec);
+    soundtest::WaveShape shape;
+    shape.rate = rate;
+    shape.frames = frames;
+    shape.channels = channels;
+    return soundtest::MakeWave(shape);
 }
 
 class Sonex : public ::testing::Test {

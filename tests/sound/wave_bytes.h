@@ -21,7 +21,7 @@ inline void PutId(std::vector<uint8_t>& v, const char* id) {
     for (int i = 0; i < 4; ++i) v.push_back(static_cast<uint8_t>(id[i]));
 }
 
-struct WaveSpec {
+struct WaveShape {
     uint16_t tag = 1;
     uint16_t channels = 1;
     uint32_t rate = 22050;
@@ -32,7 +32,7 @@ struct WaveSpec {
 };
 
 // 16-bit samples of a 440 Hz sine (8-bit: unsigned).
-inline std::vector<uint8_t> SineSamples(const WaveSpec& s) {
+inline std::vector<uint8_t> SineSamples(const WaveShape& s) {
     std::vector<uint8_t> out;
     for (uint32_t i = 0; i < s.frames; ++i) {
         const double v = std::sin(2 * M_PI * 440.0 * i / s.rate) * 0.5;
@@ -47,7 +47,7 @@ inline std::vector<uint8_t> SineSamples(const WaveSpec& s) {
     return out;
 }
 
-inline std::vector<uint8_t> MakeWave(const WaveSpec& s = {}) {
+inline std::vector<uint8_t> MakeWave(const WaveShape& s = {}) {
     std::vector<uint8_t> fmt;
     Put16(fmt, s.tag);
     Put16(fmt, s.channels);

@@ -10,7 +10,7 @@
 namespace {
 
 using soundtest::MakeWave;
-using soundtest::WaveSpec;
+using soundtest::WaveShape;
 
 TEST(WaveReader, ReadsPcmFormats) {
     struct Case {
@@ -21,13 +21,13 @@ TEST(WaveReader, ReadsPcmFormats) {
     const Case cases[] = {{1, 16, 22050, 2205, false}, {2, 16, 44100, 100, false},
                           {1, 8, 11025, 7, true},      {2, 8, 8000, 1, false}};
     for (const Case& c : cases) {
-        WaveSpec spec;
-        spec.channels = c.channels;
-        spec.bits = c.bits;
-        spec.rate = c.rate;
-        spec.frames = c.frames;
-        spec.dataFirst = c.dataFirst;
-        const auto bytes = MakeWave(spec);
+        WaveShape shape;
+        shape.channels = c.channels;
+        shape.bits = c.bits;
+        shape.rate = c.rate;
+        shape.frames = c.frames;
+        shape.dataFirst = c.dataFirst;
+        const auto bytes = MakeWave(shape);
         platform::WaveImage image;
         std::string why;
         ASSERT_TRUE(platform::ParseWave(bytes.data(), bytes.size(), &image, &why)) << why;
@@ -35,7 +35,7 @@ TEST(WaveReader, ReadsPcmFormats) {
         EXPECT_EQ(image.format.channels, c.channels);
         EXPECT_EQ(image.format.bitsPerSample, c.bits);
         EXPECT_EQ(image.format.samplesPerSec, c.rate);
-        EXPECT_EQ(image.samples, soundtest::SineSamples(spec));
+        EXPECT_EQ(image.samples, soundtest::SineSamples(shape));
     }
 }
 
@@ -52,13 +52,13 @@ TEST(WaveReader, RefusesDamagedHeaders) {
 }
 
 TEST(WaveReader, DataCutShortKeepsWholeFrames) {
-    WaveSpec spec;
-    spec.channels = 2;
-    auto bytes = MakeWave(spec);
+    WaveShape shape;
+    shape.channels = 2;
+    auto bytes = MakeWave(shape);
     bytes.resize(bytes.size() - 4 * 10 - 3);  // ten frames and part of another gone
     platform::WaveImage image;
     ASSERT_TRUE(platform::ParseWave(bytes.data(), bytes.size(), &image));
-    EXPECT_EQ(image.samples.size(), (spec.frames - 11) * 4u);
+    EXPECT_EQ(image.samples.size(), (shape.frames - 11) * 4u);
 }
 
 TEST(WaveReader, FilesOnlyRegularAndBounded) {

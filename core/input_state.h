@@ -36,12 +36,12 @@ extern int MouseButtonsHeldLength;
 extern int MouseButtonsDoubleClickedLength;
 
 // ---- Device state and cursor ----
-extern uint8_t KeyboardState[256];     // the keyboard poll's buffer
-extern int32_t MouseDelta[3];          // dx, dy, wheel of the last poll
-extern uint8_t MouseButtons[8];        // the mouse poll's button bytes
-extern int CursorX;                    // pixels, 0..ScreenWidth - 32
-extern int CursorY;                    // pixels, 0..ScreenHeight - 32
-extern int WheelTotal;                 // sum of all wheel movements
+extern uint8_t KeyboardState[256];  // the keyboard poll's buffer
+extern int32_t MouseDelta[3];       // dx, dy, wheel of the last poll
+extern uint8_t MouseButtons[8];     // the mouse poll's button bytes
+extern int CursorX;                 // pixels, 0..ScreenWidth - 32
+extern int CursorY;                 // pixels, 0..ScreenHeight - 32
+extern int WheelTotal;              // sum of all wheel movements
 
 // ---- The nine callbacks: copy the event's bytes into their list (cut to
 // the list's size, a key list keeps its terminator), store the length, 0 ----

@@ -1,11 +1,12 @@
 #include "core/rule_loader.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cstring>
 #include <system_error>
+#include <utility>
 #include <vector>
+
+#include "platform/library/shared_library.h"
 
 namespace core {
 
@@ -43,11 +44,20 @@ std::vector<std::filesystem::path> ModuleFiles(const std::filesystem::path& fold
   return files;
 }
 
-template <typename Fn>
-bool Bind(void* module, const char* name, Fn* slot) {
-  void* address = dlsym(module, name);
-  *slot = reinterpret_cast<Fn>(address);
-  return address != nullptr;
+// Binds every name of kExportNames into its slot; the first missing name, or
+// null when all were found.
+template <size_t... I>
+const char* BindExports(const platform::SharedLibrary& library, RulePlugin* record,
+                        std::index_sequence<I...>) {
+  const char* missing = nullptr;
+  auto bind = [&](const char* name, auto slot) {
+    using Fn = std::remove_reference_t<decltype(record->*slot)>;
+    void* address = library.Find(name);
+    record->*slot = reinterpret_cast<Fn>(address);
+    if (address == nullptr && missing == nullptr) missing = name;
+  };
+  (bind(rules::kExportNames[I], std::get<I>(rules::kExportSlots)), ...);
+  return missing;
 }
 
 void PublishTable() {
@@ -62,47 +72,21 @@ void SetRuleLoaderLog(RuleLoaderLog log) { g_log = std::move(log); }
 int LoadRulePluginFile(const std::filesystem::path& path, RulePlugin* record) {
   if (record == nullptr) return 0;
   *record = RulePlugin{};
-  // dlopen takes a name without a slash from the library path: keep the folder.
-  const std::string file = path.has_parent_path() ? path.string() : "./" + path.string();
-  void* module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (module == nullptr) {
-    const char* why = dlerror();
-    Report("Rule module " + path.filename().string() + " not loaded: " + (why ? why : "unknown error"));
+  platform::SharedLibrary library;
+  if (!library.Open(path.string())) {
+    Report("Rule module " + path.filename().string() + " not loaded: " + library.Error());
     return 0;
   }
   RulePlugin r;
-  r.module = module;
-  bool all = true;
-  const char* missing = nullptr;
-  auto bind = [&](const char* name, auto* slot) {
-    if (!Bind(module, name, slot) && all) {
-      all = false;
-      missing = name;
-    }
-  };
-  bind("Game_GetVersion", &r.Game_GetVersion);
-  bind("Game_GetGameName", &r.Game_GetGameName);
-  bind("Game_GetGameType", &r.Game_GetGameType);
-  bind("Game_GetRadius", &r.Game_GetRadius);
-  bind("Game_GetTypeShar", &r.Game_GetTypeShar);
-  bind("Game_GetCountShar", &r.Game_GetCountShar);
-  bind("Game_GetTables", &r.Game_GetTables);
-  bind("Game_GetOchkFol", &r.Game_GetOchkFol);
-  bind("Game_StartPos", &r.Game_StartPos);
-  bind("Game_GetBall", &r.Game_GetBall);
-  bind("Game_SetPosBitok", &r.Game_SetPosBitok);
-  bind("Game_IsTab", &r.Game_IsTab);
-  bind("Game_IsChooseSharLusa", &r.Game_IsChooseSharLusa);
-  bind("Game_GetDir", &r.Game_GetDir);
-  bind("Game_Recalc", &r.Game_Recalc);
-  bind("Game_IsEnd", &r.Game_IsEnd);
-  if (!all) {
+  const char* missing = BindExports(
+      library, &r, std::make_index_sequence<std::tuple_size_v<decltype(rules::kExportSlots)>>());
+  if (missing != nullptr) {
     // A module with a missing entry point would be called through null later.
     Report("Rule module " + path.filename().string() + " skipped: no " + missing);
-    dlclose(module);
     return 0;
   }
   r.loaded = 1;
+  r.module = library.Release();
   *record = r;
   return 1;
 }
@@ -118,11 +102,8 @@ int LoadRulePlugin(const char* fileName, RulePlugin* record) {
 int CountRulePlugins() {
   int count = 0;
   for (const std::filesystem::path& p : ModuleFiles(kGamesFolder)) {
-    const std::string file = p.string();
-    void* module = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (module == nullptr) continue;
-    ++count;
-    dlclose(module);
+    platform::SharedLibrary library;
+    if (library.Open(p.string())) ++count;
   }
   return count;
 }
@@ -165,7 +146,7 @@ int LoadRulePlugins() { return LoadRulePluginsFrom(kGamesFolder); }
 
 void FreeRulePlugins() {
   for (RulePlugin& plugin : g_table) {
-    if (plugin.module != nullptr) dlclose(plugin.module);
+    platform::SharedLibrary::CloseHandle(plugin.module);
     plugin.module = nullptr;
   }
   g_table.clear();

@@ -1,6 +1,6 @@
 #include "game/game_sound.h"
 
-#include "core/app.h"
+#include "core/globals.h"
 #include "game/session_state.h"
 #include "sound/qvsound/make_sound.h"
 

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <string>
 
-#include "core/app.h"
+#include "core/globals.h"
 #include "core/config_record.h"
 #include "game/session_state.h"
 #include "outside/brintor/brintor.h"
-#include "rules/common/table_catalog.h"
+#include "game/table_catalog.h"
 
 namespace game {
 

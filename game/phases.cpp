@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/app.h"
+#include "core/globals.h"
 #include "core/input_state.h"
 #include "game/session.h"
 #include "game/session_state.h"

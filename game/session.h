@@ -1,7 +1,16 @@
 // Game session: one game on the table, from entering a game state to
-// leaving it. The application calls InitGame when it enters a game state,
-// then every frame UpdateGame and later RenderGame, and FreeGame when it
-// leaves; all on the main thread.
+// leaving it. It sits above the in-game screens and below the menus.
+//
+// Who calls it, all on the main thread, through the spine's state rows
+// (app/state_rows.cpp) for GameState::Game, LoadGame and NetworkGame:
+//   enter        InitGame (new or LAN game), or ReadSavedGame (resumed or
+//                loaded game, keepWindows 0)
+//   every frame  UpdateGame, then RenderGame between BeginScene and EndScene
+//   leave        FreeGame (also before a device reset and at shut-down)
+//   device lost  WriteSavedGame("Save\\save.sav") with the start folder
+//                current; after the reset ReadSavedGame of that file with
+//                keepWindows 1
+// Never call these from a physics step, a rule module or another thread.
 #pragma once
 
 #include <cstdint>

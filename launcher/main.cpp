@@ -2,7 +2,7 @@
 #include "launcher/pellux_app.h"
 
 int main() {
-    launcher::CPelluxApp app;
-    app.InitInstance();
-    return 0;
+  launcher::CPelluxApp app;
+  app.InitInstance();
+  return 0;
 }

@@ -14,9 +14,9 @@ namespace launcher {
 std::optional<std::string> ReadShortcutAddress(const std::string& name);
 
 class CPelluxApp {
-public:
-    // Runs the whole sequence and returns false, as the program then ends.
-    bool InitInstance();
+ public:
+  // Runs the whole sequence and returns false, as the program then ends.
+  bool InitInstance();
 };
 
 }  // namespace launcher

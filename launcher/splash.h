@@ -14,8 +14,8 @@
 namespace launcher {
 
 struct Fit {
-    float scale = 0;
-    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // the picture's rect on the screen, end exclusive
+  float scale = 0;
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // the picture's rect on the screen, end exclusive
 };
 
 // Where a w x h picture goes on a W x H screen: the smaller of the two
@@ -24,23 +24,23 @@ struct Fit {
 Fit FitPicture(int screenWidth, int screenHeight, int width, int height);
 
 struct DecodedJpeg {
-    std::vector<uint8_t> pixels;  // rows top first, RGB or grey, not padded
-    int width = 0, height = 0, channels = 0;
+  std::vector<uint8_t> pixels;  // rows top first, RGB or grey, not padded
+  int width = 0, height = 0, channels = 0;
 };
 // Decodes a JPEG held in memory through the JPEG library; false on any
 // failure.
 bool DecodeJpeg(const uint8_t* data, size_t size, DecodedJpeg* picture);
 
 class CSplashScreenEx {
-public:
-    static constexpr int kFadeIn = 1;
-    static constexpr int kFadeOut = 2;
+ public:
+  static constexpr int kFadeIn = 1;
+  static constexpr int kFadeOut = 2;
 
-    platform::PlainWindow window;
-    int style = 0;
-    int timerPeriod = 0;  // ms the picture stays
-    int pictureWidth = 0;
-    int pictureHeight = 0;
+  platform::PlainWindow window;
+  int style = 0;
+  int timerPeriod = 0;  // ms the picture stays
+  int pictureWidth = 0;
+  int pictureHeight = 0;
 };
 
 // Makes the hidden window; false without a display (later calls then show

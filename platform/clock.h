@@ -5,8 +5,8 @@
 
 namespace platform {
 
-int64_t CounterNow();           // ticks of the monotonic clock
-double SecondsPerTick();        // length of one tick in seconds
-double NowSeconds();            // CounterNow in seconds
+int64_t CounterNow();     // ticks of the monotonic clock
+double SecondsPerTick();  // length of one tick in seconds
+double NowSeconds();      // CounterNow in seconds
 
 }  // namespace platform

@@ -11,17 +11,17 @@ namespace platform {
 constexpr int kRandMax = 0x7FFF;
 
 class CRandom {
-public:
-    explicit CRandom(uint32_t seed = 1) : state_(seed) {}
-    void Seed(uint32_t seed) { state_ = seed; }
-    int Next() {
-        state_ = state_ * 214013u + 2531011u;
-        return static_cast<int>((state_ >> 16) & 0x7FFF);
-    }
-    uint32_t State() const { return state_; }
+ public:
+  explicit CRandom(uint32_t seed = 1) : state_(seed) {}
+  void Seed(uint32_t seed) { state_ = seed; }
+  int Next() {
+    state_ = state_ * 214013u + 2531011u;
+    return static_cast<int>((state_ >> 16) & 0x7FFF);
+  }
+  uint32_t State() const { return state_; }
 
-private:
-    uint32_t state_;
+ private:
+  uint32_t state_;
 };
 
 // The game program's own generator (srand and rand of the program).

@@ -11,48 +11,52 @@ namespace platform {
 namespace {
 
 bool BoxesWanted() {
-    const char* off = std::getenv("TARNVIK_NO_MESSAGE_BOX");
-    if (off && std::strcmp(off, "0") != 0 && off[0] != '\0') {
-        return false;
-    }
-    const char* display = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    return (display && display[0]) || (wayland && wayland[0]);
+  const char* off = std::getenv("TARNVIK_NO_MESSAGE_BOX");
+  if (off && std::strcmp(off, "0") != 0 && off[0] != '\0') {
+    return false;
+  }
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (display && display[0]) || (wayland && wayland[0]);
 }
 
 Uint32 BoxFlags(MessageBoxIcon icon) {
-    switch (icon) {
-    case MessageBoxIcon::Error: return SDL_MESSAGEBOX_ERROR;
-    case MessageBoxIcon::Warning: return SDL_MESSAGEBOX_WARNING;
-    case MessageBoxIcon::Information: return SDL_MESSAGEBOX_INFORMATION;
-    case MessageBoxIcon::None: break;
-    }
-    return 0;
+  switch (icon) {
+    case MessageBoxIcon::Error:
+      return SDL_MESSAGEBOX_ERROR;
+    case MessageBoxIcon::Warning:
+      return SDL_MESSAGEBOX_WARNING;
+    case MessageBoxIcon::Information:
+      return SDL_MESSAGEBOX_INFORMATION;
+    case MessageBoxIcon::None:
+      break;
+  }
+  return 0;
 }
 
 }  // namespace
 
 void ShowMessageBox(const char* text, const char* caption, MessageBoxIcon icon) {
-    const char* shownText = text ? text : "";
-    const char* shownCaption = caption ? caption : "";
-    std::fprintf(stderr, "%s: %s\n", shownCaption, shownText);
-    std::fflush(stderr);
-    if (!BoxesWanted()) {
-        return;
+  const char* shownText = text ? text : "";
+  const char* shownCaption = caption ? caption : "";
+  std::fprintf(stderr, "%s: %s\n", shownCaption, shownText);
+  std::fflush(stderr);
+  if (!BoxesWanted()) {
+    return;
+  }
+  // SDL shows its box itself when video can start; a failure (no usable
+  // display) is already covered by the line on stderr.
+  bool startedVideo = false;
+  if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      return;
     }
-    // SDL shows its box itself when video can start; a failure (no usable
-    // display) is already covered by the line on stderr.
-    bool startedVideo = false;
-    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-            return;
-        }
-        startedVideo = true;
-    }
-    SDL_ShowSimpleMessageBox(BoxFlags(icon), shownCaption, shownText, nullptr);
-    if (startedVideo) {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
+    startedVideo = true;
+  }
+  SDL_ShowSimpleMessageBox(BoxFlags(icon), shownCaption, shownText, nullptr);
+  if (startedVideo) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
 }
 
 }  // namespace platform

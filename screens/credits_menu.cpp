@@ -1,6 +1,6 @@
 #include "screens/credits_menu.h"
 
-#include "core/app.h"
+#include "core/globals.h"
 #include "core/settings_tree.h"
 #include "screens/interface_manager.h"
 #include "ui/button.h"

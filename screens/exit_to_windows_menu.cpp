@@ -1,6 +1,6 @@
 #include "screens/exit_to_windows_menu.h"
 
-#include "core/app.h"
+#include "core/globals.h"
 #include "core/settings_tree.h"
 #include "screens/interface_manager.h"
 #include "screens/menu_widgets.h"
@@ -68,8 +68,8 @@ ExitToWindowsMenu::~ExitToWindowsMenu() { Release(); }
 
 int ExitToWindowsMenu::Init() {
   Release();
-  core::FloatRect rect = Scaled(-200, -100, 200, 100)
-                             .Translate(core::ScreenWidth * 0.5f, core::ScreenHeight * 0.5f);
+  core::FloatRect rect =
+      Scaled(-200, -100, 200, 100).Translate(core::ScreenWidth * 0.5f, core::ScreenHeight * 0.5f);
   ui::YesNoMenuDesc desc;
   desc.device = MenuDevice();
   desc.visible = 1;
@@ -105,18 +105,18 @@ int ExitToWindowsMenu::Render(int keepTransforms) {
   return panel->Render(keepTransforms);
 }
 
-int ExitToWindowsMenu::OnMouse(const uint8_t* pressed, const uint8_t* held,
-                               const uint8_t* repeated, const uint8_t* released,
-                               const uint8_t* doubleClicked, int listLength, int* x, int* y,
-                               int* wheel, ui::MouseCursor* cursor) {
+int ExitToWindowsMenu::OnMouse(const uint8_t* pressed, const uint8_t* held, const uint8_t* repeated,
+                               const uint8_t* released, const uint8_t* doubleClicked,
+                               int listLength, int* x, int* y, int* wheel,
+                               ui::MouseCursor* cursor) {
   if (visible && panel != nullptr)
     panel->HandleMouse(pressed, held, repeated, released, doubleClicked, listLength, x, y, wheel,
                        cursor);
   return 0;
 }
 
-int ExitToWindowsMenu::OnKeys(const uint8_t* pressed, const uint8_t* held,
-                              const uint8_t* repeated, const uint8_t* released, int length) {
+int ExitToWindowsMenu::OnKeys(const uint8_t* pressed, const uint8_t* held, const uint8_t* repeated,
+                              const uint8_t* released, int length) {
   if (visible && panel != nullptr) panel->HandleKey(pressed, held, repeated, released, length);
   return 0;
 }

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/app.h"
+#include "core/globals.h"
 #include "core/settings_tree.h"
 
 namespace screens {

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/app.h"
+#include "core/globals.h"
 #include "core/input_state.h"
 #include "platform/d3d8/d3d8.h"
 #include "platform/paths.h"

@@ -1,9 +1,17 @@
 // Interface manager: the menu part of the program (GameState::Interface).
 // It owns the background picture, the eight menu screens and the two menu
-// sounds. The application core calls InitInterface when it enters the
-// interface state, UpdateInterface and RenderInterface every frame,
-// FreeInterface when it leaves, SaveInterfaceState before a device reset
-// and RestoreInterfaceState after it. Main thread only.
+// sounds. The menus sit above the game session and below the spine.
+//
+// Who calls it, all on the main thread, through the spine's state row for
+// GameState::Interface (app/state_rows.cpp):
+//   enter        InitInterface
+//   every frame  UpdateInterface, then RenderInterface between BeginScene
+//                and EndScene; the spine acts on the InterfaceResult
+//                (loading screen, then a game state; or quit)
+//   leave        FreeInterface (also before a device reset and at shut-down)
+//   device lost  SaveInterfaceState with the start folder current; after
+//                the reset RestoreInterfaceState instead of InitInterface
+// The menus never change the application state themselves.
 //
 // A screen's button asks for another screen with SwitchMenu, or writes a
 // request (MENU_START_GAME and up) into CurrentMenu; a request stays there,

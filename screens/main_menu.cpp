@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/app.h"
+#include "core/globals.h"
 #include "screens/exit_to_windows_menu.h"
 #include "screens/interface_manager.h"
 #include "ui/button.h"

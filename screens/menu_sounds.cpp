@@ -1,6 +1,6 @@
 #include "screens/menu_sounds.h"
 
-#include "core/app.h"
+#include "core/globals.h"
 #include "screens/interface_manager.h"
 #include "sound/qvsound/make_sound.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/app.h"
+#include "core/globals.h"
 #include "core/settings_tree.h"
 #include "outside/lumetra/lumetra.h"
 #include "screens/interface_manager.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/app.h"
+#include "core/globals.h"
 #include "core/config_record.h"
 #include "core/settings_tree.h"
 #include "outside/lumetra/lumetra.h"

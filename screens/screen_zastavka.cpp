@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/app.h"
+#include "core/globals.h"
 #include "core/settings_tree.h"
 #include "screens/menu_widgets.h"
 #include "ui/label.h"

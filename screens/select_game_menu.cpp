@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "core/app.h"
+#include "core/globals.h"
 #include "core/config_record.h"
 #include "core/settings_tree.h"
 #include "platform/d3d8/d3dx8.h"

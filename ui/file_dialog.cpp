@@ -1,6 +1,6 @@
 #include "ui/file_dialog.h"
 
-#include "core/app.h"
+#include "core/globals.h"
 #include "outside/lumetra/lumetra.h"
 #include "platform/files/folder.h"
 

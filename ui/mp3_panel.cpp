@@ -1,6 +1,6 @@
 #include "ui/mp3_panel.h"
 
-#include "core/app.h"
+#include "core/globals.h"
 #include "outside/lumetra/lumetra.h"
 
 namespace ui {

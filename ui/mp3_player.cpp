@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/app.h"
+#include "core/globals.h"
 #include "core/settings_tree.h"
 #include "outside/lumetra/lumetra.h"
 #include "ui/mp3_panel.h"

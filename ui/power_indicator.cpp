@@ -1,10 +1,6 @@
 #include "ui/power_indicator.h"
 
-#if __has_include("core/globals.h")
 #include "core/globals.h"
-#else
-#include "core/app.h"
-#endif
 #include "outside/lumetra/lumetra.h"
 #include "ui/sprite.h"
 
@@ -60,8 +56,8 @@ void PowerIndicator::SetPower(float power) {
   const float shift = power * (kCueRight - kCueLeft) * kTravel * scaleX_;
   core::FloatRect r;
   cue->GetRect(&r);
-  cue->SetRect(core::FloatRect(scaleX_ * kCueLeft - shift, r.top, scaleX_ * kCueRight - shift,
-                               r.bottom));
+  cue->SetRect(
+      core::FloatRect(scaleX_ * kCueLeft - shift, r.top, scaleX_ * kCueRight - shift, r.bottom));
 }
 
 }  // namespace ui

@@ -1,10 +1,6 @@
 #include "ui/yes_no_menu.h"
 
-#if __has_include("core/globals.h")
 #include "core/globals.h"
-#else
-#include "core/app.h"
-#endif
 #include "sound/qvsound/make_sound.h"
 #include "ui/mouse_cursor.h"
 

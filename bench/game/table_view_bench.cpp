@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/app.h"
+#include "core/globals.h"
 #include "core/config_record.h"
 #include "core/input_state.h"
 #include "core/rule_loader.h"

@@ -21,7 +21,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "rules/common/ball_state.h"
+#include "game/ball_state.h"
 #include "rules/common/records.h"
 
 namespace game {

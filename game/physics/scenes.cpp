@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "rules/common/table_catalog.h"
+#include "game/table_catalog.h"
 
 namespace game {
 

@@ -21,71 +21,71 @@ extern "C" __attribute__((visibility("default"))) D3DXMATRIX* D3DXMatrixViewLH(
 namespace game {
 
 class Camera {
-public:
-    Camera();
-    virtual ~Camera() = default;
+ public:
+  Camera();
+  virtual ~Camera() = default;
 
-    // Stores the device the matrices go to; returns 0.
-    HRESULT SetDevice(IDirect3DDevice8* device);
-    // Fields of view in radians, planes in mm; builds the projection and applies both matrices.
-    HRESULT SetProjection(float horizontalFov, float verticalFov, float nearPlane, float farPlane);
-    // Builds the view from eye, direction and up and applies both matrices.
-    HRESULT SetView(const D3DXVECTOR3& eye, const D3DXVECTOR3& direction, const D3DXVECTOR3& up);
-    // Copies the last view vectors out (null pointers are skipped); returns 0.
-    HRESULT GetView(D3DXVECTOR3* eye, D3DXVECTOR3* direction, D3DXVECTOR3* up) const;
-    // View then projection to the device; the first failure is returned. No device: E_FAIL.
-    HRESULT Apply();
+  // Stores the device the matrices go to; returns 0.
+  HRESULT SetDevice(IDirect3DDevice8* device);
+  // Fields of view in radians, planes in mm; builds the projection and applies both matrices.
+  HRESULT SetProjection(float horizontalFov, float verticalFov, float nearPlane, float farPlane);
+  // Builds the view from eye, direction and up and applies both matrices.
+  HRESULT SetView(const D3DXVECTOR3& eye, const D3DXVECTOR3& direction, const D3DXVECTOR3& up);
+  // Copies the last view vectors out (null pointers are skipped); returns 0.
+  HRESULT GetView(D3DXVECTOR3* eye, D3DXVECTOR3* direction, D3DXVECTOR3* up) const;
+  // View then projection to the device; the first failure is returned. No device: E_FAIL.
+  HRESULT Apply();
 
-    const D3DXMATRIX& ViewMatrix() const { return view_; }
-    const D3DXMATRIX& ProjectionMatrix() const { return projection_; }
+  const D3DXMATRIX& ViewMatrix() const { return view_; }
+  const D3DXMATRIX& ProjectionMatrix() const { return projection_; }
 
-private:
-    D3DXMATRIX view_;
-    D3DXMATRIX projection_;
-    D3DXVECTOR3 eye_;
-    D3DXVECTOR3 direction_;
-    D3DXVECTOR3 up_;
-    float near_ = 0;
-    float far_ = 0;
-    float fovV_ = 0;
-    float fovH_ = 0;
-    IDirect3DDevice8* device_ = nullptr;
+ private:
+  D3DXMATRIX view_;
+  D3DXMATRIX projection_;
+  D3DXVECTOR3 eye_;
+  D3DXVECTOR3 direction_;
+  D3DXVECTOR3 up_;
+  float near_ = 0;
+  float far_ = 0;
+  float fovV_ = 0;
+  float fovH_ = 0;
+  IDirect3DDevice8* device_ = nullptr;
 };
 
 // Up to eight device lights.
 class LightSet {
-public:
-    static constexpr int kMaxLights = 8;
-    // What SetLightVector, SetLightParam and SetLightColour change.
-    enum Vector { kPosition = 0, kDirection = 1 };
-    enum Param { kRange = 2, kAttenuation0 = 3, kAttenuation1 = 4, kAttenuation2 = 5 };
-    enum ColourKind { kDiffuse = 0, kSpecular = 1, kAmbient = 2 };
+ public:
+  static constexpr int kMaxLights = 8;
+  // What SetLightVector, SetLightParam and SetLightColour change.
+  enum Vector { kPosition = 0, kDirection = 1 };
+  enum Param { kRange = 2, kAttenuation0 = 3, kAttenuation1 = 4, kAttenuation2 = 5 };
+  enum ColourKind { kDiffuse = 0, kSpecular = 1, kAmbient = 2 };
 
-    LightSet();
-    virtual ~LightSet();
+  LightSet();
+  virtual ~LightSet();
 
-    void SetDevice(IDirect3DDevice8* device) { device_ = device; }
-    // type: 1 point, 3 directional. Defaults: white diffuse and specular, no
-    // ambient, range 1000, attenuation (1, 0, 0), a point light at (0, 500, 0),
-    // others pointing down. E_FAIL when full, without a device, or when the
-    // device refuses it (then it is not counted).
-    HRESULT AddLight(int type, int* index);
-    void SetLightVector(int index, int what, const D3DXVECTOR3* v);
-    void SetLightParam(int index, int what, float value);
-    void SetLightColour(int index, int which, float r, float g, float b, float a);
-    void EnableLight(int index, int on);
-    // Switches every added light off, forgets the device; the set becomes empty.
-    void DisableAll();
+  void SetDevice(IDirect3DDevice8* device) { device_ = device; }
+  // type: 1 point, 3 directional. Defaults: white diffuse and specular, no
+  // ambient, range 1000, attenuation (1, 0, 0), a point light at (0, 500, 0),
+  // others pointing down. E_FAIL when full, without a device, or when the
+  // device refuses it (then it is not counted).
+  HRESULT AddLight(int type, int* index);
+  void SetLightVector(int index, int what, const D3DXVECTOR3* v);
+  void SetLightParam(int index, int what, float value);
+  void SetLightColour(int index, int which, float r, float g, float b, float a);
+  void EnableLight(int index, int on);
+  // Switches every added light off, forgets the device; the set becomes empty.
+  void DisableAll();
 
-    int Count() const { return count_; }
-    const D3DLIGHT8& Light(int index) const { return lights_[index]; }
+  int Count() const { return count_; }
+  const D3DLIGHT8& Light(int index) const { return lights_[index]; }
 
-private:
-    bool Valid(int index) const { return device_ != nullptr && index >= 0 && index < count_; }
+ private:
+  bool Valid(int index) const { return device_ != nullptr && index >= 0 && index < count_; }
 
-    IDirect3DDevice8* device_ = nullptr;
-    D3DLIGHT8 lights_[kMaxLights];
-    int count_ = 0;
+  IDirect3DDevice8* device_ = nullptr;
+  D3DLIGHT8 lights_[kMaxLights];
+  int count_ = 0;
 };
 
 }  // namespace game

@@ -20,110 +20,111 @@ void SetSceneLog(SceneLogSink sink);
 void SceneLog(const std::string& text);
 
 class MeshMaterial {
-public:
-    MeshMaterial();
-    MeshMaterial(const MeshMaterial&) = delete;
-    MeshMaterial& operator=(const MeshMaterial&) = delete;
-    ~MeshMaterial();
+ public:
+  MeshMaterial();
+  MeshMaterial(const MeshMaterial&) = delete;
+  MeshMaterial& operator=(const MeshMaterial&) = delete;
+  ~MeshMaterial();
 
-    int firstIndex = 0;
-    int indexCount = 0;          // three times the triangle count
-    int translucent = 0;
-    int blendKind = kBlendPlain;
-    D3DMATERIAL8 material{};
-    TextureHandle texture;
-    IDirect3DTexture8* lightMap = nullptr;   // owned
-    char textureName[kTextureNameBytes] = {};
-    char materialName[kMaterialNameBytes] = {};
-    int shared = 1;
+  int firstIndex = 0;
+  int indexCount = 0;  // three times the triangle count
+  int translucent = 0;
+  int blendKind = kBlendPlain;
+  D3DMATERIAL8 material{};
+  TextureHandle texture;
+  IDirect3DTexture8* lightMap = nullptr;  // owned
+  char textureName[kTextureNameBytes] = {};
+  char materialName[kMaterialNameBytes] = {};
+  int shared = 1;
 };
 
 class Mesh {
-public:
-    static constexpr DWORD kVertexFormat = 0x212;   // XYZ | NORMAL | TEX2
-    static constexpr UINT kVertexStride = 40;
+ public:
+  static constexpr DWORD kVertexFormat = 0x212;  // XYZ | NORMAL | TEX2
+  static constexpr UINT kVertexStride = 40;
 
-    Mesh();
-    Mesh(const Mesh&) = delete;
-    Mesh& operator=(const Mesh&) = delete;
-    virtual void Render(int pass);
-    virtual ~Mesh();
+  Mesh();
+  Mesh(const Mesh&) = delete;
+  Mesh& operator=(const Mesh&) = delete;
+  virtual void Render(int pass);
+  virtual ~Mesh();
 
-    // Centre of the bounding box turned by the world rotation; radius of the
-    // box's half diagonal (divided by sqrt 3 for a ball). Null outputs are skipped.
-    void GetBounds(D3DXVECTOR3* centre, float* radius) const;
-    // Translation row, third row and second row (both normalised) of the world matrix.
-    void GetPlacement(D3DXVECTOR3* position, D3DXVECTOR3* direction, D3DXVECTOR3* up) const;
-    // World = scale x look-at(position, direction, up'); nulls keep position or
-    // direction, a null up is (0, 1, 0).
-    void SetPlacement(const D3DXVECTOR3* position, const D3DXVECTOR3* direction, const D3DXVECTOR3* up);
-    // World = rotation about y by the angle (radians) x world.
-    void Rotate(float angle);
-    // Replaces the colours and power of material `index`.
-    void SetMaterial(int index, const D3DMATERIAL8* material);
-    // Frees buffers and materials.
-    void Release();
+  // Centre of the bounding box turned by the world rotation; radius of the
+  // box's half diagonal (divided by sqrt 3 for a ball). Null outputs are skipped.
+  void GetBounds(D3DXVECTOR3* centre, float* radius) const;
+  // Translation row, third row and second row (both normalised) of the world matrix.
+  void GetPlacement(D3DXVECTOR3* position, D3DXVECTOR3* direction, D3DXVECTOR3* up) const;
+  // World = scale x look-at(position, direction, up'); nulls keep position or
+  // direction, a null up is (0, 1, 0).
+  void SetPlacement(const D3DXVECTOR3* position, const D3DXVECTOR3* direction,
+                    const D3DXVECTOR3* up);
+  // World = rotation about y by the angle (radians) x world.
+  void Rotate(float angle);
+  // Replaces the colours and power of material `index`.
+  void SetMaterial(int index, const D3DMATERIAL8* material);
+  // Frees buffers and materials.
+  void Release();
 
-    IDirect3DDevice8* device = nullptr;
-    IDirect3DVertexBuffer8* vertexBuffer = nullptr;
-    IDirect3DIndexBuffer8* indexBuffer = nullptr;
-    UINT vertexStride = kVertexStride;
-    DWORD vertexFormat = kVertexFormat;
-    int triangleCount = 0;
-    int materialCount = 0;
-    D3DXMATRIX world;
-    float scale[3] = {1, 1, 1};
-    D3DXVECTOR3 boundsMax;
-    D3DXVECTOR3 boundsMin;
-    float boundingRadius = 0;
-    int sphere = 0;
-    char name[kMeshNameBytes] = {};
-    int16_t shortField = 0;
-    MeshMaterial* materials = nullptr;   // owned array of materialCount
+  IDirect3DDevice8* device = nullptr;
+  IDirect3DVertexBuffer8* vertexBuffer = nullptr;
+  IDirect3DIndexBuffer8* indexBuffer = nullptr;
+  UINT vertexStride = kVertexStride;
+  DWORD vertexFormat = kVertexFormat;
+  int triangleCount = 0;
+  int materialCount = 0;
+  D3DXMATRIX world;
+  float scale[3] = {1, 1, 1};
+  D3DXVECTOR3 boundsMax;
+  D3DXVECTOR3 boundsMin;
+  float boundingRadius = 0;
+  int sphere = 0;
+  char name[kMeshNameBytes] = {};
+  int16_t shortField = 0;
+  MeshMaterial* materials = nullptr;  // owned array of materialCount
 };
 
 class ModelFile {
-public:
-    static constexpr int kMaxSearchPaths = 20;
+ public:
+  static constexpr int kMaxSearchPaths = 20;
 
-    ModelFile() = default;
-    ModelFile(const ModelFile&) = delete;
-    ModelFile& operator=(const ModelFile&) = delete;
-    virtual ~ModelFile();
+  ModelFile() = default;
+  ModelFile(const ModelFile&) = delete;
+  ModelFile& operator=(const ModelFile&) = delete;
+  virtual ~ModelFile();
 
-    // Binds the device and starts a fresh TextureManager; false for no device.
-    bool SetDevice(IDirect3DDevice8* device);
-    // Adds a texture/model folder (at most 20; empty ignored). Relative folders
-    // are made absolute from the current folder; a trailing separator is dropped.
-    void AddSearchPath(const char* folder);
-    // The file as named, else the first search folder that has it.
-    bool Resolve(const char* name, std::string* fullPath) const;
-    // Reads the whole file; true whenever it was read, whatever its tag.
-    bool Load(const char* name);
-    // Builds mesh `index` of the loaded file into `mesh`. False (and a log line
-    // for a bad file) without a device, for an unreadable tag, an index out of
-    // range, a corrupt block or a failed buffer or texture creation.
-    bool ParseMesh(Mesh* mesh, int index);
+  // Binds the device and starts a fresh TextureManager; false for no device.
+  bool SetDevice(IDirect3DDevice8* device);
+  // Adds a texture/model folder (at most 20; empty ignored). Relative folders
+  // are made absolute from the current folder; a trailing separator is dropped.
+  void AddSearchPath(const char* folder);
+  // The file as named, else the first search folder that has it.
+  bool Resolve(const char* name, std::string* fullPath) const;
+  // Reads the whole file; true whenever it was read, whatever its tag.
+  bool Load(const char* name);
+  // Builds mesh `index` of the loaded file into `mesh`. False (and a log line
+  // for a bad file) without a device, for an unreadable tag, an index out of
+  // range, a corrupt block or a failed buffer or texture creation.
+  bool ParseMesh(Mesh* mesh, int index);
 
-    // 0 nothing loaded, 1 an unknown tag, else the tag.
-    int Format() const { return format_; }
-    int MeshCount() const;
-    TextureManager* Textures() { return textures_; }
-    int SearchPathCount() const { return pathCount_; }
-    const std::string& SearchPath(int i) const { return paths_[i]; }
-    const std::string& LastError() const { return lastError_; }
+  // 0 nothing loaded, 1 an unknown tag, else the tag.
+  int Format() const { return format_; }
+  int MeshCount() const;
+  TextureManager* Textures() { return textures_; }
+  int SearchPathCount() const { return pathCount_; }
+  const std::string& SearchPath(int i) const { return paths_[i]; }
+  const std::string& LastError() const { return lastError_; }
 
-private:
-    bool Refuse(const std::string& why);
+ private:
+  bool Refuse(const std::string& why);
 
-    int format_ = 0;
-    std::vector<uint8_t> buffer_;
-    std::string paths_[kMaxSearchPaths];
-    int pathCount_ = 0;
-    TextureManager* textures_ = nullptr;
-    IDirect3DDevice8* device_ = nullptr;
-    std::string loadedName_;
-    std::string lastError_;
+  int format_ = 0;
+  std::vector<uint8_t> buffer_;
+  std::string paths_[kMaxSearchPaths];
+  int pathCount_ = 0;
+  TextureManager* textures_ = nullptr;
+  IDirect3DDevice8* device_ = nullptr;
+  std::string loadedName_;
+  std::string lastError_;
 };
 
 }  // namespace game

@@ -16,14 +16,14 @@
 namespace game {
 
 // Format tags.
-constexpr int32_t kModelTag251 = 251;     // readable, light maps and two UV sets
-constexpr int32_t kModelTag3839 = 3839;   // readable, one UV set
-constexpr int32_t kModelTag2798 = 2798;   // known, not readable
-constexpr int32_t kModelTag3086 = 3086;   // known, not readable
+constexpr int32_t kModelTag251 = 251;    // readable, light maps and two UV sets
+constexpr int32_t kModelTag3839 = 3839;  // readable, one UV set
+constexpr int32_t kModelTag2798 = 2798;  // known, not readable
+constexpr int32_t kModelTag3086 = 3086;  // known, not readable
 
 // Material blend kinds.
-constexpr int32_t kBlendPlain = 0;        // texture x diffuse
-constexpr int32_t kBlendUntextured = 3;   // material colour only
+constexpr int32_t kBlendPlain = 0;          // texture x diffuse
+constexpr int32_t kBlendUntextured = 3;     // material colour only
 constexpr int32_t kBlendMaterialAlpha = 4;  // texture with the material's alpha
 
 // Fixed field sizes.
@@ -37,41 +37,41 @@ constexpr int32_t kMaxLightMapSide = 4096;
 constexpr int32_t kMaxMeshVertices = 65536;
 
 struct ModelVertex {
-    float x = 0, y = 0, z = 0;
-    float nx = 0, ny = 0, nz = 0;
-    float u = 0, v = 0;
-    float u2 = 0, v2 = 0;   // second set; 0 in tag 3839
+  float x = 0, y = 0, z = 0;
+  float nx = 0, ny = 0, nz = 0;
+  float u = 0, v = 0;
+  float u2 = 0, v2 = 0;  // second set; 0 in tag 3839
 };
 
 struct ModelMaterial {
-    std::string name;           // at most 29 bytes are stored
-    float diffuse[4] = {1, 1, 1, 1};
-    float ambient[4] = {1, 1, 1, 1};
-    float specular[4] = {0, 0, 0, 1};
-    float power = 100;
-    int32_t blendKind = kBlendPlain;
-    int32_t firstIndex = 0;     // into the mesh's index list (= vertex list)
-    int32_t triangleCount = 0;
-    std::string texture;        // empty: no texture; at most 29 bytes
-    int32_t translucent = 0;    // only meaningful with a texture
-    int32_t shared = 1;         // only meaningful with a texture
-    // Tag 251 only: embedded light map, rows of width x 4 bytes (A8R8G8B8).
-    int32_t imageWidth = 0;
-    int32_t imageHeight = 0;
-    std::vector<uint8_t> image;
+  std::string name;  // at most 29 bytes are stored
+  float diffuse[4] = {1, 1, 1, 1};
+  float ambient[4] = {1, 1, 1, 1};
+  float specular[4] = {0, 0, 0, 1};
+  float power = 100;
+  int32_t blendKind = kBlendPlain;
+  int32_t firstIndex = 0;  // into the mesh's index list (= vertex list)
+  int32_t triangleCount = 0;
+  std::string texture;      // empty: no texture; at most 29 bytes
+  int32_t translucent = 0;  // only meaningful with a texture
+  int32_t shared = 1;       // only meaningful with a texture
+  // Tag 251 only: embedded light map, rows of width x 4 bytes (A8R8G8B8).
+  int32_t imageWidth = 0;
+  int32_t imageHeight = 0;
+  std::vector<uint8_t> image;
 };
 
 struct ModelMesh {
-    char name[kMeshNameBytes] = {};
-    int16_t shortField = 0;
-    int32_t vertexFormat = 0x212;
-    float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-    float scale[3] = {1, 1, 1};
-    int32_t sphere = 0;
-    std::vector<ModelVertex> vertices;   // every three form a triangle
-    std::vector<ModelMaterial> materials;
+  char name[kMeshNameBytes] = {};
+  int16_t shortField = 0;
+  int32_t vertexFormat = 0x212;
+  float world[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  float scale[3] = {1, 1, 1};
+  int32_t sphere = 0;
+  std::vector<ModelVertex> vertices;  // every three form a triangle
+  std::vector<ModelMaterial> materials;
 
-    void SetName(const std::string& text);
+  void SetName(const std::string& text);
 };
 
 // Reads the tag and mesh count; false (with a reason) for fewer than 8 bytes.
@@ -83,8 +83,7 @@ bool ReadModelHeader(const uint8_t* data, size_t size, int32_t& tag, int32_t& me
 // reason and `out` is unspecified. A vertex count that is not a multiple of
 // three loses its last one or two vertices. Material ranges must lie within
 // the mesh's triangles.
-bool ReadModelMesh(const uint8_t* data, size_t size, int index, ModelMesh& out,
-                   std::string& error);
+bool ReadModelMesh(const uint8_t* data, size_t size, int index, ModelMesh& out, std::string& error);
 
 // Encodes meshes as a whole file with the tag (251 or 3839). Names and texture
 // names are cut to fit their fields. Tag 3839 drops the second UV set and light maps.

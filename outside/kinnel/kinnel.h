@@ -23,10 +23,10 @@ constexpr Result kNotAcquired = static_cast<Result>(0x8007000Cu);
 using EventCallback = int (*)(const void* data, int length);
 
 // Keyboard events (SetEventCallback index).
-constexpr int kKeyReleased = 0;   // keys let go since the last poll
-constexpr int kKeyRepeated = 1;   // auto-repeats, plus held modifier keys
-constexpr int kKeyPressed = 2;    // keys gone down, one entry per press
-constexpr int kKeyHeld = 3;       // keys down at the poll
+constexpr int kKeyReleased = 0;  // keys let go since the last poll
+constexpr int kKeyRepeated = 1;  // auto-repeats, plus held modifier keys
+constexpr int kKeyPressed = 2;   // keys gone down, one entry per press
+constexpr int kKeyHeld = 3;      // keys down at the poll
 // Mouse events.
 constexpr int kButtonReleased = 0;
 constexpr int kButtonRepeated = 1;  // held past the repeat delay
@@ -37,37 +37,37 @@ constexpr int kButtonDoubleClicked = 4;
 constexpr int kKeyboardStateSize = 256;
 // What the mouse's GetState fills.
 struct MouseState {
-    int32_t dx;
-    int32_t dy;
-    int32_t wheel;         // 120 per notch, positive away from the user
-    uint8_t buttons[8];    // 0 left, 1 right, 2 middle, 3-4 side buttons
+  int32_t dx;
+  int32_t dy;
+  int32_t wheel;       // 120 per notch, positive away from the user
+  uint8_t buttons[8];  // 0 left, 1 right, 2 middle, 3-4 side buttons
 };
 static_assert(sizeof(MouseState) == 20);
 
 class InputDevice {
-public:
-    virtual ~InputDevice() = default;
-    virtual uint32_t AddRef() = 0;
-    virtual uint32_t Release() = 0;
-    virtual Result SetCooperativeLevel(void* window, uint32_t flags) = 0;
-    // Input is gathered only between Acquire and Unacquire.
-    virtual Result Acquire() = 0;
-    virtual Result Unacquire() = 0;
-    // Callback for one event index (keyboard 0-3, mouse 0-4); null removes it.
-    virtual Result SetEventCallback(int event, EventCallback callback) = 0;
-    // Keyboard: size 256, a byte per scan code (0x80 = down).
-    // Mouse: size sizeof(MouseState). Runs the callbacks of this poll
-    // before it returns.
-    virtual Result GetState(uint32_t size, void* data) = 0;
+ public:
+  virtual ~InputDevice() = default;
+  virtual uint32_t AddRef() = 0;
+  virtual uint32_t Release() = 0;
+  virtual Result SetCooperativeLevel(void* window, uint32_t flags) = 0;
+  // Input is gathered only between Acquire and Unacquire.
+  virtual Result Acquire() = 0;
+  virtual Result Unacquire() = 0;
+  // Callback for one event index (keyboard 0-3, mouse 0-4); null removes it.
+  virtual Result SetEventCallback(int event, EventCallback callback) = 0;
+  // Keyboard: size 256, a byte per scan code (0x80 = down).
+  // Mouse: size sizeof(MouseState). Runs the callbacks of this poll
+  // before it returns.
+  virtual Result GetState(uint32_t size, void* data) = 0;
 };
 
 class InputSystem {
-public:
-    virtual ~InputSystem() = default;
-    virtual uint32_t AddRef() = 0;
-    virtual uint32_t Release() = 0;
-    virtual Result CreateKeyboard(InputDevice** out) = 0;
-    virtual Result CreateMouse(InputDevice** out) = 0;
+ public:
+  virtual ~InputSystem() = default;
+  virtual uint32_t AddRef() = 0;
+  virtual uint32_t Release() = 0;
+  virtual Result CreateKeyboard(InputDevice** out) = 0;
+  virtual Result CreateMouse(InputDevice** out) = 0;
 };
 
 // The factory. The instance handle is not used.

@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/com/com_object.h"
 #include "platform/d3d8/device.h"
 #include "platform/display/display.h"
 
@@ -17,28 +18,10 @@ bool SameMode(const D3DDISPLAYMODE& a, const D3DDISPLAYMODE& b) {
          a.Format == b.Format;
 }
 
-class Direct3DInterfaceImpl final : public Direct3DInterface {
+class Direct3DInterfaceImpl final
+    : public platform::ComObject<Direct3DInterface, IID_Direct3DInterface> {
  public:
   Direct3DInterfaceImpl() : modes_(platform::ListDisplayModes()) {}
-
-  HRESULT QueryInterface(REFIID iid, void** out) override {
-    if (out == nullptr) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_Direct3DInterface) {
-      *out = static_cast<Direct3DInterface*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-
-  ULONG AddRef() override { return refs_.Add(); }
-
-  ULONG Release() override {
-    const ULONG left = refs_.Drop();
-    if (left == 0) delete this;
-    return left;
-  }
 
   HRESULT Init(HWND, HWND deviceWindow, int, int, void* settingsRecord, int) override {
     if (deviceWindow == nullptr || settingsRecord == nullptr) return E_INVALIDARG;
@@ -97,7 +80,6 @@ class Direct3DInterfaceImpl final : public Direct3DInterface {
     if (device_ != nullptr) device_->Release();
   }
 
-  platform::RefCount refs_;
   std::vector<D3DDISPLAYMODE> modes_;
   IDirect3DDevice8* device_ = nullptr;
 };

@@ -23,13 +23,13 @@ constexpr int kSoundClassMp3Stream = 5;
 
 // The output to share, when the caller already has one open.
 struct DeviceInfo {
-    uint32_t size = sizeof(DeviceInfo);
-    uint32_t reserved0 = 0;
-    uint32_t kind = 2;
-    uint32_t reserved1 = 0;
-    HWND window = nullptr;
-    void* device = nullptr;  // the caller's output device object
-    uint32_t reserved2[5] = {};
+  uint32_t size = sizeof(DeviceInfo);
+  uint32_t reserved0 = 0;
+  uint32_t kind = 2;
+  uint32_t reserved1 = 0;
+  HWND window = nullptr;
+  void* device = nullptr;  // the caller's output device object
+  uint32_t reserved2[5] = {};
 };
 
 constexpr uint32_t kStreamDescKind = 0x201;
@@ -38,14 +38,14 @@ constexpr uint32_t kSourceMemory = 1;
 
 // What to open as a stream: a file path or a memory image.
 struct Mp3StreamDesc {
-    uint32_t kind = kStreamDescKind;
-    const char* path = nullptr;      // file source
-    const void* image = nullptr;     // memory source; copied, so it may go
-    uint64_t imageBytes = 0;         //   away after the call
-    uint32_t blockCount = 4;
-    uint32_t source = kSourceFile;
-    uint32_t channelsHint = 2;
-    uint32_t reserved[3] = {};
+  uint32_t kind = kStreamDescKind;
+  const char* path = nullptr;   // file source
+  const void* image = nullptr;  // memory source; copied, so it may go
+  uint64_t imageBytes = 0;      //   away after the call
+  uint32_t blockCount = 4;
+  uint32_t source = kSourceFile;
+  uint32_t channelsHint = 2;
+  uint32_t reserved[3] = {};
 };
 
 // Stream states reported by GetState.
@@ -55,44 +55,44 @@ constexpr int32_t kStatePlaying = 2;
 
 // One playing MP3. The table order is part of the interface.
 class Mp3Stream {
-public:
-    virtual ErrCode Play() = 0;   // starts, or goes on after Pause
-    virtual ErrCode Pause() = 0;  // holds at the current position
-    virtual ErrCode Stop() = 0;   // silence; the next Play starts over
-    // kStatePlaying until Pause, Stop or the end of the track.
-    virtual ErrCode GetState(int32_t* state) = 0;
-    virtual ErrCode Release() = 0;  // frees the stream; never use it after
-    virtual ErrCode Reserved0() = 0;
-    virtual ErrCode Reserved1() = 0;
-    virtual ErrCode Reserved2() = 0;
-    // Playback rate in samples per second: from 1/100 to 4 times the file's.
-    virtual ErrCode SetFrequency(int32_t samplesPerSecond) = 0;
-    virtual ErrCode GetFrequency(int32_t* samplesPerSecond) = 0;
-    virtual ErrCode SetVolume(float volume) = 0;  // 0..1, clamped
-    virtual ErrCode GetVolume(float* volume) = 0;
+ public:
+  virtual ErrCode Play() = 0;   // starts, or goes on after Pause
+  virtual ErrCode Pause() = 0;  // holds at the current position
+  virtual ErrCode Stop() = 0;   // silence; the next Play starts over
+  // kStatePlaying until Pause, Stop or the end of the track.
+  virtual ErrCode GetState(int32_t* state) = 0;
+  virtual ErrCode Release() = 0;  // frees the stream; never use it after
+  virtual ErrCode Reserved0() = 0;
+  virtual ErrCode Reserved1() = 0;
+  virtual ErrCode Reserved2() = 0;
+  // Playback rate in samples per second: from 1/100 to 4 times the file's.
+  virtual ErrCode SetFrequency(int32_t samplesPerSecond) = 0;
+  virtual ErrCode GetFrequency(int32_t* samplesPerSecond) = 0;
+  virtual ErrCode SetVolume(float volume) = 0;  // 0..1, clamped
+  virtual ErrCode GetVolume(float* volume) = 0;
 
-protected:
-    virtual ~Mp3Stream() = default;
+ protected:
+  virtual ~Mp3Stream() = default;
 };
 
 class Wexlor {
-public:
-    Wexlor();
-    ~Wexlor();
-    Wexlor(const Wexlor&) = delete;
-    Wexlor& operator=(const Wexlor&) = delete;
+ public:
+  Wexlor();
+  ~Wexlor();
+  Wexlor(const Wexlor&) = delete;
+  Wexlor& operator=(const Wexlor&) = delete;
 
-    // Opens the output: deviceType kDeviceOwnOutput, or a caller's device.
-    // Without an audio device the engine plays silently and still succeeds.
-    ErrCode init(int deviceType, int sampleRate, int flags);
-    ErrCode init(const DeviceInfo* device, int sampleRate, int flags);
-    // Opens an MP3 as a stream, stopped. Fails (out stays null) before init,
-    // for another class, a malformed description, a path that is not a
-    // readable regular file, or data in which no MP3 frame decodes.
-    ErrCode getSoundClass(int soundClass, const Mp3StreamDesc* desc, Mp3Stream** out);
+  // Opens the output: deviceType kDeviceOwnOutput, or a caller's device.
+  // Without an audio device the engine plays silently and still succeeds.
+  ErrCode init(int deviceType, int sampleRate, int flags);
+  ErrCode init(const DeviceInfo* device, int sampleRate, int flags);
+  // Opens an MP3 as a stream, stopped. Fails (out stays null) before init,
+  // for another class, a malformed description, a path that is not a
+  // readable regular file, or data in which no MP3 frame decodes.
+  ErrCode getSoundClass(int soundClass, const Mp3StreamDesc* desc, Mp3Stream** out);
 
-private:
-    bool ready_ = false;
+ private:
+  bool ready_ = false;
 };
 
 // Memory images larger than this are refused.

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/com/com_object.h"
 #include "platform/d3d8/d3d8.h"
 #include "platform/d3d8/d3dx8.h"
 #include "platform/d3d8/device.h"
@@ -57,13 +58,10 @@ using LinkPtr = std::shared_ptr<DeviceLink>;
 
 // ---- Resources -----------------------------------------------------------------------
 
-class Texture final : public IDirect3DTexture8 {
+class Texture final : public ComObject<IDirect3DTexture8> {
  public:
   Texture(const LinkPtr& link, UINT width, UINT height, UINT levels, DWORD usage, D3DFORMAT format,
           D3DPOOL pool);
-  HRESULT QueryInterface(REFIID iid, void** out) override;
-  ULONG AddRef() override;
-  ULONG Release() override;
   HRESULT GetDevice(IDirect3DDevice8** out) override;
   DWORD GetLevelCount() override;
   HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override;
@@ -83,7 +81,6 @@ class Texture final : public IDirect3DTexture8 {
 
  private:
   ~Texture();
-  RefCount refs_;
   LinkPtr link_;
   DWORD usage_;
   D3DFORMAT format_;
@@ -91,12 +88,9 @@ class Texture final : public IDirect3DTexture8 {
   std::vector<Level> levels_;
 };
 
-class VertexBuffer final : public IDirect3DVertexBuffer8 {
+class VertexBuffer final : public ComObject<IDirect3DVertexBuffer8> {
  public:
   VertexBuffer(const LinkPtr& link, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool);
-  HRESULT QueryInterface(REFIID iid, void** out) override;
-  ULONG AddRef() override;
-  ULONG Release() override;
   HRESULT GetDevice(IDirect3DDevice8** out) override;
   HRESULT Lock(UINT offset, UINT size, BYTE** data, DWORD flags) override;
   HRESULT Unlock() override;
@@ -105,7 +99,6 @@ class VertexBuffer final : public IDirect3DVertexBuffer8 {
 
  private:
   ~VertexBuffer();
-  RefCount refs_;
   LinkPtr link_;
   DWORD usage_, fvf_;
   D3DPOOL pool_;
@@ -113,12 +106,9 @@ class VertexBuffer final : public IDirect3DVertexBuffer8 {
   bool locked_ = false;
 };
 
-class IndexBuffer final : public IDirect3DIndexBuffer8 {
+class IndexBuffer final : public ComObject<IDirect3DIndexBuffer8> {
  public:
   IndexBuffer(const LinkPtr& link, UINT length, DWORD usage, D3DFORMAT format, D3DPOOL pool);
-  HRESULT QueryInterface(REFIID iid, void** out) override;
-  ULONG AddRef() override;
-  ULONG Release() override;
   HRESULT GetDevice(IDirect3DDevice8** out) override;
   HRESULT Lock(UINT offset, UINT size, BYTE** data, DWORD flags) override;
   HRESULT Unlock() override;
@@ -128,7 +118,6 @@ class IndexBuffer final : public IDirect3DIndexBuffer8 {
 
  private:
   ~IndexBuffer();
-  RefCount refs_;
   LinkPtr link_;
   DWORD usage_;
   D3DFORMAT format_;
@@ -137,18 +126,14 @@ class IndexBuffer final : public IDirect3DIndexBuffer8 {
   bool locked_ = false;
 };
 
-class Surface final : public IDirect3DSurface8 {
+class Surface final : public ComObject<IDirect3DSurface8> {
  public:
   Surface(const LinkPtr& link, const D3DSURFACE_DESC& desc) : link_(link), desc_(desc) {}
-  HRESULT QueryInterface(REFIID iid, void** out) override;
-  ULONG AddRef() override;
-  ULONG Release() override;
   HRESULT GetDevice(IDirect3DDevice8** out) override;
   HRESULT GetDesc(D3DSURFACE_DESC* desc) override;
 
  private:
   ~Surface() = default;
-  RefCount refs_;
   LinkPtr link_;
   D3DSURFACE_DESC desc_;
 };
@@ -198,15 +183,12 @@ struct StateBlock {
 class GlBackend;
 
 // ---- The device -------------------------------------------------------------------------------
-class Device final : public IDirect3DDevice8 {
+class Device final : public ComObject<IDirect3DDevice8> {
  public:
   Device(DisplayWindow* window, const D3DDISPLAYMODE& mode);
   // Sets up GL; false when the context is unusable.
   bool InitGl();
 
-  HRESULT QueryInterface(REFIID iid, void** out) override;
-  ULONG AddRef() override;
-  ULONG Release() override;
 
   HRESULT TestCooperativeLevel() override;
   HRESULT GetDeviceCaps(D3DCAPS8* caps) override;
@@ -275,7 +257,6 @@ class Device final : public IDirect3DDevice8 {
   static void ReleaseMasked(const StateMask& mask, DeviceState* state);
   void ReleaseState();
 
-  RefCount refs_;
   DisplayWindow* window_;
   D3DDISPLAYMODE mode_;
   LinkPtr link_;

@@ -141,25 +141,6 @@ void Device::ReleaseState() {
 
 // ---- IUnknown ------------------------------------------------------------------------------
 
-HRESULT Device::QueryInterface(REFIID iid, void** out) {
-  if (out == nullptr) return E_POINTER;
-  if (iid == IID_IUnknown) {
-    *out = static_cast<IUnknown*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *out = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG Device::AddRef() { return refs_.Add(); }
-
-ULONG Device::Release() {
-  const ULONG left = refs_.Drop();
-  if (left == 0) delete this;
-  return left;
-}
-
 // ---- Device queries --------------------------------------------------------------------------
 
 HRESULT Device::TestCooperativeLevel() {

@@ -83,25 +83,6 @@ Texture::~Texture() {
   g_liveTextures.fetch_sub(1, std::memory_order_relaxed);
 }
 
-HRESULT Texture::QueryInterface(REFIID iid, void** out) {
-  if (out == nullptr) return E_POINTER;
-  if (iid == IID_IUnknown) {
-    *out = static_cast<IUnknown*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *out = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG Texture::AddRef() { return refs_.Add(); }
-
-ULONG Texture::Release() {
-  const ULONG left = refs_.Drop();
-  if (left == 0) delete this;
-  return left;
-}
-
 HRESULT Texture::GetDevice(IDirect3DDevice8** out) { return LinkedDevice(link_, out); }
 
 DWORD Texture::GetLevelCount() { return static_cast<DWORD>(levels_.size()); }
@@ -153,25 +134,6 @@ VertexBuffer::VertexBuffer(const LinkPtr& link, UINT length, DWORD usage, DWORD 
 
 VertexBuffer::~VertexBuffer() = default;
 
-HRESULT VertexBuffer::QueryInterface(REFIID iid, void** out) {
-  if (out == nullptr) return E_POINTER;
-  if (iid == IID_IUnknown) {
-    *out = static_cast<IUnknown*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *out = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG VertexBuffer::AddRef() { return refs_.Add(); }
-
-ULONG VertexBuffer::Release() {
-  const ULONG left = refs_.Drop();
-  if (left == 0) delete this;
-  return left;
-}
-
 HRESULT VertexBuffer::GetDevice(IDirect3DDevice8** out) { return LinkedDevice(link_, out); }
 
 HRESULT VertexBuffer::Lock(UINT offset, UINT size, BYTE** data, DWORD) {
@@ -207,25 +169,6 @@ IndexBuffer::IndexBuffer(const LinkPtr& link, UINT length, DWORD usage, D3DFORMA
 
 IndexBuffer::~IndexBuffer() = default;
 
-HRESULT IndexBuffer::QueryInterface(REFIID iid, void** out) {
-  if (out == nullptr) return E_POINTER;
-  if (iid == IID_IUnknown) {
-    *out = static_cast<IUnknown*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *out = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG IndexBuffer::AddRef() { return refs_.Add(); }
-
-ULONG IndexBuffer::Release() {
-  const ULONG left = refs_.Drop();
-  if (left == 0) delete this;
-  return left;
-}
-
 HRESULT IndexBuffer::GetDevice(IDirect3DDevice8** out) { return LinkedDevice(link_, out); }
 
 HRESULT IndexBuffer::Lock(UINT offset, UINT size, BYTE** data, DWORD) {
@@ -253,25 +196,6 @@ HRESULT IndexBuffer::GetDesc(D3DINDEXBUFFER_DESC* desc) {
 }
 
 // ---- Surface --------------------------------------------------------------------------------
-
-HRESULT Surface::QueryInterface(REFIID iid, void** out) {
-  if (out == nullptr) return E_POINTER;
-  if (iid == IID_IUnknown) {
-    *out = static_cast<IUnknown*>(this);
-    AddRef();
-    return S_OK;
-  }
-  *out = nullptr;
-  return E_NOINTERFACE;
-}
-
-ULONG Surface::AddRef() { return refs_.Add(); }
-
-ULONG Surface::Release() {
-  const ULONG left = refs_.Drop();
-  if (left == 0) delete this;
-  return left;
-}
 
 HRESULT Surface::GetDevice(IDirect3DDevice8** out) { return LinkedDevice(link_, out); }
 

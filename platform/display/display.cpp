@@ -32,6 +32,17 @@ D3DFORMAT FormatOfPixels(Uint32 format) {
 
 }  // namespace
 
+bool HasVisibleDisplay(std::string* reason) {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr) return true;
+  const std::string name = driver;
+  if (name != "offscreen" && name != "dummy") return true;
+  const char* requested = std::getenv("SDL_VIDEODRIVER");
+  if (requested != nullptr && name == requested) return true;
+  if (reason != nullptr) *reason = "no display found (is DISPLAY set?)";
+  return false;
+}
+
 bool RequestedWindowSize(int* width, int* height) {
   const char* text = std::getenv("TARNVIK_WINDOW");
   if (text == nullptr) return false;

@@ -35,6 +35,12 @@ void* NativeWindow(DisplayWindow* window);
 void MakeCurrent(DisplayWindow* window);
 void SwapBuffers(DisplayWindow* window);
 
+// SDL falls back to an invisible off-screen driver when there is no
+// display; a player would see nothing, so that counts as no display unless
+// that driver was asked for (SDL_VIDEODRIVER). false with the reason.
+// Call after CreateMainWindow.
+bool HasVisibleDisplay(std::string* reason);
+
 // The desktop mode: the full-screen size, or the TARNVIK_WINDOW size.
 D3DDISPLAYMODE DesktopMode();
 // The modes offered to the player: the display's modes when full screen

@@ -12,17 +12,18 @@
 
 namespace platform {
 
-constexpr uint32_t kAttrReadOnly = 0x01;   // no write permission for the owner
-constexpr uint32_t kAttrHidden = 0x02;     // name starts with '.'
-constexpr uint32_t kAttrSystem = 0x04;     // neither a regular file nor a folder (FIFO, device, socket)
+constexpr uint32_t kAttrReadOnly = 0x01;  // no write permission for the owner
+constexpr uint32_t kAttrHidden = 0x02;    // name starts with '.'
+constexpr uint32_t kAttrSystem =
+    0x04;  // neither a regular file nor a folder (FIFO, device, socket)
 constexpr uint32_t kAttrDirectory = 0x10;
-constexpr uint32_t kAttrArchive = 0x20;    // a regular file
-constexpr uint32_t kAttrLink = 0x400;      // a symbolic link: never walked into, so no loops
+constexpr uint32_t kAttrArchive = 0x20;  // a regular file
+constexpr uint32_t kAttrLink = 0x400;    // a symbolic link: never walked into, so no loops
 
 struct FolderEntry {
-    std::string name;
-    uint32_t attributes = 0;
-    uint64_t size = 0;  // bytes of a regular file, else 0
+  std::string name;
+  uint32_t attributes = 0;
+  uint64_t size = 0;  // bytes of a regular file, else 0
 };
 
 // Lists `folder` (a name as the program spells it, see paths.h) for names
@@ -31,14 +32,14 @@ struct FolderEntry {
 // other than "/" includes "." and ".."; "/" includes neither. Entries come in
 // the order the file system gives. At most maxEntries are returned. False
 // when the folder cannot be read (missing, not a folder, no permission).
-bool ListFolder(std::string_view folder, std::string_view pattern, std::vector<FolderEntry>* entries,
-                size_t maxEntries = 4096);
+bool ListFolder(std::string_view folder, std::string_view pattern,
+                std::vector<FolderEntry>* entries, size_t maxEntries = 4096);
 
 enum class DriveKind { Removable = 0, Fixed = 1, CdRom = 2 };
 
 struct Drive {
-    std::string root;  // "/home/ann", "/": no trailing '/' except the root
-    DriveKind kind = DriveKind::Fixed;
+  std::string root;  // "/home/ann", "/": no trailing '/' except the root
+  DriveKind kind = DriveKind::Fixed;
 };
 
 // The file dialogs' drives: the user's home folder (first, so it is where

@@ -15,9 +15,9 @@ namespace platform {
 constexpr int kNoSocket = -1;
 
 struct SocketAddress {
-    uint32_t ip = 0;  // host order; 0 = any
-    uint16_t port = 0;
-    bool operator==(const SocketAddress&) const = default;
+  uint32_t ip = 0;  // host order; 0 = any
+  uint16_t port = 0;
+  bool operator==(const SocketAddress&) const = default;
 };
 
 // A new UDP socket, or kNoSocket.

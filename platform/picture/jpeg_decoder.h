@@ -12,16 +12,16 @@
 namespace platform {
 
 struct JpegPicture {
-    int width = 0;
-    int height = 0;
-    int channels = 0;             // 1 grey or 3 red, green, blue
-    std::vector<uint8_t> pixels;  // rows top first, width x channels bytes each, not padded
+  int width = 0;
+  int height = 0;
+  int channels = 0;             // 1 grey or 3 red, green, blue
+  std::vector<uint8_t> pixels;  // rows top first, width x channels bytes each, not padded
 };
 
 struct JpegLimits {
-    int maxSide = 8192;        // longest side accepted after scaling
-    bool scaleDown = false;    // halve (up to 1/8) while a side is above maxSide
-    int maxRawSide = 8192;     // longest side of the file's own picture
+  int maxSide = 8192;      // longest side accepted after scaling
+  bool scaleDown = false;  // halve (up to 1/8) while a side is above maxSide
+  int maxRawSide = 8192;   // longest side of the file's own picture
 };
 
 // Only the picture's size and channel count, without decoding it.

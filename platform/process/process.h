@@ -9,7 +9,7 @@
 namespace platform {
 
 struct Process {
-    int pid = -1;  // -1: not running (never started, or already waited for)
+  int pid = -1;  // -1: not running (never started, or already waited for)
 };
 
 // Starts `program` with the arguments after it (argv[0] is the program's

@@ -17,16 +17,16 @@
 namespace platform::audio {
 
 struct Vec3 {
-    float x = 0, y = 0, z = 0;
+  float x = 0, y = 0, z = 0;
 };
 
 // Interleaved signed 16-bit or unsigned 8-bit PCM, one or two channels.
 struct PcmFormat {
-    int channels = 1;
-    int bitsPerSample = 16;
-    int sampleRate = 22050;
-    int BlockBytes() const { return channels * bitsPerSample / 8; }
-    bool Valid() const;
+  int channels = 1;
+  int bitsPerSample = 16;
+  int sampleRate = 22050;
+  int BlockBytes() const { return channels * bitsPerSample / 8; }
+  bool Valid() const;
 };
 
 // ---- Device ---------------------------------------------------------------
@@ -66,75 +66,75 @@ const PcmFormat& ClipFormat(const Clip& clip);
 // Halt keeps the cursor where it is; Play goes on from the cursor. A voice
 // that reaches the end without looping stops with its cursor at 0.
 class Voice {
-public:
-    explicit Voice(std::shared_ptr<const Clip> clip);
-    ~Voice();
-    Voice(const Voice&) = delete;
-    Voice& operator=(const Voice&) = delete;
+ public:
+  explicit Voice(std::shared_ptr<const Clip> clip);
+  ~Voice();
+  Voice(const Voice&) = delete;
+  Voice& operator=(const Voice&) = delete;
 
-    void Play(bool loop);
-    void Halt();
-    bool Playing();
-    uint64_t Cursor();            // bytes from the start of the clip
-    void SetCursor(uint64_t bytes);  // clamped to the clip, whole frames
-    void SetGain(float gain);
-    void SetPitch(float ratio);   // 1 = the clip's own rate; > 0
-    float Pitch();
-    // Off: the clip plays as it is, centred on the listener. On: placed at
-    // its position, with distance attenuation and Doppler.
-    void SetSpatial(bool on);
-    void SetPosition(const Vec3& position);
-    void SetVelocity(const Vec3& velocity);
-    void SetDistances(float minimum, float maximum);
-    void SetRolloff(float factor);
-    const std::shared_ptr<const Clip>& GetClip() const { return clip_; }
+  void Play(bool loop);
+  void Halt();
+  bool Playing();
+  uint64_t Cursor();               // bytes from the start of the clip
+  void SetCursor(uint64_t bytes);  // clamped to the clip, whole frames
+  void SetGain(float gain);
+  void SetPitch(float ratio);  // 1 = the clip's own rate; > 0
+  float Pitch();
+  // Off: the clip plays as it is, centred on the listener. On: placed at
+  // its position, with distance attenuation and Doppler.
+  void SetSpatial(bool on);
+  void SetPosition(const Vec3& position);
+  void SetVelocity(const Vec3& velocity);
+  void SetDistances(float minimum, float maximum);
+  void SetRolloff(float factor);
+  const std::shared_ptr<const Clip>& GetClip() const { return clip_; }
 
-private:
-    struct Silent;
-    void UpdateSilent();
+ private:
+  struct Silent;
+  void UpdateSilent();
 
-    std::shared_ptr<const Clip> clip_;
-    std::mutex mutex_;
-    unsigned source_ = 0;
-    uint64_t pendingCursor_ = 0;
-    bool spatial_ = false;
-    Vec3 position_;
-    std::unique_ptr<Silent> silent_;
+  std::shared_ptr<const Clip> clip_;
+  std::mutex mutex_;
+  unsigned source_ = 0;
+  uint64_t pendingCursor_ = 0;
+  bool spatial_ = false;
+  Vec3 position_;
+  std::unique_ptr<Silent> silent_;
 };
 
 // ---- Stream: PCM blocks queued one after another ----------------------------
 // The producer queues blocks and reclaims played ones; a stream that runs
 // out of blocks stops by itself (Playing turns false).
 class Stream {
-public:
-    explicit Stream(const PcmFormat& format);
-    ~Stream();
-    Stream(const Stream&) = delete;
-    Stream& operator=(const Stream&) = delete;
+ public:
+  explicit Stream(const PcmFormat& format);
+  ~Stream();
+  Stream(const Stream&) = delete;
+  Stream& operator=(const Stream&) = delete;
 
-    const PcmFormat& Format() const { return format_; }
-    // Appends a block of whole frames; false for an empty or partial block.
-    bool Queue(const uint8_t* bytes, size_t size);
-    // Blocks queued and not yet played.
-    int Pending();
-    // Drops the blocks that have been played; returns how many.
-    int Reclaim();
-    void Play();   // starts, or goes on after Pause or after running dry
-    void Pause();
-    void Stop();   // silence at once, every queued block dropped
-    bool Playing();
-    void SetGain(float gain);
-    void SetPitch(float ratio);
+  const PcmFormat& Format() const { return format_; }
+  // Appends a block of whole frames; false for an empty or partial block.
+  bool Queue(const uint8_t* bytes, size_t size);
+  // Blocks queued and not yet played.
+  int Pending();
+  // Drops the blocks that have been played; returns how many.
+  int Reclaim();
+  void Play();  // starts, or goes on after Pause or after running dry
+  void Pause();
+  void Stop();  // silence at once, every queued block dropped
+  bool Playing();
+  void SetGain(float gain);
+  void SetPitch(float ratio);
 
-private:
-    struct Silent;
-    void UpdateSilent();
+ private:
+  struct Silent;
+  void UpdateSilent();
 
-    PcmFormat format_;
-    std::mutex mutex_;
-    unsigned source_ = 0;
-    std::vector<unsigned> freeBuffers_;
-    std::unique_ptr<Silent> silent_;
+  PcmFormat format_;
+  std::mutex mutex_;
+  unsigned source_ = 0;
+  std::vector<unsigned> freeBuffers_;
+  std::unique_ptr<Silent> silent_;
 };
 
 }  // namespace platform::audio

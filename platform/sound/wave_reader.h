@@ -12,18 +12,18 @@ namespace platform {
 
 // The "fmt " chunk: the 16 PCM bytes and, for other tags, the extra bytes.
 struct WaveFormat {
-    uint16_t tag = 0;  // 1 = PCM
-    uint16_t channels = 0;
-    uint32_t samplesPerSec = 0;
-    uint32_t avgBytesPerSec = 0;
-    uint16_t blockAlign = 0;
-    uint16_t bitsPerSample = 0;
-    std::vector<uint8_t> extra;
+  uint16_t tag = 0;  // 1 = PCM
+  uint16_t channels = 0;
+  uint32_t samplesPerSec = 0;
+  uint32_t avgBytesPerSec = 0;
+  uint16_t blockAlign = 0;
+  uint16_t bitsPerSample = 0;
+  std::vector<uint8_t> extra;
 };
 
 struct WaveImage {
-    WaveFormat format;
-    std::vector<uint8_t> samples;  // whole sample frames only
+  WaveFormat format;
+  std::vector<uint8_t> samples;  // whole sample frames only
 };
 
 // Files larger than this are refused before they are read.

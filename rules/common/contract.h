@@ -7,6 +7,8 @@
 // trusted as the game program supplies them.
 
 #include <cstdint>
+#include <iterator>
+#include <tuple>
 
 #include "rules/common/records.h"
 
@@ -111,7 +113,7 @@ constexpr int kGameNameBytes = 256;
 // One loaded module. Copies handed out by the loader carry a null module,
 // so they never unload it. Holds pointers: never written raw to a file.
 struct RulePlugin {
-  void* module = nullptr;  // dlopen handle; null in copies
+  void* module = nullptr;  // library handle; null in copies
   int loaded = 0;          // 1 when the module was loaded
   GameGetVersionFn Game_GetVersion = nullptr;
   GameGetGameNameFn Game_GetGameName = nullptr;
@@ -130,5 +132,16 @@ struct RulePlugin {
   GameRecalcFn Game_Recalc = nullptr;
   GameIsEndFn Game_IsEnd = nullptr;
 };
+
+// The RulePlugin slot of each name in kExportNames, in the same order: the
+// loader binds kExportNames[i] into slot i.
+inline constexpr auto kExportSlots = std::make_tuple(
+    &RulePlugin::Game_GetVersion, &RulePlugin::Game_GetGameName, &RulePlugin::Game_GetGameType,
+    &RulePlugin::Game_GetRadius, &RulePlugin::Game_GetTypeShar, &RulePlugin::Game_GetCountShar,
+    &RulePlugin::Game_GetTables, &RulePlugin::Game_GetOchkFol, &RulePlugin::Game_StartPos,
+    &RulePlugin::Game_GetBall, &RulePlugin::Game_SetPosBitok, &RulePlugin::Game_IsTab,
+    &RulePlugin::Game_IsChooseSharLusa, &RulePlugin::Game_GetDir, &RulePlugin::Game_Recalc,
+    &RulePlugin::Game_IsEnd);
+static_assert(std::tuple_size_v<decltype(kExportSlots)> == std::size(kExportNames));
 
 }  // namespace rules

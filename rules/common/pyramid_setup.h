@@ -20,12 +20,12 @@ void RackPyramid(const TableGeometry& table, RuleBallRecord* balls);
 
 // Game_StartPos of the Moscow and Russian games: the loser of the last
 // frame breaks from the near house; a deciding frame's breaker is drawn.
-int RackRussianFrame(const TableGeometry& table, RuleBallRecord* balls, MatchState& match, int32_t& inHandMode,
-                     int32_t random);
+int RackRussianFrame(const TableGeometry& table, RuleBallRecord* balls, MatchState& match,
+                     int32_t& inHandMode, int32_t random);
 
 // Game_SetPosBitok of the Moscow and Russian games: the cue ball in the near
 // house (InHandZone 1) or the far one (2).
-Vec3 PlaceRussianCueBall(RuleBallRecord* balls, const TableGeometry& table, MatchState& match, float dx, float dz,
-                         int32_t random);
+Vec3 PlaceRussianCueBall(RuleBallRecord* balls, const TableGeometry& table, MatchState& match,
+                         float dx, float dz, int32_t random);
 
 }  // namespace rules::pyramid

@@ -20,6 +20,7 @@ int32_t PoolStrokeFoul(const RuleBallRecord* before, const RuleBallRecord* after
 // The shooter's nominated object ball (1..lastObject) lies in the nominated
 // pocket. A nomination outside the object balls, or a ball still on the
 // table, is no called pot.
-bool CalledPotMade(const RuleBallRecord* after, const MatchState& match, int shooter, int lastObject);
+bool CalledPotMade(const RuleBallRecord* after, const MatchState& match, int shooter,
+                   int lastObject);
 
 }  // namespace rules

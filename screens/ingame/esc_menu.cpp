@@ -3,11 +3,7 @@
 #include "core/settings_tree.h"
 #include "outside/lumetra/lumetra.h"
 #include "sound/qvsound/make_sound.h"
-#if __has_include("core/globals.h")
 #include "core/globals.h"
-#else
-#include "core/app.h"
-#endif
 #if __has_include("screens/ingame/exit_to_windows_menu.h")
 #include "screens/ingame/exit_to_windows_menu.h"
 #else

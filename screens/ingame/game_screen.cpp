@@ -6,11 +6,7 @@
 
 #include "core/settings_tree.h"
 #include "platform/d3d8/d3dx8.h"
-#if __has_include("core/globals.h")
 #include "core/globals.h"
-#else
-#include "core/app.h"
-#endif
 
 namespace screens {
 namespace {

@@ -5,11 +5,7 @@
 #include "core/settings_tree.h"
 #include "outside/lumetra/lumetra.h"
 #include "sound/qvsound/make_sound.h"
-#if __has_include("core/globals.h")
 #include "core/globals.h"
-#else
-#include "core/app.h"
-#endif
 
 namespace screens {
 namespace {

@@ -7,11 +7,7 @@
 #include "core/input_state.h"
 #include "core/settings_tree.h"
 #include "outside/lumetra/lumetra.h"
-#if __has_include("core/globals.h")
 #include "core/globals.h"
-#else
-#include "core/app.h"
-#endif
 
 namespace screens {
 namespace {

@@ -17,39 +17,40 @@ namespace sound {
 // Sound object" when the object cannot be made. False (the object stays in
 // `member`, silent) when it cannot be opened or the file cannot be loaded.
 inline bool MakeSoundObject(ISoundObject*& member, const char* path, HWND window) {
-    if (member != nullptr) {
-        member->Release();
-        member = nullptr;
-    }
-    IClassFactory* factory = nullptr;
-    if (FAILED(m_GetClassObject(CLSID_SoundObject, IID_IClassFactory,
-                                reinterpret_cast<void**>(&factory)))) {
-        throw "Can't init com object";
-    }
-    IUnknown* unknown = nullptr;
-    const HRESULT created =
-        factory->CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(&unknown));
-    factory->Release();
-    if (FAILED(created)) throw "Can't create IUnknown object";
-    const HRESULT queried = unknown->QueryInterface(IID_ISoundObject, reinterpret_cast<void**>(&member));
-    unknown->Release();
-    if (FAILED(queried)) throw "Can't create Sound object";
-    if (FAILED(member->Init(window))) return false;
-    return SUCCEEDED(member->Load(path));
+  if (member != nullptr) {
+    member->Release();
+    member = nullptr;
+  }
+  IClassFactory* factory = nullptr;
+  if (FAILED(m_GetClassObject(CLSID_SoundObject, IID_IClassFactory,
+                              reinterpret_cast<void**>(&factory)))) {
+    throw "Can't init com object";
+  }
+  IUnknown* unknown = nullptr;
+  const HRESULT created =
+      factory->CreateInstance(nullptr, IID_IUnknown, reinterpret_cast<void**>(&unknown));
+  factory->Release();
+  if (FAILED(created)) throw "Can't create IUnknown object";
+  const HRESULT queried =
+      unknown->QueryInterface(IID_ISoundObject, reinterpret_cast<void**>(&member));
+  unknown->Release();
+  if (FAILED(queried)) throw "Can't create Sound object";
+  if (FAILED(member->Init(window))) return false;
+  return SUCCEEDED(member->Load(path));
 }
 
 // Plays the sound at `volume` (hundredths of a decibel) when soundOn is set.
 inline void PlaySoundObject(ISoundObject* sound, int soundOn, LONG volume) {
-    if (sound == nullptr || soundOn == 0) return;
-    sound->SetVolume(volume);
-    sound->Play();
+  if (sound == nullptr || soundOn == 0) return;
+  sound->SetVolume(volume);
+  sound->Play();
 }
 
 inline void ReleaseSoundObject(ISoundObject*& member) {
-    if (member != nullptr) {
-        member->Release();
-        member = nullptr;
-    }
+  if (member != nullptr) {
+    member->Release();
+    member = nullptr;
+  }
 }
 
 }  // namespace sound

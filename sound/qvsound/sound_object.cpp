@@ -23,129 +23,129 @@ std::atomic<int32_t> liveFactories{0};
 constexpr size_t kMaxPathBytes = 134;
 
 class SoundObject final : public ISoundObject {
-public:
-    SoundObject() { liveObjects++; }
-    ~SoundObject() override { liveObjects--; }
+ public:
+  SoundObject() { liveObjects++; }
+  ~SoundObject() override { liveObjects--; }
 
-    HRESULT QueryInterface(REFIID iid, void** out) override {
-        if (out == nullptr) return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_ISoundObject) {
-            *out = static_cast<ISoundObject*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
+  HRESULT QueryInterface(REFIID iid, void** out) override {
+    if (out == nullptr) return E_POINTER;
+    if (iid == IID_IUnknown || iid == IID_ISoundObject) {
+      *out = static_cast<ISoundObject*>(this);
+      AddRef();
+      return S_OK;
     }
-    ULONG AddRef() override { return refs_.Add(); }
-    ULONG Release() override {
-        const ULONG left = refs_.Drop();
-        if (left == 0) delete this;
-        return left;
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return refs_.Add(); }
+  ULONG Release() override {
+    const ULONG left = refs_.Drop();
+    if (left == 0) delete this;
+    return left;
+  }
+
+  HRESULT Init(HWND) override {
+    platform::audio::Open();
+    initialised_ = true;
+    return S_OK;
+  }
+
+  HRESULT Load(const char* path) override {
+    if (!initialised_ || path == nullptr || std::strlen(path) > kMaxPathBytes) return E_FAIL;
+    platform::WaveImage image;
+    if (!platform::ReadWaveFile(platform::ResolvePath(path), &image)) return E_FAIL;
+    const platform::audio::PcmFormat format{image.format.channels, image.format.bitsPerSample,
+                                            static_cast<int>(image.format.samplesPerSec)};
+    auto clip = platform::audio::MakeClip(format, image.samples.data(), image.samples.size());
+    if (!clip) return E_FAIL;
+    auto voice = std::make_unique<platform::audio::Voice>(std::move(clip));
+    voice->SetGain(gain_);
+    voice_ = std::move(voice);
+    return S_OK;
+  }
+
+  HRESULT SetMuted(BOOL muted) override {
+    muted_ = muted;
+    return S_OK;
+  }
+
+  HRESULT Play() override {
+    if (muted_ || !voice_) return S_OK;
+    voice_->Halt();
+    voice_->SetCursor(0);
+    voice_->Play(false);
+    return S_OK;
+  }
+
+  HRESULT SetVolume(LONG hundredthsDb) override {
+    gain_ = platform::audio::GainFromHundredthsDb(hundredthsDb);
+    if (voice_) voice_->SetGain(gain_);
+    return S_OK;
+  }
+
+  HRESULT IsPlaying() override { return voice_ && voice_->Playing() ? S_OK : S_FALSE; }
+
+  HRESULT Stop() override {
+    if (voice_) {
+      voice_->Halt();
+      voice_->SetCursor(0);
     }
+    return S_OK;
+  }
 
-    HRESULT Init(HWND) override {
-        platform::audio::Open();
-        initialised_ = true;
-        return S_OK;
-    }
-
-    HRESULT Load(const char* path) override {
-        if (!initialised_ || path == nullptr || std::strlen(path) > kMaxPathBytes) return E_FAIL;
-        platform::WaveImage image;
-        if (!platform::ReadWaveFile(platform::ResolvePath(path), &image)) return E_FAIL;
-        const platform::audio::PcmFormat format{image.format.channels, image.format.bitsPerSample,
-                                                static_cast<int>(image.format.samplesPerSec)};
-        auto clip = platform::audio::MakeClip(format, image.samples.data(), image.samples.size());
-        if (!clip) return E_FAIL;
-        auto voice = std::make_unique<platform::audio::Voice>(std::move(clip));
-        voice->SetGain(gain_);
-        voice_ = std::move(voice);
-        return S_OK;
-    }
-
-    HRESULT SetMuted(BOOL muted) override {
-        muted_ = muted;
-        return S_OK;
-    }
-
-    HRESULT Play() override {
-        if (muted_ || !voice_) return S_OK;
-        voice_->Halt();
-        voice_->SetCursor(0);
-        voice_->Play(false);
-        return S_OK;
-    }
-
-    HRESULT SetVolume(LONG hundredthsDb) override {
-        gain_ = platform::audio::GainFromHundredthsDb(hundredthsDb);
-        if (voice_) voice_->SetGain(gain_);
-        return S_OK;
-    }
-
-    HRESULT IsPlaying() override { return voice_ && voice_->Playing() ? S_OK : S_FALSE; }
-
-    HRESULT Stop() override {
-        if (voice_) {
-            voice_->Halt();
-            voice_->SetCursor(0);
-        }
-        return S_OK;
-    }
-
-private:
-    platform::RefCount refs_{0};
-    bool initialised_ = false;
-    BOOL muted_ = 0;
-    float gain_ = 1.0f;
-    std::unique_ptr<platform::audio::Voice> voice_;
+ private:
+  platform::RefCount refs_{0};
+  bool initialised_ = false;
+  BOOL muted_ = 0;
+  float gain_ = 1.0f;
+  std::unique_ptr<platform::audio::Voice> voice_;
 };
 
 class SoundObjectFactory final : public IClassFactory {
-public:
-    SoundObjectFactory() { liveFactories++; }
-    ~SoundObjectFactory() override { liveFactories--; }
+ public:
+  SoundObjectFactory() { liveFactories++; }
+  ~SoundObjectFactory() override { liveFactories--; }
 
-    HRESULT QueryInterface(REFIID iid, void** out) override {
-        if (out == nullptr) return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IClassFactory) {
-            *out = static_cast<IClassFactory*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *out = nullptr;
-        return E_NOINTERFACE;
+  HRESULT QueryInterface(REFIID iid, void** out) override {
+    if (out == nullptr) return E_POINTER;
+    if (iid == IID_IUnknown || iid == IID_IClassFactory) {
+      *out = static_cast<IClassFactory*>(this);
+      AddRef();
+      return S_OK;
     }
-    ULONG AddRef() override { return refs_.Add(); }
-    ULONG Release() override {
-        const ULONG left = refs_.Drop();
-        if (left == 0) delete this;
-        return left;
-    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG AddRef() override { return refs_.Add(); }
+  ULONG Release() override {
+    const ULONG left = refs_.Drop();
+    if (left == 0) delete this;
+    return left;
+  }
 
-    // The outer object is not looked at: no aggregation, and no refusal.
-    HRESULT CreateInstance(IUnknown*, REFIID iid, void** out) override {
-        if (out == nullptr) return E_POINTER;
-        *out = nullptr;
-        auto* object = new (std::nothrow) SoundObject();
-        if (object == nullptr) return E_OUTOFMEMORY;
-        object->AddRef();
-        const HRESULT hr = object->QueryInterface(iid, out);
-        object->Release();
-        return hr;
-    }
+  // The outer object is not looked at: no aggregation, and no refusal.
+  HRESULT CreateInstance(IUnknown*, REFIID iid, void** out) override {
+    if (out == nullptr) return E_POINTER;
+    *out = nullptr;
+    auto* object = new (std::nothrow) SoundObject();
+    if (object == nullptr) return E_OUTOFMEMORY;
+    object->AddRef();
+    const HRESULT hr = object->QueryInterface(iid, out);
+    object->Release();
+    return hr;
+  }
 
-    HRESULT LockServer(BOOL lock) override {
-        if (lock) {
-            serverLocks++;
-        } else {
-            serverLocks--;
-        }
-        return S_OK;
+  HRESULT LockServer(BOOL lock) override {
+    if (lock) {
+      serverLocks++;
+    } else {
+      serverLocks--;
     }
+    return S_OK;
+  }
 
-private:
-    platform::RefCount refs_{0};
+ private:
+  platform::RefCount refs_{0};
 };
 
 }  // namespace
@@ -157,12 +157,12 @@ int32_t LiveFactories() { return liveFactories.load(); }
 }  // namespace qvsound
 
 extern "C" HRESULT m_GetClassObject(REFCLSID clsid, REFIID iid, void** out) {
-    if (clsid != CLSID_SoundObject) return E_FAIL;
-    if (out == nullptr) return E_POINTER;
-    auto* factory = new (std::nothrow) qvsound::SoundObjectFactory();
-    if (factory == nullptr) return E_OUTOFMEMORY;
-    factory->AddRef();
-    const HRESULT hr = factory->QueryInterface(iid, out);
-    factory->Release();
-    return hr;
+  if (clsid != CLSID_SoundObject) return E_FAIL;
+  if (out == nullptr) return E_POINTER;
+  auto* factory = new (std::nothrow) qvsound::SoundObjectFactory();
+  if (factory == nullptr) return E_OUTOFMEMORY;
+  factory->AddRef();
+  const HRESULT hr = factory->QueryInterface(iid, out);
+  factory->Release();
+  return hr;
 }

@@ -12,35 +12,35 @@
 namespace sonex {
 
 struct LibraryState {
-    HWND window = nullptr;
-    std::shared_ptr<OutputDevice> device;
-    bool primary = false;   // the primary buffer (global volume)
-    bool listener = false;  // the 3D listener
+  HWND window = nullptr;
+  std::shared_ptr<OutputDevice> device;
+  bool primary = false;   // the primary buffer (global volume)
+  bool listener = false;  // the 3D listener
 };
 
 LibraryState& State();
 
 // Pointers handed out and not yet deleted. Contains answers false for null.
 class HandleSet {
-public:
-    void Add(const void* p) {
-        std::lock_guard lock(mutex_);
-        live_.insert(p);
-    }
-    // True when p was live; it is not any more.
-    bool Remove(const void* p) {
-        std::lock_guard lock(mutex_);
-        return live_.erase(p) == 1;
-    }
-    bool Contains(const void* p) {
-        if (p == nullptr) return false;
-        std::lock_guard lock(mutex_);
-        return live_.count(p) == 1;
-    }
+ public:
+  void Add(const void* p) {
+    std::lock_guard lock(mutex_);
+    live_.insert(p);
+  }
+  // True when p was live; it is not any more.
+  bool Remove(const void* p) {
+    std::lock_guard lock(mutex_);
+    return live_.erase(p) == 1;
+  }
+  bool Contains(const void* p) {
+    if (p == nullptr) return false;
+    std::lock_guard lock(mutex_);
+    return live_.count(p) == 1;
+  }
 
-private:
-    std::mutex mutex_;
-    std::set<const void*> live_;
+ private:
+  std::mutex mutex_;
+  std::set<const void*> live_;
 };
 
 HandleSet& LiveSounds();

@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <iterator>
 #include <utility>
@@ -13,109 +13,109 @@
 namespace {
 
 SDL_Event Key(Uint32 type, SDL_Scancode code, bool repeat = false) {
-    SDL_Event e;
-    std::memset(&e, 0, sizeof e);
-    e.type = type;
-    e.key.keysym.scancode = code;
-    e.key.repeat = repeat ? 1 : 0;
-    return e;
+  SDL_Event e;
+  std::memset(&e, 0, sizeof e);
+  e.type = type;
+  e.key.keysym.scancode = code;
+  e.key.repeat = repeat ? 1 : 0;
+  return e;
 }
 
 SDL_Event Button(Uint32 type, Uint8 button, Uint8 clicks = 1) {
-    SDL_Event e;
-    std::memset(&e, 0, sizeof e);
-    e.type = type;
-    e.button.button = button;
-    e.button.clicks = clicks;
-    return e;
+  SDL_Event e;
+  std::memset(&e, 0, sizeof e);
+  e.type = type;
+  e.button.button = button;
+  e.button.clicks = clicks;
+  return e;
 }
 
 SDL_Event Motion(int x, int y, int xrel, int yrel) {
-    SDL_Event e;
-    std::memset(&e, 0, sizeof e);
-    e.type = SDL_MOUSEMOTION;
-    e.motion.x = x;
-    e.motion.y = y;
-    e.motion.xrel = xrel;
-    e.motion.yrel = yrel;
-    return e;
+  SDL_Event e;
+  std::memset(&e, 0, sizeof e);
+  e.type = SDL_MOUSEMOTION;
+  e.motion.x = x;
+  e.motion.y = y;
+  e.motion.xrel = xrel;
+  e.motion.yrel = yrel;
+  return e;
 }
 
 SDL_Event Wheel(int y) {
-    SDL_Event e;
-    std::memset(&e, 0, sizeof e);
-    e.type = SDL_MOUSEWHEEL;
-    e.wheel.y = y;
-    e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
-    return e;
+  SDL_Event e;
+  std::memset(&e, 0, sizeof e);
+  e.type = SDL_MOUSEWHEEL;
+  e.wheel.y = y;
+  e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+  return e;
 }
 
 std::vector<int> ListOf(const uint8_t* list) {
-    std::vector<int> codes;
-    for (int i = 0; i < core::kKeyListSize && list[i]; ++i) {
-        codes.push_back(list[i]);
-    }
-    return codes;
+  std::vector<int> codes;
+  for (int i = 0; i < core::kKeyListSize && list[i]; ++i) {
+    codes.push_back(list[i]);
+  }
+  return codes;
 }
 
 // The program's frame: clear, poll, with the callbacks registered as at start-up.
 class InputFrame : public ::testing::Test {
-protected:
-    void SetUp() override {
-        kinnel::ResetInput();
-        ASSERT_EQ(kinnel::CreateInputSystem(nullptr, &system_), kinnel::kOk);
-        ASSERT_EQ(system_->CreateKeyboard(&keyboard_), kinnel::kOk);
-        ASSERT_EQ(system_->CreateMouse(&mouse_), kinnel::kOk);
-        keyboard_->SetCooperativeLevel(nullptr, 10);
-        mouse_->SetCooperativeLevel(nullptr, 10);
-        core::ClearInputState();
-        core::RegisterInputCallbacks(keyboard_, mouse_);
-        keyboard_->Acquire();
-        mouse_->Acquire();
-        core::CursorX = core::CursorY = core::WheelTotal = 0;
-    }
-    void TearDown() override {
-        keyboard_->Unacquire();
-        mouse_->Unacquire();
-        mouse_->Release();
-        keyboard_->Release();
-        system_->Release();
-        kinnel::SetPointerLimits(-1, -1);
-        kinnel::ResetInput();
-    }
-    void Frame() {
-        core::ClearFrameInput();
-        core::MoveCursor(1024, 768);
-        core::PollInput(keyboard_, mouse_);
-    }
+ protected:
+  void SetUp() override {
+    kinnel::ResetInput();
+    ASSERT_EQ(kinnel::CreateInputSystem(nullptr, &system_), kinnel::kOk);
+    ASSERT_EQ(system_->CreateKeyboard(&keyboard_), kinnel::kOk);
+    ASSERT_EQ(system_->CreateMouse(&mouse_), kinnel::kOk);
+    keyboard_->SetCooperativeLevel(nullptr, 10);
+    mouse_->SetCooperativeLevel(nullptr, 10);
+    core::ClearInputState();
+    core::RegisterInputCallbacks(keyboard_, mouse_);
+    keyboard_->Acquire();
+    mouse_->Acquire();
+    core::CursorX = core::CursorY = core::WheelTotal = 0;
+  }
+  void TearDown() override {
+    keyboard_->Unacquire();
+    mouse_->Unacquire();
+    mouse_->Release();
+    keyboard_->Release();
+    system_->Release();
+    kinnel::SetPointerLimits(-1, -1);
+    kinnel::ResetInput();
+  }
+  void Frame() {
+    core::ClearFrameInput();
+    core::MoveCursor(1024, 768);
+    core::PollInput(keyboard_, mouse_);
+  }
 
-    kinnel::InputSystem* system_ = nullptr;
-    kinnel::InputDevice* keyboard_ = nullptr;
-    kinnel::InputDevice* mouse_ = nullptr;
+  kinnel::InputSystem* system_ = nullptr;
+  kinnel::InputDevice* keyboard_ = nullptr;
+  kinnel::InputDevice* mouse_ = nullptr;
 };
 
 }  // namespace
 
 TEST(Kinnel, ScanCodeTable) {
-    struct Case {
-        SDL_Scancode sdl;
-        int dik;
-    } cases[] = {
-        {SDL_SCANCODE_ESCAPE, 0x01}, {SDL_SCANCODE_RETURN, 0x1C}, {SDL_SCANCODE_SPACE, 0x39},
-        {SDL_SCANCODE_UP, 0xC8},     {SDL_SCANCODE_DOWN, 0xD0},   {SDL_SCANCODE_LEFT, 0xCB},
-        {SDL_SCANCODE_RIGHT, 0xCD},  {SDL_SCANCODE_KP_ENTER, 0x9C}, {SDL_SCANCODE_KP_PLUS, 0x4E},
-        {SDL_SCANCODE_KP_MINUS, 0x4A}, {SDL_SCANCODE_F1, 0x3B},   {SDL_SCANCODE_F4, 0x3E},
-        {SDL_SCANCODE_F12, 0x58},    {SDL_SCANCODE_Q, 0x10},      {SDL_SCANCODE_A, 0x1E},
-        {SDL_SCANCODE_L, 0x26},      {SDL_SCANCODE_M, 0x32},      {SDL_SCANCODE_1, 0x02},
-        {SDL_SCANCODE_0, 0x0B},      {SDL_SCANCODE_GRAVE, 0x29},  {SDL_SCANCODE_TAB, 0x0F},
-        {SDL_SCANCODE_LSHIFT, 0x2A}, {SDL_SCANCODE_RSHIFT, 0x36}, {SDL_SCANCODE_HOME, 0xC7},
-        {SDL_SCANCODE_KP_7, 0x47},   {SDL_SCANCODE_KP_0, 0x52},   {SDL_SCANCODE_UNKNOWN, 0},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(kinnel::ScanCodeFromSdl(c.sdl), c.dik) << SDL_GetScancodeName(c.sdl);
-    }
-    EXPECT_EQ(kinnel::ScanCodeFromSdl(-5), 0);
-    EXPECT_EQ(kinnel::ScanCodeFromSdl(100000), 0);
+  struct Case {
+    SDL_Scancode sdl;
+    int dik;
+  } cases[] = {
+      {SDL_SCANCODE_ESCAPE, 0x01},   {SDL_SCANCODE_RETURN, 0x1C},   {SDL_SCANCODE_SPACE, 0x39},
+      {SDL_SCANCODE_UP, 0xC8},       {SDL_SCANCODE_DOWN, 0xD0},     {SDL_SCANCODE_LEFT, 0xCB},
+      {SDL_SCANCODE_RIGHT, 0xCD},    {SDL_SCANCODE_KP_ENTER, 0x9C}, {SDL_SCANCODE_KP_PLUS, 0x4E},
+      {SDL_SCANCODE_KP_MINUS, 0x4A}, {SDL_SCANCODE_F1, 0x3B},       {SDL_SCANCODE_F4, 0x3E},
+      {SDL_SCANCODE_F12, 0x58},      {SDL_SCANCODE_Q, 0x10},        {SDL_SCANCODE_A, 0x1E},
+      {SDL_SCANCODE_L, 0x26},        {SDL_SCANCODE_M, 0x32},        {SDL_SCANCODE_1, 0x02},
+      {SDL_SCANCODE_0, 0x0B},        {SDL_SCANCODE_GRAVE, 0x29},    {SDL_SCANCODE_TAB, 0x0F},
+      {SDL_SCANCODE_LSHIFT, 0x2A},   {SDL_SCANCODE_RSHIFT, 0x36},   {SDL_SCANCODE_HOME, 0xC7},
+      {SDL_SCANCODE_KP_7, 0x47},     {SDL_SCANCODE_KP_0, 0x52},     {SDL_SCANCODE_UNKNOWN, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(kinnel::ScanCodeFromSdl(c.sdl), c.dik) << SDL_GetScancodeName(c.sdl);
+  }
+  EXPECT_EQ(kinnel::ScanCodeFromSdl(-5), 0);
+  EXPECT_EQ(kinnel::ScanCodeFromSdl(100000), 0);
 }
 
 // Every key the game or a widget reads, with its keyboard code written out
@@ -211,193 +211,195 @@ TEST(Kinnel, WholeScanCodeTable) {
 }
 
 TEST_F(InputFrame, KeyLifecycleAcrossFrames) {
-    kinnel::FeedEvent(Key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE));
-    kinnel::FeedEvent(Key(SDL_KEYDOWN, SDL_SCANCODE_UP));
-    Frame();
-    EXPECT_EQ(ListOf(core::KeysPressed), (std::vector<int>{0x01, 0xC8}));
-    EXPECT_EQ(ListOf(core::KeysHeld), (std::vector<int>{0x01, 0xC8}));
-    EXPECT_TRUE(ListOf(core::KeysReleased).empty());
-    EXPECT_EQ(core::KeyboardState[0xC8], 0x80);
-    EXPECT_EQ(core::KeysPressedLength, 2);
+  kinnel::FeedEvent(Key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE));
+  kinnel::FeedEvent(Key(SDL_KEYDOWN, SDL_SCANCODE_UP));
+  Frame();
+  EXPECT_EQ(ListOf(core::KeysPressed), (std::vector<int>{0x01, 0xC8}));
+  EXPECT_EQ(ListOf(core::KeysHeld), (std::vector<int>{0x01, 0xC8}));
+  EXPECT_TRUE(ListOf(core::KeysReleased).empty());
+  EXPECT_EQ(core::KeyboardState[0xC8], 0x80);
+  EXPECT_EQ(core::KeysPressedLength, 2);
 
-    kinnel::FeedEvent(Key(SDL_KEYDOWN, SDL_SCANCODE_UP, true));
-    kinnel::FeedEvent(Key(SDL_KEYUP, SDL_SCANCODE_ESCAPE));
-    Frame();
-    EXPECT_TRUE(ListOf(core::KeysPressed).empty());
-    EXPECT_EQ(ListOf(core::KeysRepeated), (std::vector<int>{0xC8}));
-    EXPECT_EQ(ListOf(core::KeysReleased), (std::vector<int>{0x01}));
-    EXPECT_EQ(ListOf(core::KeysHeld), (std::vector<int>{0xC8}));
-    EXPECT_EQ(core::KeyboardState[0x01], 0);
-    EXPECT_EQ(core::KeysPressedLength, 2) << "lengths are not reset by the frame";
+  kinnel::FeedEvent(Key(SDL_KEYDOWN, SDL_SCANCODE_UP, true));
+  kinnel::FeedEvent(Key(SDL_KEYUP, SDL_SCANCODE_ESCAPE));
+  Frame();
+  EXPECT_TRUE(ListOf(core::KeysPressed).empty());
+  EXPECT_EQ(ListOf(core::KeysRepeated), (std::vector<int>{0xC8}));
+  EXPECT_EQ(ListOf(core::KeysReleased), (std::vector<int>{0x01}));
+  EXPECT_EQ(ListOf(core::KeysHeld), (std::vector<int>{0xC8}));
+  EXPECT_EQ(core::KeyboardState[0x01], 0);
+  EXPECT_EQ(core::KeysPressedLength, 2) << "lengths are not reset by the frame";
 
-    kinnel::FeedEvent(Key(SDL_KEYUP, SDL_SCANCODE_UP));
-    Frame();
-    Frame();
-    EXPECT_TRUE(ListOf(core::KeysHeld).empty());
-    EXPECT_TRUE(ListOf(core::KeysReleased).empty());
+  kinnel::FeedEvent(Key(SDL_KEYUP, SDL_SCANCODE_UP));
+  Frame();
+  Frame();
+  EXPECT_TRUE(ListOf(core::KeysHeld).empty());
+  EXPECT_TRUE(ListOf(core::KeysReleased).empty());
 }
 
 TEST_F(InputFrame, ShiftIsInTheRepeatedListWhileHeld) {
-    kinnel::FeedEvent(Key(SDL_KEYDOWN, SDL_SCANCODE_LSHIFT));
-    kinnel::FeedEvent(Key(SDL_KEYDOWN, SDL_SCANCODE_2));
-    Frame();
-    EXPECT_TRUE(core::IsKeyInList(core::DIK_LSHIFT, core::KeysRepeated, 255));
-    EXPECT_TRUE(core::IsKeyInList(0x03, core::KeysPressed, 255));
-    Frame();
-    EXPECT_TRUE(core::IsKeyInList(core::DIK_LSHIFT, core::KeysRepeated, 255));
-    EXPECT_FALSE(core::IsKeyInList(0x03, core::KeysRepeated, 255));
+  kinnel::FeedEvent(Key(SDL_KEYDOWN, SDL_SCANCODE_LSHIFT));
+  kinnel::FeedEvent(Key(SDL_KEYDOWN, SDL_SCANCODE_2));
+  Frame();
+  EXPECT_TRUE(core::IsKeyInList(core::DIK_LSHIFT, core::KeysRepeated, 255));
+  EXPECT_TRUE(core::IsKeyInList(0x03, core::KeysPressed, 255));
+  Frame();
+  EXPECT_TRUE(core::IsKeyInList(core::DIK_LSHIFT, core::KeysRepeated, 255));
+  EXPECT_FALSE(core::IsKeyInList(0x03, core::KeysRepeated, 255));
 }
 
 TEST_F(InputFrame, NothingIsGatheredWhileUnacquired) {
-    keyboard_->Unacquire();
-    kinnel::FeedEvent(Key(SDL_KEYDOWN, SDL_SCANCODE_SPACE));
-    EXPECT_EQ(keyboard_->GetState(256, core::KeyboardState), kinnel::kNotAcquired);
-    keyboard_->Acquire();
-    Frame();
-    EXPECT_TRUE(ListOf(core::KeysPressed).empty());
+  keyboard_->Unacquire();
+  kinnel::FeedEvent(Key(SDL_KEYDOWN, SDL_SCANCODE_SPACE));
+  EXPECT_EQ(keyboard_->GetState(256, core::KeyboardState), kinnel::kNotAcquired);
+  keyboard_->Acquire();
+  Frame();
+  EXPECT_TRUE(ListOf(core::KeysPressed).empty());
 }
 
 TEST_F(InputFrame, FocusLossReleasesHeldKeys) {
-    kinnel::FeedEvent(Key(SDL_KEYDOWN, SDL_SCANCODE_TAB));
-    Frame();
-    SDL_Event focus;
-    std::memset(&focus, 0, sizeof focus);
-    focus.type = SDL_WINDOWEVENT;
-    focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
-    kinnel::FeedEvent(focus);
-    Frame();
-    EXPECT_EQ(ListOf(core::KeysReleased), (std::vector<int>{0x0F}));
-    EXPECT_TRUE(ListOf(core::KeysHeld).empty());
+  kinnel::FeedEvent(Key(SDL_KEYDOWN, SDL_SCANCODE_TAB));
+  Frame();
+  SDL_Event focus;
+  std::memset(&focus, 0, sizeof focus);
+  focus.type = SDL_WINDOWEVENT;
+  focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  kinnel::FeedEvent(focus);
+  Frame();
+  EXPECT_EQ(ListOf(core::KeysReleased), (std::vector<int>{0x0F}));
+  EXPECT_TRUE(ListOf(core::KeysHeld).empty());
 }
 
 TEST_F(InputFrame, MouseButtonsMovementAndWheel) {
-    kinnel::FeedEvent(Motion(0, 0, 30, 40));
-    kinnel::FeedEvent(Motion(0, 0, 5, -10));
-    kinnel::FeedEvent(Wheel(2));
-    kinnel::FeedEvent(Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT));
-    Frame();
-    EXPECT_EQ(core::MouseDelta[0], 35);
-    EXPECT_EQ(core::MouseDelta[1], 30);
-    EXPECT_EQ(core::MouseDelta[2], 240);
-    EXPECT_EQ(core::MouseButtonsPressed[0], 0x80);
-    EXPECT_EQ(core::MouseButtonsHeld[0], 0x80);
-    EXPECT_EQ(core::MouseButtons[0], 0x80);
-    EXPECT_EQ(core::CursorX, 0) << "the cursor moves with the previous poll";
+  kinnel::FeedEvent(Motion(0, 0, 30, 40));
+  kinnel::FeedEvent(Motion(0, 0, 5, -10));
+  kinnel::FeedEvent(Wheel(2));
+  kinnel::FeedEvent(Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT));
+  Frame();
+  EXPECT_EQ(core::MouseDelta[0], 35);
+  EXPECT_EQ(core::MouseDelta[1], 30);
+  EXPECT_EQ(core::MouseDelta[2], 240);
+  EXPECT_EQ(core::MouseButtonsPressed[0], 0x80);
+  EXPECT_EQ(core::MouseButtonsHeld[0], 0x80);
+  EXPECT_EQ(core::MouseButtons[0], 0x80);
+  EXPECT_EQ(core::CursorX, 0) << "the cursor moves with the previous poll";
 
-    kinnel::FeedEvent(Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT));
-    kinnel::FeedEvent(Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 2));
-    Frame();
-    EXPECT_EQ(core::CursorX, 35);
-    EXPECT_EQ(core::CursorY, 30);
-    EXPECT_EQ(core::WheelTotal, 240);
-    EXPECT_EQ(core::MouseDelta[0], 0);
-    EXPECT_EQ(core::MouseButtonsReleased[0], 0x80);
-    EXPECT_EQ(core::MouseButtonsPressed[0], 0);
-    EXPECT_EQ(core::MouseButtonsPressed[1], 0x80);
-    EXPECT_EQ(core::MouseButtonsDoubleClicked[1], 0x80);
-    EXPECT_EQ(core::MouseButtonsHeld[0], 0);
+  kinnel::FeedEvent(Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT));
+  kinnel::FeedEvent(Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_RIGHT, 2));
+  Frame();
+  EXPECT_EQ(core::CursorX, 35);
+  EXPECT_EQ(core::CursorY, 30);
+  EXPECT_EQ(core::WheelTotal, 240);
+  EXPECT_EQ(core::MouseDelta[0], 0);
+  EXPECT_EQ(core::MouseButtonsReleased[0], 0x80);
+  EXPECT_EQ(core::MouseButtonsPressed[0], 0);
+  EXPECT_EQ(core::MouseButtonsPressed[1], 0x80);
+  EXPECT_EQ(core::MouseButtonsDoubleClicked[1], 0x80);
+  EXPECT_EQ(core::MouseButtonsHeld[0], 0);
 }
 
 TEST_F(InputFrame, HeldButtonRepeats) {
-    kinnel::SetButtonRepeat(0.0, 0.0);
-    kinnel::FeedEvent(Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE));
-    Frame();
-    EXPECT_EQ(core::MouseButtonsRepeated[2], 0x80);
-    Frame();
-    EXPECT_EQ(core::MouseButtonsRepeated[2], 0x80);
-    kinnel::FeedEvent(Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE));
-    Frame();
-    EXPECT_EQ(core::MouseButtonsRepeated[2], 0);
+  kinnel::SetButtonRepeat(0.0, 0.0);
+  kinnel::FeedEvent(Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE));
+  Frame();
+  EXPECT_EQ(core::MouseButtonsRepeated[2], 0x80);
+  Frame();
+  EXPECT_EQ(core::MouseButtonsRepeated[2], 0x80);
+  kinnel::FeedEvent(Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_MIDDLE));
+  Frame();
+  EXPECT_EQ(core::MouseButtonsRepeated[2], 0);
 
-    kinnel::SetButtonRepeat(3600.0, 0.1);
-    kinnel::FeedEvent(Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE));
-    Frame();
-    Frame();
-    EXPECT_EQ(core::MouseButtonsRepeated[2], 0);
-    EXPECT_EQ(core::MouseButtonsHeld[2], 0x80);
-    kinnel::SetButtonRepeat(0.5, 0.1);
+  kinnel::SetButtonRepeat(3600.0, 0.1);
+  kinnel::FeedEvent(Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE));
+  Frame();
+  Frame();
+  EXPECT_EQ(core::MouseButtonsRepeated[2], 0);
+  EXPECT_EQ(core::MouseButtonsHeld[2], 0x80);
+  kinnel::SetButtonRepeat(0.5, 0.1);
 }
 
 TEST_F(InputFrame, CursorStaysOnTheScreen) {
-    struct Case {
-        int dx, dy;
-        int x, y;
-    } cases[] = {{-50, -50, 0, 0}, {5000, 100, 992, 100}, {-10, 5000, 982, 736}, {-2000000000, 0, 0, 736}};
-    for (const Case& c : cases) {
-        kinnel::FeedEvent(Motion(0, 0, c.dx, c.dy));
-        Frame();
-        Frame();
-        EXPECT_EQ(core::CursorX, c.x);
-        EXPECT_EQ(core::CursorY, c.y);
-    }
+  struct Case {
+    int dx, dy;
+    int x, y;
+  } cases[] = {
+      {-50, -50, 0, 0}, {5000, 100, 992, 100}, {-10, 5000, 982, 736}, {-2000000000, 0, 0, 736}};
+  for (const Case& c : cases) {
+    kinnel::FeedEvent(Motion(0, 0, c.dx, c.dy));
+    Frame();
+    Frame();
+    EXPECT_EQ(core::CursorX, c.x);
+    EXPECT_EQ(core::CursorY, c.y);
+  }
 }
 
 TEST_F(InputFrame, PointerLimitsTrackTheSystemPointer) {
-    kinnel::SetPointerLimits(992, 736);
-    struct Case {
-        int x, y;
-        int cursorX, cursorY;
-    } cases[] = {{100, 200, 100, 200}, {1020, 760, 992, 736}, {900, 10, 900, 10}, {-5, 300, 0, 300}};
-    for (const Case& c : cases) {
-        kinnel::FeedEvent(Motion(c.x, c.y, 0, 0));
-        Frame();
-        Frame();
-        EXPECT_EQ(core::CursorX, c.cursorX);
-        EXPECT_EQ(core::CursorY, c.cursorY);
-    }
+  kinnel::SetPointerLimits(992, 736);
+  struct Case {
+    int x, y;
+    int cursorX, cursorY;
+  } cases[] = {{100, 200, 100, 200}, {1020, 760, 992, 736}, {900, 10, 900, 10}, {-5, 300, 0, 300}};
+  for (const Case& c : cases) {
+    kinnel::FeedEvent(Motion(c.x, c.y, 0, 0));
+    Frame();
+    Frame();
+    EXPECT_EQ(core::CursorX, c.cursorX);
+    EXPECT_EQ(core::CursorY, c.cursorY);
+  }
 }
 
 TEST(InputState, IsKeyInList) {
-    const uint8_t list[6] = {0x01, 0x1C, 0x39, 0, 0xC8, 0};
-    struct Case {
-        int code;
-        int n;
-        int found;
-    } cases[] = {{0x01, 55, 1}, {0x39, 55, 1}, {0x39, 2, 0}, {0xC8, 55, 0}, {0x01, 0, 0}, {0x1C, -3, 0}, {0, 55, 0}};
-    for (const Case& c : cases) {
-        EXPECT_EQ(core::IsKeyInList(c.code, list, c.n), c.found) << c.code << " " << c.n;
-    }
-    const uint8_t empty[4] = {0, 0x01, 0, 0};
-    EXPECT_EQ(core::IsKeyInList(0x01, empty, 4), 0);
-    EXPECT_EQ(core::IsKeyInList(0x01, nullptr, 4), 0);
+  const uint8_t list[6] = {0x01, 0x1C, 0x39, 0, 0xC8, 0};
+  struct Case {
+    int code;
+    int n;
+    int found;
+  } cases[] = {{0x01, 55, 1}, {0x39, 55, 1}, {0x39, 2, 0}, {0xC8, 55, 0},
+               {0x01, 0, 0},  {0x1C, -3, 0}, {0, 55, 0}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(core::IsKeyInList(c.code, list, c.n), c.found) << c.code << " " << c.n;
+  }
+  const uint8_t empty[4] = {0, 0x01, 0, 0};
+  EXPECT_EQ(core::IsKeyInList(0x01, empty, 4), 0);
+  EXPECT_EQ(core::IsKeyInList(0x01, nullptr, 4), 0);
 }
 
 TEST(InputState, CallbacksCutLongEvents) {
-    std::vector<uint8_t> many(1000, 0x1E);
-    core::OnKeysPressed(many.data(), 1000);
-    EXPECT_EQ(core::KeysPressedLength, 255);
-    EXPECT_EQ(core::KeysPressed[254], 0x1E);
-    EXPECT_EQ(core::KeysPressed[255], 0);
-    core::OnButtonsPressed(many.data(), 1000);
-    EXPECT_EQ(core::MouseButtonsPressedLength, 8);
-    core::OnKeysHeld(nullptr, 10);
-    EXPECT_EQ(core::KeysHeldLength, 0);
-    core::OnKeysReleased(many.data(), -4);
-    EXPECT_EQ(core::KeysReleasedLength, 0);
-    EXPECT_EQ(core::KeysReleased[0], 0);
+  std::vector<uint8_t> many(1000, 0x1E);
+  core::OnKeysPressed(many.data(), 1000);
+  EXPECT_EQ(core::KeysPressedLength, 255);
+  EXPECT_EQ(core::KeysPressed[254], 0x1E);
+  EXPECT_EQ(core::KeysPressed[255], 0);
+  core::OnButtonsPressed(many.data(), 1000);
+  EXPECT_EQ(core::MouseButtonsPressedLength, 8);
+  core::OnKeysHeld(nullptr, 10);
+  EXPECT_EQ(core::KeysHeldLength, 0);
+  core::OnKeysReleased(many.data(), -4);
+  EXPECT_EQ(core::KeysReleasedLength, 0);
+  EXPECT_EQ(core::KeysReleased[0], 0);
 }
 
 TEST_F(InputFrame, DeviceCallsRefuseBadArguments) {
-    uint8_t small[16];
-    kinnel::MouseState state;
-    struct Case {
-        kinnel::InputDevice* device;
-        uint32_t size;
-        void* data;
-        kinnel::Result result;
-    } cases[] = {
-        {keyboard_, sizeof small, small, kinnel::kInvalidArg},
-        {keyboard_, 256, nullptr, kinnel::kInvalidArg},
-        {mouse_, 256, core::KeyboardState, kinnel::kInvalidArg},
-        {mouse_, sizeof state, &state, kinnel::kOk},
-        {keyboard_, 256, core::KeyboardState, kinnel::kOk},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(c.device->GetState(c.size, c.data), c.result);
-    }
-    EXPECT_EQ(keyboard_->SetEventCallback(4, core::OnKeysHeld), kinnel::kInvalidArg);
-    EXPECT_EQ(mouse_->SetEventCallback(4, core::OnButtonsDoubleClicked), kinnel::kOk);
-    EXPECT_EQ(mouse_->SetEventCallback(-1, core::OnButtonsHeld), kinnel::kInvalidArg);
-    EXPECT_EQ(system_->CreateMouse(nullptr), kinnel::kInvalidArg);
-    EXPECT_EQ(kinnel::CreateInputSystem(nullptr, nullptr), kinnel::kInvalidArg);
+  uint8_t small[16];
+  kinnel::MouseState state;
+  struct Case {
+    kinnel::InputDevice* device;
+    uint32_t size;
+    void* data;
+    kinnel::Result result;
+  } cases[] = {
+      {keyboard_, sizeof small, small, kinnel::kInvalidArg},
+      {keyboard_, 256, nullptr, kinnel::kInvalidArg},
+      {mouse_, 256, core::KeyboardState, kinnel::kInvalidArg},
+      {mouse_, sizeof state, &state, kinnel::kOk},
+      {keyboard_, 256, core::KeyboardState, kinnel::kOk},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.device->GetState(c.size, c.data), c.result);
+  }
+  EXPECT_EQ(keyboard_->SetEventCallback(4, core::OnKeysHeld), kinnel::kInvalidArg);
+  EXPECT_EQ(mouse_->SetEventCallback(4, core::OnButtonsDoubleClicked), kinnel::kOk);
+  EXPECT_EQ(mouse_->SetEventCallback(-1, core::OnButtonsHeld), kinnel::kInvalidArg);
+  EXPECT_EQ(system_->CreateMouse(nullptr), kinnel::kInvalidArg);
+  EXPECT_EQ(kinnel::CreateInputSystem(nullptr, nullptr), kinnel::kInvalidArg);
 }

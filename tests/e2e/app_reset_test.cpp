@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "core/app.h"
+#include "app/app.h"
+#include "app/device_windows.h"
+#include "app/engine.h"
 #include "core/config_record.h"
-#include "core/engine.h"
+#include "core/globals.h"
 #include "core/input_state.h"
 #include "outside/lumetra/lumetra.h"
 #include "platform/d3d8/device.h"
@@ -35,13 +37,13 @@ class AppReset : public ::testing::Test {
     std::string error;
     core::MainWindow = platform::CreateMainWindow("reset test", &error);
     ASSERT_NE(core::MainWindow, nullptr) << error;
-    core::ClearEngineInterfaces();
+    app::ClearEngineInterfaces();
   }
 
   void TearDown() override {
-    core::LeaveGameState();
+    app::LeaveGameState();
     core::CurrentGameState = core::GameState::None;
-    core::Shutdown();
+    app::Shutdown();
     if (core::MainWindow != nullptr) platform::DestroyMainWindow(core::MainWindow);
     core::MainWindow = nullptr;
     fs::current_path(previous_);
@@ -52,7 +54,7 @@ class AppReset : public ::testing::Test {
 };
 
 TEST_F(AppReset, ResetRebuildsTheDeviceObjectsAndDrawsOn) {
-  ASSERT_EQ(core::RecreateDeviceObjects(), 1);
+  ASSERT_EQ(app::RecreateDeviceObjects(), 1);
   EXPECT_EQ(core::ScreenWidth, 320);
   EXPECT_EQ(core::ScreenHeight, 240);
   EXPECT_FLOAT_EQ(core::ScaleX, 320.0f / 1024.0f);
@@ -62,12 +64,12 @@ TEST_F(AppReset, ResetRebuildsTheDeviceObjectsAndDrawsOn) {
   ASSERT_NE(core::TheMP3Player, nullptr);
   EXPECT_EQ(fs::file_size(folder_ / "Reset.bin"), 1636u);
 
-  ASSERT_EQ(core::ChangeGameState(core::GameState::Interface), 1);
+  ASSERT_EQ(app::ChangeGameState(core::GameState::Interface), 1);
   core::CursorX = 100;
   core::CursorY = 50;
   core::MouseDelta[0] = core::MouseDelta[1] = core::MouseDelta[2] = 0;
   core::DeviceResetRequest = core::kResetRecreate;
-  ASSERT_EQ(core::DoFrame(), 0);
+  ASSERT_EQ(app::DoFrame(), 0);
   EXPECT_EQ(core::DeviceResetRequest, core::kResetNone);
   ASSERT_NE(core::Direct3DUnit, nullptr);
   EXPECT_EQ(core::CurrentGameState, core::GameState::Interface);
@@ -75,22 +77,22 @@ TEST_F(AppReset, ResetRebuildsTheDeviceObjectsAndDrawsOn) {
   EXPECT_EQ(core::CursorY, 50);
   // A new device: this frame is its first.
   platform::DrawCounters counters;
-  ASSERT_TRUE(platform::GetDrawCounters(core::CurrentDevice(), &counters));
+  ASSERT_TRUE(platform::GetDrawCounters(app::CurrentDevice(), &counters));
   EXPECT_EQ(counters.presents, 1u);
   EXPECT_EQ(fs::current_path(), folder_);
 }
 
 TEST_F(AppReset, StartPanelIsCentredInWholePixels) {
-  ASSERT_EQ(core::RecreateDeviceObjects(), 1);
-  ASSERT_EQ(core::CreateStartPanel(), 1);
-  ASSERT_NE(core::TheStartPanel, nullptr);
+  ASSERT_EQ(app::RecreateDeviceObjects(), 1);
+  ASSERT_EQ(app::CreateStartPanel(), 1);
+  ASSERT_NE(app::TheStartPanel, nullptr);
   core::FloatRect r;
-  core::TheStartPanel->GetRect(&r);
+  app::TheStartPanel->GetRect(&r);
   // 400 design units wide, centred on (160, 120).
   EXPECT_FLOAT_EQ(r.left, -200.0f * core::ScaleX + 160.0f);
   EXPECT_FLOAT_EQ(r.top, -200.0f * core::ScaleY + 120.0f);
   EXPECT_FLOAT_EQ(r.width, 400.0f * core::ScaleX);
-  EXPECT_EQ(core::TheStartPanel->visible, 1);
+  EXPECT_EQ(app::TheStartPanel->visible, 1);
 }
 
 }  // namespace

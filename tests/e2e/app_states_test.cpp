@@ -7,8 +7,11 @@
 
 #include <cstring>
 #include <filesystem>
+#include <string>
 
-#include "core/app.h"
+#include "app/app.h"
+#include "app/states.h"
+#include "core/globals.h"
 #include "core/input_state.h"
 #include "outside/kinnel/kinnel.h"
 #include "outside/lumetra/lumetra.h"
@@ -81,7 +84,7 @@ class AppStates : public ::testing::Test {
   }
 
   static void TearDownTestSuite() {
-    core::LeaveGameState();
+    app::LeaveGameState();
     core::CurrentGameState = core::GameState::None;
     delete core::TheZastavka;
     core::TheZastavka = nullptr;
@@ -112,8 +115,8 @@ class AppStates : public ::testing::Test {
 };
 
 TEST_F(AppStates, ChangingToTheCurrentStateDoesNothing) {
-  ASSERT_EQ(core::ChangeGameState(core::GameState::Interface), 1);
-  EXPECT_EQ(core::ChangeGameState(core::GameState::Interface), 1);
+  ASSERT_EQ(app::ChangeGameState(core::GameState::Interface), 1);
+  EXPECT_EQ(app::ChangeGameState(core::GameState::Interface), 1);
   EXPECT_EQ(core::CurrentGameState, core::GameState::Interface);
 }
 
@@ -124,55 +127,55 @@ TEST_F(AppStates, LeavingAGamePassesThroughTheLoadingScreen) {
   } cases[] = {{core::GameState::Game, 1}, {core::GameState::NetworkGame, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.state);
-    core::ChangeGameState(core::GameState::Interface);
+    app::ChangeGameState(core::GameState::Interface);
     core::CurrentGameState = c.state;
     core::CanContinueGame = 1;
     const uint64_t before = Presents();
-    ASSERT_EQ(core::DoFrame(), 0);
+    ASSERT_EQ(app::DoFrame(), 0);
     EXPECT_EQ(core::CurrentGameState, core::GameState::Zastavka);
     EXPECT_EQ(core::PendingGameState, core::GameState::Interface);
     EXPECT_EQ(core::TheZastavka->captionIndex, 3);
     EXPECT_EQ(core::CanContinueGame, c.continueAfter);
     EXPECT_EQ(Presents(), before + 1);
-    ASSERT_EQ(core::DoFrame(), 0);
+    ASSERT_EQ(app::DoFrame(), 0);
     EXPECT_EQ(core::CurrentGameState, core::GameState::Interface);
     EXPECT_EQ(Presents(), before + 2);
   }
 }
 
 TEST_F(AppStates, ResumingAGameClearsTheContinueFlag) {
-  core::ChangeGameState(core::GameState::Interface);
+  app::ChangeGameState(core::GameState::Interface);
   core::CanContinueGame = 1;
-  ASSERT_EQ(core::ChangeGameState(core::GameState::Game), 1);
+  ASSERT_EQ(app::ChangeGameState(core::GameState::Game), 1);
   EXPECT_EQ(core::CanContinueGame, 0);
-  core::ChangeGameState(core::GameState::Interface);
+  app::ChangeGameState(core::GameState::Interface);
 }
 
 TEST_F(AppStates, ResetRequestSavesAndSkipsTheFrame) {
-  core::ChangeGameState(core::GameState::Interface);
+  app::ChangeGameState(core::GameState::Interface);
   core::DeviceResetRequest = core::kResetSave;
   const uint64_t before = Presents();
-  ASSERT_EQ(core::DoFrame(), 0);
+  ASSERT_EQ(app::DoFrame(), 0);
   EXPECT_EQ(core::DeviceResetRequest, core::kResetRecreate);
   EXPECT_EQ(Presents(), before);
   core::DeviceResetRequest = core::kResetNone;
 }
 
 TEST_F(AppStates, HoldingLFreezesTheScreenUntilReleased) {
-  core::ChangeGameState(core::GameState::Interface);
+  app::ChangeGameState(core::GameState::Interface);
   const uint64_t before = Presents();
   kinnel::FeedEvent(KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_L));
-  ASSERT_EQ(core::DoFrame(), 0);
-  ASSERT_EQ(core::DoFrame(), 0);
+  ASSERT_EQ(app::DoFrame(), 0);
+  ASSERT_EQ(app::DoFrame(), 0);
   EXPECT_EQ(Presents(), before);
   kinnel::FeedEvent(KeyEvent(SDL_KEYUP, SDL_SCANCODE_L));
-  ASSERT_EQ(core::DoFrame(), 0);
+  ASSERT_EQ(app::DoFrame(), 0);
   EXPECT_EQ(Presents(), before + 1);
   EXPECT_EQ(core::DeviceResetRequest, core::kResetNone);
 }
 
 TEST_F(AppStates, CursorStaysOnTheScreen) {
-  core::ChangeGameState(core::GameState::Interface);
+  app::ChangeGameState(core::GameState::Interface);
   struct Case {
     int dx, dy;
     int x, y;
@@ -186,23 +189,54 @@ TEST_F(AppStates, CursorStaysOnTheScreen) {
     core::MouseDelta[1] = c.dy;
     core::MouseDelta[2] = 0;
     const int wheel = core::WheelTotal;
-    ASSERT_EQ(core::DoFrame(), 0);
+    ASSERT_EQ(app::DoFrame(), 0);
     EXPECT_EQ(core::CursorX, c.x);
     EXPECT_EQ(core::CursorY, c.y);
     EXPECT_EQ(core::WheelTotal, wheel);
   }
 }
 
+// A registered row is all the frame driver needs: its hooks run in order and
+// a failing enter reaches the log text and the caller.
+TEST_F(AppStates, TheFrameDriverWalksARegisteredRow) {
+  static std::string calls;
+  calls.clear();
+  app::StateRow row;
+  row.name = "probe";
+  row.enter = [] { calls += "e"; };
+  row.frame = [] {
+    calls += "f";
+    return true;
+  };
+  row.draw = [] { calls += "d"; };
+  row.leave = [] { calls += "l"; };
+  app::RegisterState(core::GameState::StartPanel, row);
+  app::ChangeGameState(core::GameState::Interface);
+  ASSERT_EQ(app::ChangeGameState(core::GameState::StartPanel), 1);
+  const uint64_t before = Presents();
+  ASSERT_EQ(app::DoFrame(), 0);
+  EXPECT_EQ(Presents(), before + 1);
+  ASSERT_EQ(app::ChangeGameState(core::GameState::Interface), 1);
+  EXPECT_EQ(calls, "efdl");
+
+  row.enter = [] { throw "probe failed"; };
+  app::RegisterState(core::GameState::StartPanel, row);
+  EXPECT_EQ(app::ChangeGameState(core::GameState::StartPanel), 0);
+  EXPECT_STREQ(app::LastStateError(), "probe failed");
+  app::InstallStateRows();
+  app::ChangeGameState(core::GameState::Interface);
+}
+
 // Last: the quit request stays posted for the rest of the run.
 TEST_F(AppStates, QuitStateEndsWithCodeOne) {
-  core::ChangeGameState(core::GameState::Interface);
+  app::ChangeGameState(core::GameState::Interface);
   int code = -1;
-  EXPECT_FALSE(core::QuitRequested(&code));
-  ASSERT_EQ(core::ChangeGameState(core::GameState::Quit), 1);
+  EXPECT_FALSE(app::QuitRequested(&code));
+  ASSERT_EQ(app::ChangeGameState(core::GameState::Quit), 1);
   const uint64_t before = Presents();
-  ASSERT_EQ(core::DoFrame(), 0);
+  ASSERT_EQ(app::DoFrame(), 0);
   EXPECT_EQ(Presents(), before);
-  ASSERT_TRUE(core::QuitRequested(&code));
+  ASSERT_TRUE(app::QuitRequested(&code));
   EXPECT_EQ(code, 1);
 }
 

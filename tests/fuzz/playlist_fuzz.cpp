@@ -6,23 +6,23 @@
 #include "ui/mp3/playlist.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string_view text(reinterpret_cast<const char*>(data), size);
-    int skipped = 0;
-    const auto tracks = ui::ParsePlaylist(text, ui::kMaxTracks, &skipped);
-    if (tracks.size() > static_cast<size_t>(ui::kMaxTracks)) __builtin_trap();
-    for (const auto& t : tracks) {
-        if (t.title.empty() || t.path.empty() || t.title.size() > ui::kMaxPlaylistLine ||
-            t.path.size() > ui::kMaxPlaylistLine) {
-            __builtin_trap();
-        }
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  int skipped = 0;
+  const auto tracks = ui::ParsePlaylist(text, ui::kMaxTracks, &skipped);
+  if (tracks.size() > static_cast<size_t>(ui::kMaxTracks)) __builtin_trap();
+  for (const auto& t : tracks) {
+    if (t.title.empty() || t.path.empty() || t.title.size() > ui::kMaxPlaylistLine ||
+        t.path.size() > ui::kMaxPlaylistLine) {
+      __builtin_trap();
     }
-    // What is written reads back the same.
-    const auto again = ui::ParsePlaylist(ui::FormatPlaylist(tracks), ui::kMaxTracks);
-    if (again.size() != tracks.size()) __builtin_trap();
-    for (size_t i = 0; i < tracks.size(); ++i) {
-        if (again[i].title != tracks[i].title || again[i].path != tracks[i].path) __builtin_trap();
-    }
-    (void)ui::TrackTitle(text);
-    (void)ui::FileExtension(text);
-    return 0;
+  }
+  // What is written reads back the same.
+  const auto again = ui::ParsePlaylist(ui::FormatPlaylist(tracks), ui::kMaxTracks);
+  if (again.size() != tracks.size()) __builtin_trap();
+  for (size_t i = 0; i < tracks.size(); ++i) {
+    if (again[i].title != tracks[i].title || again[i].path != tracks[i].path) __builtin_trap();
+  }
+  (void)ui::TrackTitle(text);
+  (void)ui::FileExtension(text);
+  return 0;
 }

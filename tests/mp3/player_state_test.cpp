@@ -1,10 +1,10 @@
 // The playback steps and the panel's buttons against a fake engine.
+#include "ui/mp3/player_state.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
 #include <set>
-
-#include "ui/mp3/player_state.h"
 
 namespace {
 
@@ -12,255 +12,255 @@ using namespace ui;
 
 // Streams are numbered handles; a path containing "bad" cannot be loaded.
 class FakeOutput : public MusicOutput {
-public:
-    void Initialize() override {}
-    void Shutdown() override {}
-    void* Load(const std::string& path) override {
-        loads.push_back(path);
-        if (path.find("bad") != std::string::npos) return nullptr;
-        auto* s = reinterpret_cast<void*>(++next);
-        live[s] = {path, 0, false};
-        return s;
+ public:
+  void Initialize() override {}
+  void Shutdown() override {}
+  void* Load(const std::string& path) override {
+    loads.push_back(path);
+    if (path.find("bad") != std::string::npos) return nullptr;
+    auto* s = reinterpret_cast<void*>(++next);
+    live[s] = {path, 0, false};
+    return s;
+  }
+  void Delete(void* s) override {
+    if (s) {
+      ASSERT_EQ(live.erase(s), 1u);
     }
-    void Delete(void* s) override {
-        if (s) {
-            ASSERT_EQ(live.erase(s), 1u);
-        }
-    }
-    void SetVolume(void* s, int v) override {
-        if (s) live.at(s).volume = v;
-    }
-    void Play(void* s) override {
-        if (s) live.at(s).playing = true;
-        ++plays;
-    }
-    void Pause(void* s) override {
-        if (s) live.at(s).playing = false;
-        ++pauses;
-    }
-    void Stop(void* s) override {
-        if (s) live.at(s).playing = false;
-    }
-    int IsPlaying(void* s) override { return s && live.at(s).playing ? 1 : 0; }
-    // The track playing now ends by itself.
-    void End(void* s) { live.at(s).playing = false; }
+  }
+  void SetVolume(void* s, int v) override {
+    if (s) live.at(s).volume = v;
+  }
+  void Play(void* s) override {
+    if (s) live.at(s).playing = true;
+    ++plays;
+  }
+  void Pause(void* s) override {
+    if (s) live.at(s).playing = false;
+    ++pauses;
+  }
+  void Stop(void* s) override {
+    if (s) live.at(s).playing = false;
+  }
+  int IsPlaying(void* s) override { return s && live.at(s).playing ? 1 : 0; }
+  // The track playing now ends by itself.
+  void End(void* s) { live.at(s).playing = false; }
 
-    struct Stream {
-        std::string path;
-        int volume;
-        bool playing;
-    };
-    std::map<void*, Stream> live;
-    std::vector<std::string> loads;
-    intptr_t next = 0;
-    int plays = 0, pauses = 0;
+  struct Stream {
+    std::string path;
+    int volume;
+    bool playing;
+  };
+  std::map<void*, Stream> live;
+  std::vector<std::string> loads;
+  intptr_t next = 0;
+  int plays = 0, pauses = 0;
 };
 
 class Mp3Playback : public ::testing::Test {
-protected:
-    void Tracks(std::initializer_list<const char*> paths) {
-        for (const char* p : paths) state.AddPath(0, p);
-        state.selection = 0;
-    }
-    std::string Playing() { return playback.stream ? out.live.at(playback.stream).path : ""; }
+ protected:
+  void Tracks(std::initializer_list<const char*> paths) {
+    for (const char* p : paths) state.AddPath(0, p);
+    state.selection = 0;
+  }
+  std::string Playing() { return playback.stream ? out.live.at(playback.stream).path : ""; }
 
-    FakeOutput out;
-    PlayerState state;
-    Playback playback;
+  FakeOutput out;
+  PlayerState state;
+  Playback playback;
 };
 
 TEST_F(Mp3Playback, FirstPlayStartsAtTheFirstTrackAndGoesOnInOrder) {
-    Tracks({"/m/a.mp3", "/m/b.mp3", "/m/c.mp3"});
-    state.PressPlayPause();  // nothing marked yet: current -1
-    EXPECT_EQ(state.command, MP3_PLAY);
-    EXPECT_EQ(state.currentTrack, -1);
+  Tracks({"/m/a.mp3", "/m/b.mp3", "/m/c.mp3"});
+  state.PressPlayPause();  // nothing marked yet: current -1
+  EXPECT_EQ(state.command, MP3_PLAY);
+  EXPECT_EQ(state.currentTrack, -1);
+  playback.Update(state, out);
+  EXPECT_EQ(Playing(), "/m/a.mp3");
+  EXPECT_EQ(state.currentTrack, 0);
+  EXPECT_EQ(state.markedRow, 0);
+  EXPECT_EQ(playback.playState, 1);
+  EXPECT_EQ(state.status, MP3_PLAY);
+  playback.Update(state, out);
+  EXPECT_EQ(out.loads.size(), 1u);  // plays on, no reload
+  for (const char* next : {"/m/b.mp3", "/m/c.mp3", "/m/a.mp3"}) {
+    out.End(playback.stream);
     playback.Update(state, out);
-    EXPECT_EQ(Playing(), "/m/a.mp3");
-    EXPECT_EQ(state.currentTrack, 0);
-    EXPECT_EQ(state.markedRow, 0);
-    EXPECT_EQ(playback.playState, 1);
-    EXPECT_EQ(state.status, MP3_PLAY);
-    playback.Update(state, out);
-    EXPECT_EQ(out.loads.size(), 1u);  // plays on, no reload
-    for (const char* next : {"/m/b.mp3", "/m/c.mp3", "/m/a.mp3"}) {
-        out.End(playback.stream);
-        playback.Update(state, out);
-        EXPECT_EQ(Playing(), next);
-    }
-    EXPECT_EQ(out.live.size(), 1u);  // every finished stream was deleted
+    EXPECT_EQ(Playing(), next);
+  }
+  EXPECT_EQ(out.live.size(), 1u);  // every finished stream was deleted
 }
 
 TEST_F(Mp3Playback, PauseRepeatsEveryFrameAndResumeGoesOn) {
-    Tracks({"/m/a.mp3", "/m/b.mp3"});
-    state.PressPlayPause();
-    playback.Update(state, out);
-    void* s = playback.stream;
-    state.PressPlayPause();
-    EXPECT_EQ(state.command, MP3_PAUSE);
-    EXPECT_EQ(state.status, MP3_PAUSE);
-    for (int i = 0; i < 3; ++i) playback.Update(state, out);
-    EXPECT_EQ(out.pauses, 3);
-    EXPECT_EQ(playback.playState, -1);
-    playback.volume = 4000;
-    state.PressPlayPause();
-    playback.Update(state, out);
-    EXPECT_EQ(playback.stream, s);  // the same stream goes on
-    EXPECT_EQ(out.live.at(s).volume, 4000);
-    EXPECT_EQ(playback.playState, 1);
+  Tracks({"/m/a.mp3", "/m/b.mp3"});
+  state.PressPlayPause();
+  playback.Update(state, out);
+  void* s = playback.stream;
+  state.PressPlayPause();
+  EXPECT_EQ(state.command, MP3_PAUSE);
+  EXPECT_EQ(state.status, MP3_PAUSE);
+  for (int i = 0; i < 3; ++i) playback.Update(state, out);
+  EXPECT_EQ(out.pauses, 3);
+  EXPECT_EQ(playback.playState, -1);
+  playback.volume = 4000;
+  state.PressPlayPause();
+  playback.Update(state, out);
+  EXPECT_EQ(playback.stream, s);  // the same stream goes on
+  EXPECT_EQ(out.live.at(s).volume, 4000);
+  EXPECT_EQ(playback.playState, 1);
 }
 
 TEST_F(Mp3Playback, StopThenPlayReplaysTheMarkedTrack) {
-    Tracks({"/m/a.mp3", "/m/b.mp3"});
-    state.PressPlayPause();
-    playback.Update(state, out);
-    out.End(playback.stream);
-    playback.Update(state, out);
-    ASSERT_EQ(Playing(), "/m/b.mp3");
-    state.PressStop();
-    playback.Update(state, out);
-    EXPECT_EQ(playback.playState, 0);
-    EXPECT_EQ(out.IsPlaying(playback.stream), 0);
-    state.PressPlayPause();
-    EXPECT_EQ(state.currentTrack, 1);
-    playback.Update(state, out);
-    EXPECT_EQ(Playing(), "/m/b.mp3");
-    EXPECT_EQ(out.loads.size(), 3u);
+  Tracks({"/m/a.mp3", "/m/b.mp3"});
+  state.PressPlayPause();
+  playback.Update(state, out);
+  out.End(playback.stream);
+  playback.Update(state, out);
+  ASSERT_EQ(Playing(), "/m/b.mp3");
+  state.PressStop();
+  playback.Update(state, out);
+  EXPECT_EQ(playback.playState, 0);
+  EXPECT_EQ(out.IsPlaying(playback.stream), 0);
+  state.PressPlayPause();
+  EXPECT_EQ(state.currentTrack, 1);
+  playback.Update(state, out);
+  EXPECT_EQ(Playing(), "/m/b.mp3");
+  EXPECT_EQ(out.loads.size(), 3u);
 }
 
 TEST_F(Mp3Playback, PlayFromStopNeedsTracksAndASelection) {
-    state.PressPlayPause();
-    EXPECT_EQ(state.command, MP3_STOP);
-    Tracks({"/m/a.mp3"});
-    state.selection = -1;
-    state.PressPlayPause();
-    EXPECT_EQ(state.command, MP3_STOP);
+  state.PressPlayPause();
+  EXPECT_EQ(state.command, MP3_STOP);
+  Tracks({"/m/a.mp3"});
+  state.selection = -1;
+  state.PressPlayPause();
+  EXPECT_EQ(state.command, MP3_STOP);
 }
 
 TEST_F(Mp3Playback, NextAndPreviousWrapAround) {
-    Tracks({"/m/a.mp3", "/m/b.mp3", "/m/c.mp3"});
-    state.currentTrack = 2;
-    state.PressNext();
-    EXPECT_EQ(state.currentTrack, 0);
-    EXPECT_EQ(state.command, MP3_NEXT);
-    playback.Update(state, out);
-    EXPECT_EQ(Playing(), "/m/a.mp3");
-    EXPECT_EQ(state.command, MP3_PLAY);
-    EXPECT_EQ(state.status, MP3_PLAY);
-    // The play state stays 0 after Next from a stop: the track is loaded once
-    // more on the next frame and starts from its beginning.
-    EXPECT_EQ(playback.playState, 0);
-    playback.Update(state, out);
-    EXPECT_EQ(out.loads.size(), 2u);
-    EXPECT_EQ(out.live.size(), 1u);
-    state.PressPrevious();
-    EXPECT_EQ(state.currentTrack, 2);
-    playback.Update(state, out);
-    EXPECT_EQ(Playing(), "/m/c.mp3");
+  Tracks({"/m/a.mp3", "/m/b.mp3", "/m/c.mp3"});
+  state.currentTrack = 2;
+  state.PressNext();
+  EXPECT_EQ(state.currentTrack, 0);
+  EXPECT_EQ(state.command, MP3_NEXT);
+  playback.Update(state, out);
+  EXPECT_EQ(Playing(), "/m/a.mp3");
+  EXPECT_EQ(state.command, MP3_PLAY);
+  EXPECT_EQ(state.status, MP3_PLAY);
+  // The play state stays 0 after Next from a stop: the track is loaded once
+  // more on the next frame and starts from its beginning.
+  EXPECT_EQ(playback.playState, 0);
+  playback.Update(state, out);
+  EXPECT_EQ(out.loads.size(), 2u);
+  EXPECT_EQ(out.live.size(), 1u);
+  state.PressPrevious();
+  EXPECT_EQ(state.currentTrack, 2);
+  playback.Update(state, out);
+  EXPECT_EQ(Playing(), "/m/c.mp3");
 }
 
 TEST_F(Mp3Playback, NextOnAnEmptyListStops) {
-    state.PressNext();
-    EXPECT_EQ(state.currentTrack, -1);
-    EXPECT_EQ(state.status, MP3_STOP);
-    EXPECT_EQ(state.command, MP3_NEXT);  // the button's own command follows
-    playback.Update(state, out);
-    EXPECT_EQ(playback.stream, nullptr);
-    EXPECT_TRUE(out.loads.empty());
+  state.PressNext();
+  EXPECT_EQ(state.currentTrack, -1);
+  EXPECT_EQ(state.status, MP3_STOP);
+  EXPECT_EQ(state.command, MP3_NEXT);  // the button's own command follows
+  playback.Update(state, out);
+  EXPECT_EQ(playback.stream, nullptr);
+  EXPECT_TRUE(out.loads.empty());
 }
 
 TEST_F(Mp3Playback, UnloadableTracksAreSkippedOnePerFrame) {
-    Tracks({"/m/bad1.mp3", "/m/bad2.mp3", "/m/good.mp3"});
-    state.PressPlayPause();
-    // Nothing marked: no track at first, then the step to track 0 (bad1).
-    playback.Update(state, out);
-    EXPECT_EQ(state.currentTrack, 0);
-    EXPECT_EQ(playback.stream, nullptr);
-    playback.Update(state, out);
-    EXPECT_EQ(state.currentTrack, 1);
-    playback.Update(state, out);
-    EXPECT_EQ(Playing(), "/m/good.mp3");
-    // Nothing playable at all: the player steps on every frame, bounded.
-    PlayerState allBad;
-    allBad.AddPath(0, "/bad.mp3");
-    allBad.selection = 0;
-    allBad.PressPlayPause();
-    Playback p;
-    FakeOutput o;
-    for (int i = 0; i < 10; ++i) p.Update(allBad, o);
-    EXPECT_EQ(o.loads.size(), 10u);
-    EXPECT_EQ(allBad.command, MP3_PLAY);
+  Tracks({"/m/bad1.mp3", "/m/bad2.mp3", "/m/good.mp3"});
+  state.PressPlayPause();
+  // Nothing marked: no track at first, then the step to track 0 (bad1).
+  playback.Update(state, out);
+  EXPECT_EQ(state.currentTrack, 0);
+  EXPECT_EQ(playback.stream, nullptr);
+  playback.Update(state, out);
+  EXPECT_EQ(state.currentTrack, 1);
+  playback.Update(state, out);
+  EXPECT_EQ(Playing(), "/m/good.mp3");
+  // Nothing playable at all: the player steps on every frame, bounded.
+  PlayerState allBad;
+  allBad.AddPath(0, "/bad.mp3");
+  allBad.selection = 0;
+  allBad.PressPlayPause();
+  Playback p;
+  FakeOutput o;
+  for (int i = 0; i < 10; ++i) p.Update(allBad, o);
+  EXPECT_EQ(o.loads.size(), 10u);
+  EXPECT_EQ(allBad.command, MP3_PLAY);
 }
 
 TEST_F(Mp3Playback, ClearingWhilePlayingLetsTheTrackEnd) {
-    Tracks({"/m/a.mp3", "/m/b.mp3"});
-    state.PressPlayPause();
-    playback.Update(state, out);
-    state.ClearList();
-    playback.Update(state, out);
-    EXPECT_EQ(Playing(), "/m/a.mp3");
-    out.End(playback.stream);
-    playback.Update(state, out);
-    EXPECT_EQ(state.command, MP3_STOP);
-    EXPECT_EQ(playback.stream, nullptr);
-    EXPECT_TRUE(out.live.empty());
-    const size_t loads = out.loads.size();
-    for (int i = 0; i < 5; ++i) playback.Update(state, out);
-    EXPECT_EQ(out.loads.size(), loads);
+  Tracks({"/m/a.mp3", "/m/b.mp3"});
+  state.PressPlayPause();
+  playback.Update(state, out);
+  state.ClearList();
+  playback.Update(state, out);
+  EXPECT_EQ(Playing(), "/m/a.mp3");
+  out.End(playback.stream);
+  playback.Update(state, out);
+  EXPECT_EQ(state.command, MP3_STOP);
+  EXPECT_EQ(playback.stream, nullptr);
+  EXPECT_TRUE(out.live.empty());
+  const size_t loads = out.loads.size();
+  for (int i = 0; i < 5; ++i) playback.Update(state, out);
+  EXPECT_EQ(out.loads.size(), loads);
 }
 
 TEST_F(Mp3Playback, DoubleClickPlaysThatTrackEvenWhilePlaying) {
-    Tracks({"/m/a.mp3", "/m/b.mp3", "/m/c.mp3"});
-    state.PressPlayPause();
-    playback.Update(state, out);
-    state.selection = 2;
-    state.PlaySelected(&playback.playState);
-    EXPECT_EQ(playback.playState, 0);
-    playback.Update(state, out);
-    EXPECT_EQ(Playing(), "/m/c.mp3");
-    EXPECT_EQ(out.live.size(), 1u);
+  Tracks({"/m/a.mp3", "/m/b.mp3", "/m/c.mp3"});
+  state.PressPlayPause();
+  playback.Update(state, out);
+  state.selection = 2;
+  state.PlaySelected(&playback.playState);
+  EXPECT_EQ(playback.playState, 0);
+  playback.Update(state, out);
+  EXPECT_EQ(Playing(), "/m/c.mp3");
+  EXPECT_EQ(out.live.size(), 1u);
 }
 
 TEST_F(Mp3Playback, DeleteAndSortFollowThePlayingTrack) {
-    Tracks({"/m/b.mp3", "/m/A.mp3", "/m/c.mp3"});
-    state.PressPlayPause();
-    playback.Update(state, out);
-    out.End(playback.stream);
-    playback.Update(state, out);
-    ASSERT_EQ(state.currentTrack, 1);  // A plays
-    state.SortByTitle();
-    EXPECT_EQ(state.list.At(0).title, "A");
-    EXPECT_EQ(state.list.At(1).title, "b");
-    EXPECT_EQ(state.list.At(2).title, "c");
-    EXPECT_EQ(state.currentTrack, 0);
-    EXPECT_EQ(state.markedRow, 0);
-    // Deleting the playing track keeps it playing, drops the mark and steps
-    // the current track back.
-    state.selection = 0;
-    state.RemoveSelected();
-    EXPECT_EQ(state.markedRow, -1);
-    EXPECT_EQ(state.currentTrack, -1);
-    EXPECT_EQ(state.list.Count(), 2);
-    EXPECT_EQ(Playing(), "/m/A.mp3");
-    // Deleting above the mark moves it up with its track.
-    state.markedRow = state.currentTrack = 1;
-    state.selection = 0;
-    state.RemoveSelected();
-    EXPECT_EQ(state.markedRow, 0);
-    EXPECT_EQ(state.currentTrack, 0);
-    EXPECT_EQ(state.list.At(0).title, "c");
-    state.selection = -1;
-    state.RemoveSelected();
-    EXPECT_EQ(state.list.Count(), 1);
+  Tracks({"/m/b.mp3", "/m/A.mp3", "/m/c.mp3"});
+  state.PressPlayPause();
+  playback.Update(state, out);
+  out.End(playback.stream);
+  playback.Update(state, out);
+  ASSERT_EQ(state.currentTrack, 1);  // A plays
+  state.SortByTitle();
+  EXPECT_EQ(state.list.At(0).title, "A");
+  EXPECT_EQ(state.list.At(1).title, "b");
+  EXPECT_EQ(state.list.At(2).title, "c");
+  EXPECT_EQ(state.currentTrack, 0);
+  EXPECT_EQ(state.markedRow, 0);
+  // Deleting the playing track keeps it playing, drops the mark and steps
+  // the current track back.
+  state.selection = 0;
+  state.RemoveSelected();
+  EXPECT_EQ(state.markedRow, -1);
+  EXPECT_EQ(state.currentTrack, -1);
+  EXPECT_EQ(state.list.Count(), 2);
+  EXPECT_EQ(Playing(), "/m/A.mp3");
+  // Deleting above the mark moves it up with its track.
+  state.markedRow = state.currentTrack = 1;
+  state.selection = 0;
+  state.RemoveSelected();
+  EXPECT_EQ(state.markedRow, 0);
+  EXPECT_EQ(state.currentTrack, 0);
+  EXPECT_EQ(state.list.At(0).title, "c");
+  state.selection = -1;
+  state.RemoveSelected();
+  EXPECT_EQ(state.list.Count(), 1);
 }
 
 TEST_F(Mp3Playback, VolumeReachesTheStream) {
-    Tracks({"/m/a.mp3"});
-    playback.SetVolume(2500, out);  // no stream yet: nothing to set
-    state.PressPlayPause();
-    playback.Update(state, out);
-    EXPECT_EQ(out.live.at(playback.stream).volume, 2500);
-    playback.SetVolume(7000, out);
-    EXPECT_EQ(out.live.at(playback.stream).volume, 7000);
+  Tracks({"/m/a.mp3"});
+  playback.SetVolume(2500, out);  // no stream yet: nothing to set
+  state.PressPlayPause();
+  playback.Update(state, out);
+  EXPECT_EQ(out.live.at(playback.stream).volume, 2500);
+  playback.SetVolume(7000, out);
+  EXPECT_EQ(out.live.at(playback.stream).volume, 7000);
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+#include "ui/mp3/playlist.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -5,202 +7,210 @@
 #include <filesystem>
 #include <fstream>
 
-#include "ui/mp3/playlist.h"
-
 namespace {
 
 namespace fs = std::filesystem;
 using ui::Track;
 
 class Folder {
-public:
-    Folder() : root_(fs::path(TARNVIK_TEST_TMP) / ("playlist-" + std::to_string(::getpid()))) {
-        fs::remove_all(root_);
-        fs::create_directories(root_);
-    }
-    ~Folder() {
-        std::error_code ec;
-        fs::permissions(root_, fs::perms::owner_all, ec);
-        fs::remove_all(root_, ec);
-    }
-    std::string Path(const std::string& name) const { return (root_ / name).string(); }
-    void File(const std::string& name, const std::string& text = "x") const {
-        fs::create_directories((root_ / name).parent_path());
-        std::ofstream(root_ / name, std::ios::binary) << text;
-    }
-    std::string Read(const std::string& name) const {
-        std::ifstream in(root_ / name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
+ public:
+  Folder() : root_(fs::path(TARNVIK_TEST_TMP) / ("playlist-" + std::to_string(::getpid()))) {
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+  }
+  ~Folder() {
+    std::error_code ec;
+    fs::permissions(root_, fs::perms::owner_all, ec);
+    fs::remove_all(root_, ec);
+  }
+  std::string Path(const std::string& name) const { return (root_ / name).string(); }
+  void File(const std::string& name, const std::string& text = "x") const {
+    fs::create_directories((root_ / name).parent_path());
+    std::ofstream(root_ / name, std::ios::binary) << text;
+  }
+  std::string Read(const std::string& name) const {
+    std::ifstream in(root_ / name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
 
-private:
-    fs::path root_;
+ private:
+  fs::path root_;
 };
 
 TEST(Playlist, ExtensionsAndTitles) {
-    const struct {
-        const char* name;
-        const char* ext;
-    } exts[] = {{"song.mp3", "mp3"}, {"a.mp3", "mp3"}, {".mp3", "p3"}, {"readme", "adme"},
-                {"X.PL3", "pl3"},    {"", ""},       {"a", ""},        {"/m/a.b/c", "b/c"}};
-    for (const auto& c : exts) EXPECT_EQ(ui::FileExtension(c.name), c.ext) << c.name;
-    const struct {
-        const char* path;
-        const char* title;
-    } titles[] = {{"/home/ann/Music/song.mp3", "song"},
-                  {"C:\\Music\\song.mp3", "song"},
-                  {"a.MP3", "a"},
-                  {"/m/x.mp", "x.mp"},  // nothing would be left
-                  {"", ""}};
-    for (const auto& c : titles) EXPECT_EQ(ui::TrackTitle(c.path), c.title) << c.path;
+  const struct {
+    const char* name;
+    const char* ext;
+  } exts[] = {{"song.mp3", "mp3"}, {"a.mp3", "mp3"}, {".mp3", "p3"}, {"readme", "adme"},
+              {"X.PL3", "pl3"},    {"", ""},         {"a", ""},      {"/m/a.b/c", "b/c"}};
+  for (const auto& c : exts) EXPECT_EQ(ui::FileExtension(c.name), c.ext) << c.name;
+  const struct {
+    const char* path;
+    const char* title;
+  } titles[] = {{"/home/ann/Music/song.mp3", "song"},
+                {"C:\\Music\\song.mp3", "song"},
+                {"a.MP3", "a"},
+                {"/m/x.mp", "x.mp"},  // nothing would be left
+                {"", ""}};
+  for (const auto& c : titles) EXPECT_EQ(ui::TrackTitle(c.path), c.title) << c.path;
 }
 
 TEST(Playlist, RoundTripThroughAFile) {
-    Folder dir;
-    ui::Playlist list;
-    list.AddPath(0, "/music/One.mp3");
-    list.AddPath(0, "/music/sub dir/Two Words.MP3");
-    list.AddPath(0, "/music/\xC4pfel.mp3");
-    ASSERT_EQ(list.Count(), 3);
-    ASSERT_TRUE(list.Save(dir.Path("list.pl3")));
-    EXPECT_EQ(dir.Read("list.pl3"),
-              "One\r\n/music/One.mp3\r\nTwo Words\r\n/music/sub dir/Two Words.MP3\r\n\xC4pfel\r\n/music/\xC4pfel.mp3\r\n");
-    ui::Playlist back;
-    EXPECT_TRUE(back.ReadPlaylistFile(dir.Path("list.pl3")));
-    ASSERT_EQ(back.Count(), 3);
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(back.At(i).title, list.At(i).title);
-        EXPECT_EQ(back.At(i).path, list.At(i).path);
-    }
-    // Through AddPath a .pl3 name is read as a playlist whatever the kind.
-    dir.File("X.PL3", dir.Read("list.pl3"));
-    back.AddPath(0, dir.Path("X.PL3"));
-    EXPECT_EQ(back.Count(), 6);
+  Folder dir;
+  ui::Playlist list;
+  list.AddPath(0, "/music/One.mp3");
+  list.AddPath(0, "/music/sub dir/Two Words.MP3");
+  list.AddPath(0, "/music/\xC4pfel.mp3");
+  ASSERT_EQ(list.Count(), 3);
+  ASSERT_TRUE(list.Save(dir.Path("list.pl3")));
+  EXPECT_EQ(dir.Read("list.pl3"),
+            "One\r\n/music/One.mp3\r\nTwo Words\r\n/music/sub dir/Two "
+            "Words.MP3\r\n\xC4pfel\r\n/music/\xC4pfel.mp3\r\n");
+  ui::Playlist back;
+  EXPECT_TRUE(back.ReadPlaylistFile(dir.Path("list.pl3")));
+  ASSERT_EQ(back.Count(), 3);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(back.At(i).title, list.At(i).title);
+    EXPECT_EQ(back.At(i).path, list.At(i).path);
+  }
+  // Through AddPath a .pl3 name is read as a playlist whatever the kind.
+  dir.File("X.PL3", dir.Read("list.pl3"));
+  back.AddPath(0, dir.Path("X.PL3"));
+  EXPECT_EQ(back.Count(), 6);
 }
 
 TEST(Playlist, BrokenPlaylists) {
-    const std::string long260(260, 'a');
-    const std::string long259(259, 'b');
-    const struct {
-        const char* name;
-        std::string text;
-        std::vector<Track> tracks;
-        int skipped;
-    } cases[] = {
-        {"empty", "", {}, 0},
-        {"LF endings, last line without one", "A\n/a.mp3\nB\n/b.mp3", {{"A", "/a.mp3"}, {"B", "/b.mp3"}}, 0},
-        {"CR LF endings keep every character", "Ab\r\n/ab.mp3\r\n", {{"Ab", "/ab.mp3"}}, 0},
-        {"title without a path line", "A\n/a.mp3\nB\n", {{"A", "/a.mp3"}}, 1},
-        {"empty title line ends the list", "A\n/a.mp3\n\nB\n/b.mp3\n", {{"A", "/a.mp3"}}, 0},
-        {"empty path: that pair is skipped", "A\n\nB\n/b.mp3\n", {{"B", "/b.mp3"}}, 1},
-        {"title longer than 259", long260 + "\n/x.mp3\nB\n/b.mp3\n", {{"B", "/b.mp3"}}, 1},
-        {"path longer than 259", "A\n/" + long260 + "\nB\n/b.mp3\n", {{"B", "/b.mp3"}}, 1},
-        {"259 is fine", long259 + "\n/" + long259.substr(1) + "\n", {{long259, "/" + long259.substr(1)}}, 0},
-        {"NUL inside a line", std::string("A\0x\n/a.mp3\nB\n/b.mp3\n", 20), {{"B", "/b.mp3"}}, 1},
-        {"lone CR lines", "\r\n\r\n", {}, 0},
-        {"no line end at all", "just a title", {}, 1},
-    };
-    for (const auto& c : cases) {
-        int skipped = -1;
-        const auto got = ui::ParsePlaylist(c.text, ui::kMaxTracks, &skipped);
-        ASSERT_EQ(got.size(), c.tracks.size()) << c.name;
-        for (size_t i = 0; i < got.size(); ++i) {
-            EXPECT_EQ(got[i].title, c.tracks[i].title) << c.name;
-            EXPECT_EQ(got[i].path, c.tracks[i].path) << c.name;
-        }
-        EXPECT_EQ(skipped, c.skipped) << c.name;
+  const std::string long260(260, 'a');
+  const std::string long259(259, 'b');
+  const struct {
+    const char* name;
+    std::string text;
+    std::vector<Track> tracks;
+    int skipped;
+  } cases[] = {
+      {"empty", "", {}, 0},
+      {"LF endings, last line without one",
+       "A\n/a.mp3\nB\n/b.mp3",
+       {{"A", "/a.mp3"}, {"B", "/b.mp3"}},
+       0},
+      {"CR LF endings keep every character", "Ab\r\n/ab.mp3\r\n", {{"Ab", "/ab.mp3"}}, 0},
+      {"title without a path line", "A\n/a.mp3\nB\n", {{"A", "/a.mp3"}}, 1},
+      {"empty title line ends the list", "A\n/a.mp3\n\nB\n/b.mp3\n", {{"A", "/a.mp3"}}, 0},
+      {"empty path: that pair is skipped", "A\n\nB\n/b.mp3\n", {{"B", "/b.mp3"}}, 1},
+      {"title longer than 259", long260 + "\n/x.mp3\nB\n/b.mp3\n", {{"B", "/b.mp3"}}, 1},
+      {"path longer than 259", "A\n/" + long260 + "\nB\n/b.mp3\n", {{"B", "/b.mp3"}}, 1},
+      {"259 is fine",
+       long259 + "\n/" + long259.substr(1) + "\n",
+       {{long259, "/" + long259.substr(1)}},
+       0},
+      {"NUL inside a line", std::string("A\0x\n/a.mp3\nB\n/b.mp3\n", 20), {{"B", "/b.mp3"}}, 1},
+      {"lone CR lines", "\r\n\r\n", {}, 0},
+      {"no line end at all", "just a title", {}, 1},
+  };
+  for (const auto& c : cases) {
+    int skipped = -1;
+    const auto got = ui::ParsePlaylist(c.text, ui::kMaxTracks, &skipped);
+    ASSERT_EQ(got.size(), c.tracks.size()) << c.name;
+    for (size_t i = 0; i < got.size(); ++i) {
+      EXPECT_EQ(got[i].title, c.tracks[i].title) << c.name;
+      EXPECT_EQ(got[i].path, c.tracks[i].path) << c.name;
     }
-    // Room for two: the third pair is not read.
-    EXPECT_EQ(ui::ParsePlaylist("a\n/a\nb\n/b\nc\n/c\n", 2).size(), 2u);
+    EXPECT_EQ(skipped, c.skipped) << c.name;
+  }
+  // Room for two: the third pair is not read.
+  EXPECT_EQ(ui::ParsePlaylist("a\n/a\nb\n/b\nc\n/c\n", 2).size(), 2u);
 }
 
 TEST(Playlist, NeverMoreThan200Tracks) {
-    std::string text;
-    for (int i = 0; i < 250; ++i) text += "t" + std::to_string(i) + "\n/p" + std::to_string(i) + ".mp3\n";
-    Folder dir;
-    dir.File("big.pl3", text);
-    ui::Playlist list;
-    list.AddPath(0, "/first.mp3");
-    list.AddPath(2, dir.Path("big.pl3"));
-    EXPECT_EQ(list.Count(), ui::kMaxTracks);
-    EXPECT_EQ(list.At(199).title, "t198");
-    list.AddPath(0, "/one more.mp3");
-    EXPECT_EQ(list.Count(), ui::kMaxTracks);
+  std::string text;
+  for (int i = 0; i < 250; ++i)
+    text += "t" + std::to_string(i) + "\n/p" + std::to_string(i) + ".mp3\n";
+  Folder dir;
+  dir.File("big.pl3", text);
+  ui::Playlist list;
+  list.AddPath(0, "/first.mp3");
+  list.AddPath(2, dir.Path("big.pl3"));
+  EXPECT_EQ(list.Count(), ui::kMaxTracks);
+  EXPECT_EQ(list.At(199).title, "t198");
+  list.AddPath(0, "/one more.mp3");
+  EXPECT_EQ(list.Count(), ui::kMaxTracks);
 }
 
 TEST(Playlist, UnreadablePlaylistFiles) {
-    Folder dir;
-    ASSERT_EQ(::mkfifo(dir.Path("fifo.pl3").c_str(), 0600), 0);
-    fs::create_directories(dir.Path("folder.pl3"));
-    ui::Playlist list;
-    EXPECT_FALSE(list.ReadPlaylistFile(dir.Path("fifo.pl3")));
-    EXPECT_FALSE(list.ReadPlaylistFile(dir.Path("folder.pl3")));
-    EXPECT_FALSE(list.ReadPlaylistFile(dir.Path("missing.pl3")));
-    dir.File("huge.pl3");
-    ASSERT_EQ(::truncate(dir.Path("huge.pl3").c_str(), static_cast<off_t>(ui::kMaxPlaylistBytes + 1)), 0);
-    EXPECT_FALSE(list.ReadPlaylistFile(dir.Path("huge.pl3")));
-    EXPECT_EQ(list.Count(), 0);
+  Folder dir;
+  ASSERT_EQ(::mkfifo(dir.Path("fifo.pl3").c_str(), 0600), 0);
+  fs::create_directories(dir.Path("folder.pl3"));
+  ui::Playlist list;
+  EXPECT_FALSE(list.ReadPlaylistFile(dir.Path("fifo.pl3")));
+  EXPECT_FALSE(list.ReadPlaylistFile(dir.Path("folder.pl3")));
+  EXPECT_FALSE(list.ReadPlaylistFile(dir.Path("missing.pl3")));
+  dir.File("huge.pl3");
+  ASSERT_EQ(::truncate(dir.Path("huge.pl3").c_str(), static_cast<off_t>(ui::kMaxPlaylistBytes + 1)),
+            0);
+  EXPECT_FALSE(list.ReadPlaylistFile(dir.Path("huge.pl3")));
+  EXPECT_EQ(list.Count(), 0);
 }
 
 TEST(Playlist, FailedSaveLeavesTheOldFile) {
-    Folder dir;
-    dir.File("keep/list.pl3", "Old\r\n/old.mp3\r\n");
-    ui::Playlist list;
-    list.AddPath(0, "/new.mp3");
-    fs::permissions(dir.Path("keep"), fs::perms::owner_read | fs::perms::owner_exec);
-    if (::geteuid() != 0) {  // root writes anywhere
-        EXPECT_FALSE(list.Save(dir.Path("keep/list.pl3")));
-        EXPECT_EQ(dir.Read("keep/list.pl3"), "Old\r\n/old.mp3\r\n");
-    }
-    fs::permissions(dir.Path("keep"), fs::perms::owner_all);
-    EXPECT_FALSE(list.Save(dir.Path("missing folder/list.pl3")));
-    // A link at the name is replaced, never written through.
-    dir.File("target.txt", "precious");
-    fs::create_symlink(dir.Path("target.txt"), dir.Path("linked.pl3"));
-    EXPECT_TRUE(list.Save(dir.Path("linked.pl3")));
-    EXPECT_EQ(dir.Read("target.txt"), "precious");
+  Folder dir;
+  dir.File("keep/list.pl3", "Old\r\n/old.mp3\r\n");
+  ui::Playlist list;
+  list.AddPath(0, "/new.mp3");
+  fs::permissions(dir.Path("keep"), fs::perms::owner_read | fs::perms::owner_exec);
+  if (::geteuid() != 0) {  // root writes anywhere
+    EXPECT_FALSE(list.Save(dir.Path("keep/list.pl3")));
+    EXPECT_EQ(dir.Read("keep/list.pl3"), "Old\r\n/old.mp3\r\n");
+  }
+  fs::permissions(dir.Path("keep"), fs::perms::owner_all);
+  EXPECT_FALSE(list.Save(dir.Path("missing folder/list.pl3")));
+  // A link at the name is replaced, never written through.
+  dir.File("target.txt", "precious");
+  fs::create_symlink(dir.Path("target.txt"), dir.Path("linked.pl3"));
+  EXPECT_TRUE(list.Save(dir.Path("linked.pl3")));
+  EXPECT_EQ(dir.Read("target.txt"), "precious");
 }
 
 TEST(Playlist, FolderWalkSubfoldersFirstNoLinksBounded) {
-    Folder dir;
-    dir.File("music/A/a1.mp3");
-    dir.File("music/B/b1.MP3");
-    dir.File("music/1.mp3");
-    dir.File("music/notes.txt");
-    dir.File("music/.hidden/h.mp3");
-    dir.File("music/list.pl3", "From list\n/elsewhere/x.mp3\n");
-    // A loop through a link and a link out of the tree: neither is walked.
-    fs::create_directory_symlink(dir.Path("music"), dir.Path("music/A/loop"));
-    fs::create_directory_symlink("/", dir.Path("music/root"));
-    ui::Playlist list;
-    list.AddPath(1, dir.Path("music"));
-    std::vector<std::string> titles;
-    for (int i = 0; i < list.Count(); ++i) titles.push_back(list.At(i).title);
-    // A and B in the order the file system lists them.
-    std::sort(titles.begin(), titles.begin() + 2);
-    EXPECT_EQ(titles, (std::vector<std::string>{"a1", "b1", "1", "From list"}));
+  Folder dir;
+  dir.File("music/A/a1.mp3");
+  dir.File("music/B/b1.MP3");
+  dir.File("music/1.mp3");
+  dir.File("music/notes.txt");
+  dir.File("music/.hidden/h.mp3");
+  dir.File("music/list.pl3", "From list\n/elsewhere/x.mp3\n");
+  // A loop through a link and a link out of the tree: neither is walked.
+  fs::create_directory_symlink(dir.Path("music"), dir.Path("music/A/loop"));
+  fs::create_directory_symlink("/", dir.Path("music/root"));
+  ui::Playlist list;
+  list.AddPath(1, dir.Path("music"));
+  std::vector<std::string> titles;
+  for (int i = 0; i < list.Count(); ++i) titles.push_back(list.At(i).title);
+  // A and B in the order the file system lists them.
+  std::sort(titles.begin(), titles.begin() + 2);
+  EXPECT_EQ(titles, (std::vector<std::string>{"a1", "b1", "1", "From list"}));
 
-    // Deeper than the limit: not walked, no matter how deep it goes.
-    std::string deep = "deep";
-    for (int i = 0; i < ui::kMaxFolderDepth + 3; ++i) deep += "/d";
-    dir.File(deep + "/bottom.mp3");
-    dir.File("deep/d/top.mp3");
-    ui::Playlist deepList;
-    deepList.AddPath(1, dir.Path("deep"));
-    ASSERT_EQ(deepList.Count(), 1);
-    EXPECT_EQ(deepList.At(0).title, "top");
-    // A folder that cannot be listed adds nothing.
-    deepList.AddPath(1, dir.Path("missing"));
-    EXPECT_EQ(deepList.Count(), 1);
+  // Deeper than the limit: not walked, no matter how deep it goes.
+  std::string deep = "deep";
+  for (int i = 0; i < ui::kMaxFolderDepth + 3; ++i) deep += "/d";
+  dir.File(deep + "/bottom.mp3");
+  dir.File("deep/d/top.mp3");
+  ui::Playlist deepList;
+  deepList.AddPath(1, dir.Path("deep"));
+  ASSERT_EQ(deepList.Count(), 1);
+  EXPECT_EQ(deepList.At(0).title, "top");
+  // A folder that cannot be listed adds nothing.
+  deepList.AddPath(1, dir.Path("missing"));
+  EXPECT_EQ(deepList.Count(), 1);
 }
 
 TEST(Playlist, CompareEntryNames) {
-    const struct {
-        const char *a, *b;
-        int result;
-    } cases[] = {{"..", "A", 1},  {"A", "..", -1}, {"a", "A", 0},   {"b", "A", -1}, {"A", "b", 1},
-                 {"ab", "a", -1}, {"a", "ab", 0},  {"\xC4", "A", 1}, {"A", "\xC4", -1}};
-    for (const auto& c : cases) EXPECT_EQ(ui::CompareEntryNames(c.a, c.b), c.result) << c.a << " " << c.b;
+  const struct {
+    const char *a, *b;
+    int result;
+  } cases[] = {{"..", "A", 1},  {"A", "..", -1}, {"a", "A", 0},    {"b", "A", -1},   {"A", "b", 1},
+               {"ab", "a", -1}, {"a", "ab", 0},  {"\xC4", "A", 1}, {"A", "\xC4", -1}};
+  for (const auto& c : cases)
+    EXPECT_EQ(ui::CompareEntryNames(c.a, c.b), c.result) << c.a << " " << c.b;
 }
 
 }  // namespace

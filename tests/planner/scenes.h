@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "rules/common/records.h"
-#include "rules/common/table_catalog.h"
+#include "game/table_catalog.h"
 
 namespace planner_test {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "rules/common/table_catalog.h"
+#include "game/table_catalog.h"
 
 namespace rules_test {
 

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "rules/common/ball_state.h"
+#include "game/ball_state.h"
 #include "rules/common/records.h"
-#include "rules/common/table_catalog.h"
+#include "game/table_catalog.h"
 
 namespace {
 

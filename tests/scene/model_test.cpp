@@ -14,192 +14,191 @@
 
 #include "game/scene/model_file.h"
 #include "game/scene/model_format.h"
+#include "game/table_catalog.h"
 #include "platform/d3d8/device.h"
-#include "rules/common/table_catalog.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 std::vector<uint8_t> ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
 }
 
 fs::path RunDir() { return fs::path(TARNVIK_RUN_DIR); }
 
 std::vector<fs::path> ModelFiles() {
-    std::vector<fs::path> out;
-    for (const auto& e : fs::recursive_directory_iterator(RunDir() / "data" / "models"))
-        if (e.is_regular_file()) out.push_back(e.path());
-    return out;
+  std::vector<fs::path> out;
+  for (const auto& e : fs::recursive_directory_iterator(RunDir() / "data" / "models"))
+    if (e.is_regular_file()) out.push_back(e.path());
+  return out;
 }
 
 std::vector<game::ModelMesh> ReadMeshes(const std::vector<uint8_t>& bytes, std::string* error) {
-    int32_t tag = 0, count = 0;
-    std::vector<game::ModelMesh> meshes;
-    if (!game::ReadModelHeader(bytes.data(), bytes.size(), tag, count, *error)) return meshes;
-    for (int i = 0; i < count; ++i) {
-        game::ModelMesh m;
-        if (!game::ReadModelMesh(bytes.data(), bytes.size(), i, m, *error)) return {};
-        meshes.push_back(std::move(m));
-    }
-    return meshes;
+  int32_t tag = 0, count = 0;
+  std::vector<game::ModelMesh> meshes;
+  if (!game::ReadModelHeader(bytes.data(), bytes.size(), tag, count, *error)) return meshes;
+  for (int i = 0; i < count; ++i) {
+    game::ModelMesh m;
+    if (!game::ReadModelMesh(bytes.data(), bytes.size(), i, m, *error)) return {};
+    meshes.push_back(std::move(m));
+  }
+  return meshes;
 }
 
 TEST(ModelFormat, EveryGeneratedModelReadsAndReencodesExactly) {
-    auto files = ModelFiles();
-    ASSERT_GE(files.size(), 21u);
-    for (const fs::path& f : files) {
-        SCOPED_TRACE(f.string());
-        auto bytes = ReadAll(f);
-        std::string error;
-        auto meshes = ReadMeshes(bytes, &error);
-        ASSERT_FALSE(meshes.empty()) << error;
-        for (const auto& m : meshes) {
-            EXPECT_EQ(m.vertices.size() % 3, 0u);
-            EXPECT_LE(m.vertices.size(), size_t(game::kMaxMeshVertices));
-            int covered = 0;
-            for (const auto& mat : m.materials) covered += mat.triangleCount;
-            EXPECT_EQ(size_t(covered) * 3, m.vertices.size());
-        }
-        EXPECT_EQ(game::WriteModel(meshes, game::kModelTag3839), bytes);
-        // Every texture a model names lies in the textures' search folder.
-        for (const auto& m : meshes)
-            for (const auto& mat : m.materials) {
-                if (mat.texture.empty()) continue;
-                EXPECT_TRUE(fs::exists(RunDir() / "data/textures/game" / mat.texture)) << mat.texture;
-            }
+  auto files = ModelFiles();
+  ASSERT_GE(files.size(), 21u);
+  for (const fs::path& f : files) {
+    SCOPED_TRACE(f.string());
+    auto bytes = ReadAll(f);
+    std::string error;
+    auto meshes = ReadMeshes(bytes, &error);
+    ASSERT_FALSE(meshes.empty()) << error;
+    for (const auto& m : meshes) {
+      EXPECT_EQ(m.vertices.size() % 3, 0u);
+      EXPECT_LE(m.vertices.size(), size_t(game::kMaxMeshVertices));
+      int covered = 0;
+      for (const auto& mat : m.materials) covered += mat.triangleCount;
+      EXPECT_EQ(size_t(covered) * 3, m.vertices.size());
     }
+    EXPECT_EQ(game::WriteModel(meshes, game::kModelTag3839), bytes);
+    // Every texture a model names lies in the textures' search folder.
+    for (const auto& m : meshes)
+      for (const auto& mat : m.materials) {
+        if (mat.texture.empty()) continue;
+        EXPECT_TRUE(fs::exists(RunDir() / "data/textures/game" / mat.texture)) << mat.texture;
+      }
+  }
 }
 
 game::ModelMesh SmallMesh() {
-    game::ModelMesh m;
-    m.SetName("Small");
-    for (int i = 0; i < 6; ++i) {
-        game::ModelVertex v;
-        v.x = float(i);
-        v.y = float(i * 2);
-        v.z = -float(i);
-        v.ny = 1;
-        v.u = 0.25f * i;
-        v.u2 = 0.5f;
-        v.v2 = 0.75f;
-        m.vertices.push_back(v);
-    }
-    game::ModelMaterial a;
-    a.name = "A";
-    a.texture = "cloth001.jpg";
-    a.translucent = 1;
-    a.shared = 0;
-    a.triangleCount = 1;
-    game::ModelMaterial b;
-    b.name = "B";
-    b.firstIndex = 3;
-    b.triangleCount = 1;
-    b.blendKind = game::kBlendMaterialAlpha;
-    b.imageWidth = 2;
-    b.imageHeight = 2;
-    b.image = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
-    m.materials = {a, b};
-    return m;
+  game::ModelMesh m;
+  m.SetName("Small");
+  for (int i = 0; i < 6; ++i) {
+    game::ModelVertex v;
+    v.x = float(i);
+    v.y = float(i * 2);
+    v.z = -float(i);
+    v.ny = 1;
+    v.u = 0.25f * i;
+    v.u2 = 0.5f;
+    v.v2 = 0.75f;
+    m.vertices.push_back(v);
+  }
+  game::ModelMaterial a;
+  a.name = "A";
+  a.texture = "cloth001.jpg";
+  a.translucent = 1;
+  a.shared = 0;
+  a.triangleCount = 1;
+  game::ModelMaterial b;
+  b.name = "B";
+  b.firstIndex = 3;
+  b.triangleCount = 1;
+  b.blendKind = game::kBlendMaterialAlpha;
+  b.imageWidth = 2;
+  b.imageHeight = 2;
+  b.image = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  m.materials = {a, b};
+  return m;
 }
 
 TEST(ModelFormat, Tag251KeepsSecondUvSetAndLightMaps) {
-    auto bytes = game::WriteModel({SmallMesh()}, game::kModelTag251);
-    std::string error;
-    auto meshes = ReadMeshes(bytes, &error);
-    ASSERT_EQ(meshes.size(), 1u) << error;
-    const auto& m = meshes[0];
-    EXPECT_STREQ(m.name, "Small");
-    EXPECT_FLOAT_EQ(m.vertices[4].u2, 0.5f);
-    EXPECT_FLOAT_EQ(m.vertices[4].v2, 0.75f);
-    ASSERT_EQ(m.materials.size(), 2u);
-    EXPECT_EQ(m.materials[0].texture, "cloth001.jpg");
-    EXPECT_EQ(m.materials[0].translucent, 1);
-    EXPECT_EQ(m.materials[0].shared, 0);
-    EXPECT_EQ(m.materials[1].image.size(), 16u);
-    EXPECT_EQ(m.materials[1].image[15], 16);
-    // Without a texture name the flags read as untextured defaults.
-    EXPECT_EQ(m.materials[1].translucent, 0);
-    EXPECT_EQ(m.materials[1].shared, 1);
-    EXPECT_EQ(game::WriteModel(meshes, game::kModelTag251), bytes);
+  auto bytes = game::WriteModel({SmallMesh()}, game::kModelTag251);
+  std::string error;
+  auto meshes = ReadMeshes(bytes, &error);
+  ASSERT_EQ(meshes.size(), 1u) << error;
+  const auto& m = meshes[0];
+  EXPECT_STREQ(m.name, "Small");
+  EXPECT_FLOAT_EQ(m.vertices[4].u2, 0.5f);
+  EXPECT_FLOAT_EQ(m.vertices[4].v2, 0.75f);
+  ASSERT_EQ(m.materials.size(), 2u);
+  EXPECT_EQ(m.materials[0].texture, "cloth001.jpg");
+  EXPECT_EQ(m.materials[0].translucent, 1);
+  EXPECT_EQ(m.materials[0].shared, 0);
+  EXPECT_EQ(m.materials[1].image.size(), 16u);
+  EXPECT_EQ(m.materials[1].image[15], 16);
+  // Without a texture name the flags read as untextured defaults.
+  EXPECT_EQ(m.materials[1].translucent, 0);
+  EXPECT_EQ(m.materials[1].shared, 1);
+  EXPECT_EQ(game::WriteModel(meshes, game::kModelTag251), bytes);
 
-    auto plain = game::WriteModel({SmallMesh()}, game::kModelTag3839);
-    auto again = ReadMeshes(plain, &error);
-    ASSERT_EQ(again.size(), 1u) << error;
-    EXPECT_FLOAT_EQ(again[0].vertices[4].u2, 0.0f);
-    EXPECT_TRUE(again[0].materials[1].image.empty());
+  auto plain = game::WriteModel({SmallMesh()}, game::kModelTag3839);
+  auto again = ReadMeshes(plain, &error);
+  ASSERT_EQ(again.size(), 1u) << error;
+  EXPECT_FLOAT_EQ(again[0].vertices[4].u2, 0.0f);
+  EXPECT_TRUE(again[0].materials[1].image.empty());
 }
 
 TEST(ModelFormat, VertexCountNotAMultipleOfThreeDropsTheRest) {
-    auto bytes = game::WriteModel({SmallMesh()}, game::kModelTag3839);
-    // Vertex count at block offset 62 (block starts at 8): 6 -> 5.
-    bytes[8 + 62] = 5;
-    // The second material then reaches past the one remaining triangle.
-    std::string error;
-    game::ModelMesh m;
-    EXPECT_FALSE(game::ReadModelMesh(bytes.data(), bytes.size(), 0, m, error));
-    bytes[8 + 62] = 4;
-    size_t mat1 = 8 + 158 + 6 * 32 + 132;
-    bytes[mat1 + 90] = 0;  // second material: no triangles
-    ASSERT_TRUE(game::ReadModelMesh(bytes.data(), bytes.size(), 0, m, error)) << error;
-    EXPECT_EQ(m.vertices.size(), 3u);
+  auto bytes = game::WriteModel({SmallMesh()}, game::kModelTag3839);
+  // Vertex count at block offset 62 (block starts at 8): 6 -> 5.
+  bytes[8 + 62] = 5;
+  // The second material then reaches past the one remaining triangle.
+  std::string error;
+  game::ModelMesh m;
+  EXPECT_FALSE(game::ReadModelMesh(bytes.data(), bytes.size(), 0, m, error));
+  bytes[8 + 62] = 4;
+  size_t mat1 = 8 + 158 + 6 * 32 + 132;
+  bytes[mat1 + 90] = 0;  // second material: no triangles
+  ASSERT_TRUE(game::ReadModelMesh(bytes.data(), bytes.size(), 0, m, error)) << error;
+  EXPECT_EQ(m.vertices.size(), 3u);
 }
 
 struct Corruption {
-    const char* what;
-    std::function<void(std::vector<uint8_t>&)> apply;
-    int mesh = 0;
+  const char* what;
+  std::function<void(std::vector<uint8_t>&)> apply;
+  int mesh = 0;
 };
 
-void PutInt(std::vector<uint8_t>& b, size_t at, int32_t v) {
-    std::memcpy(&b[at], &v, 4);
-}
+void PutInt(std::vector<uint8_t>& b, size_t at, int32_t v) { std::memcpy(&b[at], &v, 4); }
 
 TEST(ModelFormat, CorruptFilesAreRefusedWithAReason) {
-    const size_t block = 8;
-    const size_t mat0 = block + 158 + 6 * 32;
-    const std::vector<Corruption> cases = {
-        {"short header", [](auto& b) { b.resize(6); }},
-        {"unknown tag", [](auto& b) { PutInt(b, 0, 1234); }},
-        {"unreadable known tag", [](auto& b) { PutInt(b, 0, game::kModelTag2798); }},
-        {"mesh count past the blocks", [](auto& b) { PutInt(b, 4, 3); }, 2},
-        {"truncated block", [](auto& b) { b.resize(b.size() - 10); }},
-        {"block size past the end", [=](auto& b) { PutInt(b, block, 1 << 30); }},
-        {"block size below its header", [=](auto& b) { PutInt(b, block, 20); }},
-        {"negative block size", [=](auto& b) { PutInt(b, block, -8); }},
-        {"vertex count past the block", [=](auto& b) { PutInt(b, block + 62, 6000); }},
-        {"huge vertex count", [=](auto& b) { PutInt(b, block + 62, 0x7FFFFFFF); }},
-        {"negative vertex count", [=](auto& b) { PutInt(b, block + 62, -3); }},
-        {"vertex offset past the block", [=](auto& b) { PutInt(b, block + 58, 0x7FFFFF00); }},
-        {"material offset past the block", [=](auto& b) { PutInt(b, block + 66, 100000); }},
-        {"material count past the block", [=](auto& b) { PutInt(b, block + 70, 50); }},
-        {"material name without terminator", [=](auto& b) { std::memset(&b[mat0], 'x', 30); }},
-        {"texture name without terminator", [=](auto& b) { std::memset(&b[mat0 + 94], 'y', 30); }},
-        {"material range past the triangles", [=](auto& b) { PutInt(b, mat0 + 90, 9); }},
-        {"negative first index", [=](auto& b) { PutInt(b, mat0 + 86, -3); }},
-    };
-    const auto good = game::WriteModel({SmallMesh()}, game::kModelTag3839);
-    for (const Corruption& c : cases) {
-        SCOPED_TRACE(c.what);
-        auto bytes = good;
-        c.apply(bytes);
-        std::string error;
-        game::ModelMesh m;
-        EXPECT_FALSE(game::ReadModelMesh(bytes.data(), bytes.size(), c.mesh, m, error));
-        EXPECT_FALSE(error.empty());
-    }
-    // A light map larger than its block, and one of absurd size.
-    auto lm = game::WriteModel({SmallMesh()}, game::kModelTag251);
-    const size_t lmMat1 = 8 + 162 + 6 * 40 + 144;
-    for (int32_t side : {64, -1, 1 << 20}) {
-        auto bytes = lm;
-        PutInt(bytes, lmMat1 + 136, side);
-        std::string error;
-        game::ModelMesh m;
-        EXPECT_FALSE(game::ReadModelMesh(bytes.data(), bytes.size(), 0, m, error)) << side;
-    }
+  const size_t block = 8;
+  const size_t mat0 = block + 158 + 6 * 32;
+  const std::vector<Corruption> cases = {
+      {"short header", [](auto& b) { b.resize(6); }},
+      {"unknown tag", [](auto& b) { PutInt(b, 0, 1234); }},
+      {"unreadable known tag", [](auto& b) { PutInt(b, 0, game::kModelTag2798); }},
+      {"mesh count past the blocks", [](auto& b) { PutInt(b, 4, 3); }, 2},
+      {"truncated block", [](auto& b) { b.resize(b.size() - 10); }},
+      {"block size past the end", [=](auto& b) { PutInt(b, block, 1 << 30); }},
+      {"block size below its header", [=](auto& b) { PutInt(b, block, 20); }},
+      {"negative block size", [=](auto& b) { PutInt(b, block, -8); }},
+      {"vertex count past the block", [=](auto& b) { PutInt(b, block + 62, 6000); }},
+      {"huge vertex count", [=](auto& b) { PutInt(b, block + 62, 0x7FFFFFFF); }},
+      {"negative vertex count", [=](auto& b) { PutInt(b, block + 62, -3); }},
+      {"vertex offset past the block", [=](auto& b) { PutInt(b, block + 58, 0x7FFFFF00); }},
+      {"material offset past the block", [=](auto& b) { PutInt(b, block + 66, 100000); }},
+      {"material count past the block", [=](auto& b) { PutInt(b, block + 70, 50); }},
+      {"material name without terminator", [=](auto& b) { std::memset(&b[mat0], 'x', 30); }},
+      {"texture name without terminator", [=](auto& b) { std::memset(&b[mat0 + 94], 'y', 30); }},
+      {"material range past the triangles", [=](auto& b) { PutInt(b, mat0 + 90, 9); }},
+      {"negative first index", [=](auto& b) { PutInt(b, mat0 + 86, -3); }},
+  };
+  const auto good = game::WriteModel({SmallMesh()}, game::kModelTag3839);
+  for (const Corruption& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto bytes = good;
+    c.apply(bytes);
+    std::string error;
+    game::ModelMesh m;
+    EXPECT_FALSE(game::ReadModelMesh(bytes.data(), bytes.size(), c.mesh, m, error));
+    EXPECT_FALSE(error.empty());
+  }
+  // A light map larger than its block, and one of absurd size.
+  auto lm = game::WriteModel({SmallMesh()}, game::kModelTag251);
+  const size_t lmMat1 = 8 + 162 + 6 * 40 + 144;
+  for (int32_t side : {64, -1, 1 << 20}) {
+    auto bytes = lm;
+    PutInt(bytes, lmMat1 + 136, side);
+    std::string error;
+    game::ModelMesh m;
+    EXPECT_FALSE(game::ReadModelMesh(bytes.data(), bytes.size(), 0, m, error)) << side;
+  }
 }
 
 struct Boundary {
@@ -257,252 +256,260 @@ TEST(ModelFormat, RangesEndingExactlyAtTheirLimitReadAndOnePastAreRefused) {
 }
 
 class ModelFileTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        device_ = platform::CreateHeadlessDevice(256, 256);
-        ASSERT_NE(device_, nullptr);
-        fs::create_directories(tmp_);
-        game::SetSceneLog([](const char*) {});
-    }
-    void TearDown() override {
-        game::SetSceneLog(nullptr);
-        if (device_) device_->Release();
-    }
-    std::string WriteTmp(const std::string& name, const std::vector<uint8_t>& bytes) {
-        fs::path p = tmp_ / name;
-        std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                  static_cast<std::streamsize>(bytes.size()));
-        return p.string();
-    }
-    IDirect3DDevice8* device_ = nullptr;
-    fs::path tmp_ = fs::path(TARNVIK_TEST_TMP) / "scene";
+ protected:
+  void SetUp() override {
+    device_ = platform::CreateHeadlessDevice(256, 256);
+    ASSERT_NE(device_, nullptr);
+    fs::create_directories(tmp_);
+    game::SetSceneLog([](const char*) {});
+  }
+  void TearDown() override {
+    game::SetSceneLog(nullptr);
+    if (device_) device_->Release();
+  }
+  std::string WriteTmp(const std::string& name, const std::vector<uint8_t>& bytes) {
+    fs::path p = tmp_ / name;
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    return p.string();
+  }
+  IDirect3DDevice8* device_ = nullptr;
+  fs::path tmp_ = fs::path(TARNVIK_TEST_TMP) / "scene";
 };
 
 TEST_F(ModelFileTest, BallModelParsesWithTheBallRadius) {
-    game::ModelFile file;
-    ASSERT_TRUE(file.SetDevice(device_));
-    ASSERT_TRUE(file.Load((RunDir() / "data/models/balls/Ball29.EFF").c_str()));
-    EXPECT_EQ(file.Format(), game::kModelTag3839);
-    game::Mesh mesh;
-    ASSERT_TRUE(file.ParseMesh(&mesh, 0));
-    EXPECT_EQ(mesh.sphere, 1);
-    float radius = 0;
-    D3DXVECTOR3 centre;
-    mesh.GetBounds(&centre, &radius);
-    EXPECT_NEAR(radius, 29.0f, 0.05f);
-    EXPECT_NEAR(centre.x, 0.0f, 0.01f);
-    EXPECT_FALSE(file.ParseMesh(&mesh, 1));
+  game::ModelFile file;
+  ASSERT_TRUE(file.SetDevice(device_));
+  ASSERT_TRUE(file.Load((RunDir() / "data/models/balls/Ball29.EFF").c_str()));
+  EXPECT_EQ(file.Format(), game::kModelTag3839);
+  game::Mesh mesh;
+  ASSERT_TRUE(file.ParseMesh(&mesh, 0));
+  EXPECT_EQ(mesh.sphere, 1);
+  float radius = 0;
+  D3DXVECTOR3 centre;
+  mesh.GetBounds(&centre, &radius);
+  EXPECT_NEAR(radius, 29.0f, 0.05f);
+  EXPECT_NEAR(centre.x, 0.0f, 0.01f);
+  EXPECT_FALSE(file.ParseMesh(&mesh, 1));
 
-    D3DXVECTOR3 pos(10, 29, -50), dir(0, -0.3f, 1), up(0, 1, 0);
-    mesh.SetPlacement(&pos, &dir, &up);
-    D3DXVECTOR3 p, d, u;
-    mesh.GetPlacement(&p, &d, &u);
-    EXPECT_FLOAT_EQ(p.z, -50.0f);
-    EXPECT_NEAR(D3DXVec3Length(&d), 1.0f, 1e-5f);
-    EXPECT_NEAR(d.y, -0.3f / std::sqrt(1.09f), 1e-5f);
-    EXPECT_NEAR(D3DXVec3Dot(&d, &u), 0.0f, 1e-5f);
-    mesh.Rotate(0.5f);
-    mesh.GetPlacement(&p, nullptr, nullptr);
-    EXPECT_FLOAT_EQ(p.z, -50.0f);
+  D3DXVECTOR3 pos(10, 29, -50), dir(0, -0.3f, 1), up(0, 1, 0);
+  mesh.SetPlacement(&pos, &dir, &up);
+  D3DXVECTOR3 p, d, u;
+  mesh.GetPlacement(&p, &d, &u);
+  EXPECT_FLOAT_EQ(p.z, -50.0f);
+  EXPECT_NEAR(D3DXVec3Length(&d), 1.0f, 1e-5f);
+  EXPECT_NEAR(d.y, -0.3f / std::sqrt(1.09f), 1e-5f);
+  EXPECT_NEAR(D3DXVec3Dot(&d, &u), 0.0f, 1e-5f);
+  mesh.Rotate(0.5f);
+  mesh.GetPlacement(&p, nullptr, nullptr);
+  EXPECT_FLOAT_EQ(p.z, -50.0f);
 }
 
 TEST_F(ModelFileTest, TexturesAreFoundThroughSearchFoldersAndShared) {
-    game::ModelFile file;
-    ASSERT_TRUE(file.SetDevice(device_));
-    fs::current_path(RunDir());
-    file.AddSearchPath("Data\\Textures\\game");
-    file.AddSearchPath("Data\\Models\\Tables");
-    ASSERT_TRUE(file.Load("pool_4x8.EFF"));
-    game::Mesh mesh;
-    ASSERT_TRUE(file.ParseMesh(&mesh, 0));
-    ASSERT_GE(mesh.materialCount, 2);
-    EXPECT_STREQ(mesh.materials[0].materialName, "Cloth");
-    ASSERT_NE(mesh.materials[0].texture.Get(), nullptr);
-    // Cloth and cushions share one texture with two references.
-    EXPECT_EQ(mesh.materials[0].texture.Get(), mesh.materials[1].texture.Get());
-    EXPECT_EQ(file.Textures()->RefCount(mesh.materials[0].texture.Id()), 2);
+  game::ModelFile file;
+  ASSERT_TRUE(file.SetDevice(device_));
+  fs::current_path(RunDir());
+  file.AddSearchPath("Data\\Textures\\game");
+  file.AddSearchPath("Data\\Models\\Tables");
+  ASSERT_TRUE(file.Load("pool_4x8.EFF"));
+  game::Mesh mesh;
+  ASSERT_TRUE(file.ParseMesh(&mesh, 0));
+  ASSERT_GE(mesh.materialCount, 2);
+  EXPECT_STREQ(mesh.materials[0].materialName, "Cloth");
+  ASSERT_NE(mesh.materials[0].texture.Get(), nullptr);
+  // Cloth and cushions share one texture with two references.
+  EXPECT_EQ(mesh.materials[0].texture.Get(), mesh.materials[1].texture.Get());
+  EXPECT_EQ(file.Textures()->RefCount(mesh.materials[0].texture.Id()), 2);
 }
 
 TEST_F(ModelFileTest, BadFilesFailWithoutCrashing) {
-    game::ModelFile file;
-    ASSERT_TRUE(file.SetDevice(device_));
-    auto good = game::WriteModel({SmallMesh()}, game::kModelTag3839);
-    auto bad = good;
-    PutInt(bad, 8 + 62, 6000);
-    game::Mesh mesh;
-    ASSERT_TRUE(file.Load(WriteTmp("bad.eff", bad).c_str()));
-    EXPECT_FALSE(file.ParseMesh(&mesh, 0));
-    EXPECT_FALSE(file.LastError().empty());
+  game::ModelFile file;
+  ASSERT_TRUE(file.SetDevice(device_));
+  auto good = game::WriteModel({SmallMesh()}, game::kModelTag3839);
+  auto bad = good;
+  PutInt(bad, 8 + 62, 6000);
+  game::Mesh mesh;
+  ASSERT_TRUE(file.Load(WriteTmp("bad.eff", bad).c_str()));
+  EXPECT_FALSE(file.ParseMesh(&mesh, 0));
+  EXPECT_FALSE(file.LastError().empty());
 
-    PutInt(bad, 0, game::kModelTag3086);
-    ASSERT_TRUE(file.Load(WriteTmp("old.eff", bad).c_str()));
-    EXPECT_EQ(file.Format(), game::kModelTag3086);
-    EXPECT_FALSE(file.ParseMesh(&mesh, 0));
-    PutInt(bad, 0, 77);
-    ASSERT_TRUE(file.Load(WriteTmp("odd.eff", bad).c_str()));
-    EXPECT_EQ(file.Format(), 1);
-    ASSERT_TRUE(file.Load(WriteTmp("tiny.eff", {1, 2}).c_str()));
-    EXPECT_EQ(file.Format(), 1);
-    EXPECT_FALSE(file.ParseMesh(&mesh, 0));
-    EXPECT_FALSE(file.Load("no_such_model.eff"));
+  PutInt(bad, 0, game::kModelTag3086);
+  ASSERT_TRUE(file.Load(WriteTmp("old.eff", bad).c_str()));
+  EXPECT_EQ(file.Format(), game::kModelTag3086);
+  EXPECT_FALSE(file.ParseMesh(&mesh, 0));
+  PutInt(bad, 0, 77);
+  ASSERT_TRUE(file.Load(WriteTmp("odd.eff", bad).c_str()));
+  EXPECT_EQ(file.Format(), 1);
+  ASSERT_TRUE(file.Load(WriteTmp("tiny.eff", {1, 2}).c_str()));
+  EXPECT_EQ(file.Format(), 1);
+  EXPECT_FALSE(file.ParseMesh(&mesh, 0));
+  EXPECT_FALSE(file.Load("no_such_model.eff"));
 
-    // A texture named with a way out of the folders is not looked up.
-    auto escape = SmallMesh();
-    escape.materials[0].texture = "../../../etc/passwd";
-    ASSERT_TRUE(file.Load(WriteTmp("escape.eff", game::WriteModel({escape}, game::kModelTag3839)).c_str()));
-    ASSERT_TRUE(file.ParseMesh(&mesh, 0));
-    EXPECT_EQ(mesh.materials[0].texture.Get(), nullptr);
+  // A texture named with a way out of the folders is not looked up.
+  auto escape = SmallMesh();
+  escape.materials[0].texture = "../../../etc/passwd";
+  ASSERT_TRUE(
+      file.Load(WriteTmp("escape.eff", game::WriteModel({escape}, game::kModelTag3839)).c_str()));
+  ASSERT_TRUE(file.ParseMesh(&mesh, 0));
+  EXPECT_EQ(mesh.materials[0].texture.Get(), nullptr);
 }
 
 TEST_F(ModelFileTest, RenderDrawsEachMaterialInItsPasses) {
-    // SmallMesh: material A translucent and textured (kind 0), B opaque (kind 4).
-    game::ModelFile file;
-    ASSERT_TRUE(file.SetDevice(device_));
-    ASSERT_TRUE(file.Load(WriteTmp("small.eff", game::WriteModel({SmallMesh()}, game::kModelTag251)).c_str()));
-    game::Mesh mesh;
-    ASSERT_TRUE(file.ParseMesh(&mesh, 0));
-    ASSERT_NE(mesh.materials[1].lightMap, nullptr);
-    auto drawn = [&](int pass) {
-        platform::DrawCounters before, after;
-        platform::GetDrawCounters(device_, &before);
-        mesh.Render(pass);
-        platform::GetDrawCounters(device_, &after);
-        return after.drawCalls - before.drawCalls;
-    };
-    EXPECT_EQ(drawn(0), 2u);
-    EXPECT_EQ(drawn(1), 1u);  // opaque only
-    EXPECT_EQ(drawn(2), 1u);  // translucent only
-    EXPECT_EQ(drawn(3), 2u);
-    mesh.materials[1].blendKind = 7;  // unknown kinds are not drawn
-    EXPECT_EQ(drawn(0), 1u);
-    DWORD blend = 1;
-    device_->GetRenderState(D3DRS_ALPHABLENDENABLE, &blend);
-    EXPECT_EQ(blend, 0u);
+  // SmallMesh: material A translucent and textured (kind 0), B opaque (kind 4).
+  game::ModelFile file;
+  ASSERT_TRUE(file.SetDevice(device_));
+  ASSERT_TRUE(file.Load(
+      WriteTmp("small.eff", game::WriteModel({SmallMesh()}, game::kModelTag251)).c_str()));
+  game::Mesh mesh;
+  ASSERT_TRUE(file.ParseMesh(&mesh, 0));
+  ASSERT_NE(mesh.materials[1].lightMap, nullptr);
+  auto drawn = [&](int pass) {
+    platform::DrawCounters before, after;
+    platform::GetDrawCounters(device_, &before);
+    mesh.Render(pass);
+    platform::GetDrawCounters(device_, &after);
+    return after.drawCalls - before.drawCalls;
+  };
+  EXPECT_EQ(drawn(0), 2u);
+  EXPECT_EQ(drawn(1), 1u);  // opaque only
+  EXPECT_EQ(drawn(2), 1u);  // translucent only
+  EXPECT_EQ(drawn(3), 2u);
+  mesh.materials[1].blendKind = 7;  // unknown kinds are not drawn
+  EXPECT_EQ(drawn(0), 1u);
+  DWORD blend = 1;
+  device_->GetRenderState(D3DRS_ALPHABLENDENABLE, &blend);
+  EXPECT_EQ(blend, 0u);
 }
 
 TEST_F(ModelFileTest, SearchPathsAreLimitedToTwenty) {
-    game::ModelFile file;
-    for (int i = 0; i < 25; ++i) file.AddSearchPath(("folder" + std::to_string(i) + "/").c_str());
-    file.AddSearchPath("");
-    EXPECT_EQ(file.SearchPathCount(), 20);
-    EXPECT_NE(file.SearchPath(0).back(), '/');
-    file.AddSearchPath("C:\\games");
+  game::ModelFile file;
+  for (int i = 0; i < 25; ++i) file.AddSearchPath(("folder" + std::to_string(i) + "/").c_str());
+  file.AddSearchPath("");
+  EXPECT_EQ(file.SearchPathCount(), 20);
+  EXPECT_NE(file.SearchPath(0).back(), '/');
+  file.AddSearchPath("C:\\games");
 }
 
 // Geometry of the table models against the catalogue.
 
 struct Tri {
-    game::ModelVertex v[3];
+  game::ModelVertex v[3];
 };
 
 std::vector<Tri> MaterialTriangles(const game::ModelMesh& m, const std::string& name) {
-    std::vector<Tri> out;
-    for (const auto& mat : m.materials) {
-        if (mat.name != name) continue;
-        for (int t = 0; t < mat.triangleCount; ++t) {
-            Tri tri;
-            for (int k = 0; k < 3; ++k) tri.v[k] = m.vertices[size_t(mat.firstIndex + 3 * t + k)];
-            out.push_back(tri);
-        }
+  std::vector<Tri> out;
+  for (const auto& mat : m.materials) {
+    if (mat.name != name) continue;
+    for (int t = 0; t < mat.triangleCount; ++t) {
+      Tri tri;
+      for (int k = 0; k < 3; ++k) tri.v[k] = m.vertices[size_t(mat.firstIndex + 3 * t + k)];
+      out.push_back(tri);
     }
-    return out;
+  }
+  return out;
 }
 
 // True when the vertical line through (x, z) crosses one of the triangles.
 bool Covers(const std::vector<Tri>& tris, float x, float z) {
-    for (const Tri& t : tris) {
-        auto side = [&](int a, int b) {
-            return (t.v[b].x - t.v[a].x) * (z - t.v[a].z) - (t.v[b].z - t.v[a].z) * (x - t.v[a].x);
-        };
-        float s0 = side(0, 1), s1 = side(1, 2), s2 = side(2, 0);
-        if ((s0 >= 0 && s1 >= 0 && s2 >= 0) || (s0 <= 0 && s1 <= 0 && s2 <= 0)) return true;
-    }
-    return false;
+  for (const Tri& t : tris) {
+    auto side = [&](int a, int b) {
+      return (t.v[b].x - t.v[a].x) * (z - t.v[a].z) - (t.v[b].z - t.v[a].z) * (x - t.v[a].x);
+    };
+    float s0 = side(0, 1), s1 = side(1, 2), s2 = side(2, 0);
+    if ((s0 >= 0 && s1 >= 0 && s2 >= 0) || (s0 <= 0 && s1 <= 0 && s2 <= 0)) return true;
+  }
+  return false;
 }
 
 // Length of the union of vertical-wall z spans lying on x = x0 (or x spans on z = z0).
 float WallSpan(const std::vector<Tri>& tris, float fixed, bool onX, float from, float to) {
-    std::vector<std::pair<float, float>> spans;
-    for (const Tri& t : tris) {
-        bool on = true;
-        float lo = 1e9f, hi = -1e9f;
-        for (const auto& v : t.v) {
-            float f = onX ? v.x : v.z, run = onX ? v.z : v.x;
-            if (std::fabs(f - fixed) > 0.05f) on = false;
-            lo = std::min(lo, run);
-            hi = std::max(hi, run);
-        }
-        if (on && std::min(hi, to) > std::max(lo, from)) spans.push_back({std::max(lo, from), std::min(hi, to)});
+  std::vector<std::pair<float, float>> spans;
+  for (const Tri& t : tris) {
+    bool on = true;
+    float lo = 1e9f, hi = -1e9f;
+    for (const auto& v : t.v) {
+      float f = onX ? v.x : v.z, run = onX ? v.z : v.x;
+      if (std::fabs(f - fixed) > 0.05f) on = false;
+      lo = std::min(lo, run);
+      hi = std::max(hi, run);
     }
-    std::sort(spans.begin(), spans.end());
-    float covered = 0, end = from;
-    for (auto [a, b] : spans) {
-        if (b <= end) continue;
-        covered += b - std::max(a, end);
-        end = b;
-    }
-    return covered;
+    if (on && std::min(hi, to) > std::max(lo, from))
+      spans.push_back({std::max(lo, from), std::min(hi, to)});
+  }
+  std::sort(spans.begin(), spans.end());
+  float covered = 0, end = from;
+  for (auto [a, b] : spans) {
+    if (b <= end) continue;
+    covered += b - std::max(a, end);
+    end = b;
+  }
+  return covered;
 }
 
 TEST(TableModels, ClothCushionsJawsAndPocketsFollowTheCatalogue) {
-    rules::TableCatalog catalog;
-    for (int type = 0; type < rules::kTableTypeCount; ++type) {
-        SCOPED_TRACE("table type " + std::to_string(type));
-        char name[rules::kModelNameBytes] = {};
-        ASSERT_TRUE(catalog.GetModelName(type, name, sizeof(name)));
-        rules::TableGeometry g;
-        ASSERT_TRUE(catalog.GetGeometry(type, &g));
-        std::string error;
-        auto meshes = ReadMeshes(ReadAll(RunDir() / "data/models/tables" / name), &error);
-        ASSERT_EQ(meshes.size(), 1u) << error;
-        const auto& m = meshes[0];
-        ASSERT_FALSE(m.materials.empty());
-        EXPECT_EQ(m.materials[0].name, "Cloth");
+  rules::TableCatalog catalog;
+  for (int type = 0; type < rules::kTableTypeCount; ++type) {
+    SCOPED_TRACE("table type " + std::to_string(type));
+    char name[rules::kModelNameBytes] = {};
+    ASSERT_TRUE(catalog.GetModelName(type, name, sizeof(name)));
+    rules::TableGeometry g;
+    ASSERT_TRUE(catalog.GetGeometry(type, &g));
+    std::string error;
+    auto meshes = ReadMeshes(ReadAll(RunDir() / "data/models/tables" / name), &error);
+    ASSERT_EQ(meshes.size(), 1u) << error;
+    const auto& m = meshes[0];
+    ASSERT_FALSE(m.materials.empty());
+    EXPECT_EQ(m.materials[0].name, "Cloth");
 
-        auto cloth = MaterialTriangles(m, "Cloth");
-        for (const Tri& t : cloth)
-            for (const auto& v : t.v) ASSERT_FLOAT_EQ(v.y, 800.0f);
-        EXPECT_TRUE(Covers(cloth, 0, 0));
-        EXPECT_TRUE(Covers(cloth, g.HalfWidth - 2, g.HalfLength * 0.5f));
-        EXPECT_TRUE(Covers(cloth, -g.HalfWidth + 2, -g.HalfLength + 2 + (g.CaptureRadius > 0 ? 200 : 0)));
-        EXPECT_FALSE(Covers(cloth, g.HalfWidth + 8, g.HalfLength * 0.5f));
-        EXPECT_FALSE(Covers(cloth, g.HalfWidth * 0.5f, g.HalfLength + 8));
+    auto cloth = MaterialTriangles(m, "Cloth");
+    for (const Tri& t : cloth)
+      for (const auto& v : t.v) ASSERT_FLOAT_EQ(v.y, 800.0f);
+    EXPECT_TRUE(Covers(cloth, 0, 0));
+    EXPECT_TRUE(Covers(cloth, g.HalfWidth - 2, g.HalfLength * 0.5f));
+    EXPECT_TRUE(
+        Covers(cloth, -g.HalfWidth + 2, -g.HalfLength + 2 + (g.CaptureRadius > 0 ? 200 : 0)));
+    EXPECT_FALSE(Covers(cloth, g.HalfWidth + 8, g.HalfLength * 0.5f));
+    EXPECT_FALSE(Covers(cloth, g.HalfWidth * 0.5f, g.HalfLength + 8));
 
-        auto cushion = MaterialTriangles(m, "Cushion");
-        if (g.CaptureRadius > 0) {
-            for (int p = 0; p < 6; ++p) EXPECT_FALSE(Covers(cloth, g.PocketX[p], g.PocketZ[p])) << p;
-            // Side and end cushion noses along the catalogue's lines.
-            float side = g.CornerJawSideZ - g.SideMouthZ;
-            EXPECT_NEAR(WallSpan(cushion, g.HalfWidth, true, g.SideMouthZ, g.CornerJawSideZ), side, 1.0f);
-            EXPECT_NEAR(WallSpan(cushion, -g.HalfWidth, true, -g.CornerJawSideZ, -g.SideMouthZ), side, 1.0f);
-            EXPECT_NEAR(WallSpan(cushion, g.HalfLength, false, -g.CornerJawEndX, g.CornerJawEndX),
-                        2 * g.CornerJawEndX, 1.0f);
-            // No cushion across a pocket mouth.
-            EXPECT_NEAR(WallSpan(cushion, g.HalfWidth, true, -g.SideMouthZ + 1, g.SideMouthZ - 1), 0, 0.5f);
-            // The middle-pocket jaw starts at the cushion's end.
-            bool jaw = false;
-            for (const Tri& t : cushion)
-                for (const auto& v : t.v)
-                    if (std::fabs(v.x - g.HalfWidth) < 0.05f && std::fabs(v.z - g.SideMouthZ) < 0.05f &&
-                        std::fabs(v.y - 800) < 0.05f)
-                        jaw = true;
-            EXPECT_TRUE(jaw);
-        } else {
-            EXPECT_TRUE(Covers(cloth, g.HalfWidth - 2, g.HalfLength - 2));
-            EXPECT_NEAR(WallSpan(cushion, g.HalfWidth, true, -g.HalfLength, g.HalfLength), 2 * g.HalfLength, 1.0f);
-        }
-        // Rail tops reach the table's outer edge at the rail height.
-        auto rail = MaterialTriangles(m, "Rail");
-        float maxX = 0, maxZ = 0;
-        for (const Tri& t : rail)
-            for (const auto& v : t.v) {
-                if (std::fabs(v.y - (800 + g.RailHeight)) > 0.05f) continue;
-                maxX = std::max(maxX, v.x);
-                maxZ = std::max(maxZ, v.z);
-            }
-        EXPECT_NEAR(maxX, g.RailHalfWidth, 0.05f);
-        EXPECT_NEAR(maxZ, g.RailHalfLength, 0.05f);
+    auto cushion = MaterialTriangles(m, "Cushion");
+    if (g.CaptureRadius > 0) {
+      for (int p = 0; p < 6; ++p) EXPECT_FALSE(Covers(cloth, g.PocketX[p], g.PocketZ[p])) << p;
+      // Side and end cushion noses along the catalogue's lines.
+      float side = g.CornerJawSideZ - g.SideMouthZ;
+      EXPECT_NEAR(WallSpan(cushion, g.HalfWidth, true, g.SideMouthZ, g.CornerJawSideZ), side, 1.0f);
+      EXPECT_NEAR(WallSpan(cushion, -g.HalfWidth, true, -g.CornerJawSideZ, -g.SideMouthZ), side,
+                  1.0f);
+      EXPECT_NEAR(WallSpan(cushion, g.HalfLength, false, -g.CornerJawEndX, g.CornerJawEndX),
+                  2 * g.CornerJawEndX, 1.0f);
+      // No cushion across a pocket mouth.
+      EXPECT_NEAR(WallSpan(cushion, g.HalfWidth, true, -g.SideMouthZ + 1, g.SideMouthZ - 1), 0,
+                  0.5f);
+      // The middle-pocket jaw starts at the cushion's end.
+      bool jaw = false;
+      for (const Tri& t : cushion)
+        for (const auto& v : t.v)
+          if (std::fabs(v.x - g.HalfWidth) < 0.05f && std::fabs(v.z - g.SideMouthZ) < 0.05f &&
+              std::fabs(v.y - 800) < 0.05f)
+            jaw = true;
+      EXPECT_TRUE(jaw);
+    } else {
+      EXPECT_TRUE(Covers(cloth, g.HalfWidth - 2, g.HalfLength - 2));
+      EXPECT_NEAR(WallSpan(cushion, g.HalfWidth, true, -g.HalfLength, g.HalfLength),
+                  2 * g.HalfLength, 1.0f);
     }
+    // Rail tops reach the table's outer edge at the rail height.
+    auto rail = MaterialTriangles(m, "Rail");
+    float maxX = 0, maxZ = 0;
+    for (const Tri& t : rail)
+      for (const auto& v : t.v) {
+        if (std::fabs(v.y - (800 + g.RailHeight)) > 0.05f) continue;
+        maxX = std::max(maxX, v.x);
+        maxZ = std::max(maxZ, v.z);
+      }
+    EXPECT_NEAR(maxX, g.RailHalfWidth, 0.05f);
+    EXPECT_NEAR(maxZ, g.RailHalfLength, 0.05f);
+  }
 }
 
 }  // namespace

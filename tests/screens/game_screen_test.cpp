@@ -10,11 +10,7 @@
 #include "core/settings_tree.h"
 #include "platform/d3d8/device.h"
 #include "screens/ingame/game_screen.h"
-#if __has_include("core/globals.h")
 #include "core/globals.h"
-#else
-#include "core/app.h"
-#endif
 
 namespace {
 

@@ -12,11 +12,7 @@
 #include "platform/d3d8/device.h"
 #include "screens/ingame/help_menu.h"
 #include "sound/qvsound/sound_object.h"
-#if __has_include("core/globals.h")
 #include "core/globals.h"
-#else
-#include "core/app.h"
-#endif
 
 namespace {
 

@@ -12,11 +12,7 @@
 #include "screens/ingame/esc_menu.h"
 #include "screens/ingame/wins_menu.h"
 #include "sound/qvsound/sound_object.h"
-#if __has_include("core/globals.h")
 #include "core/globals.h"
-#else
-#include "core/app.h"
-#endif
 
 namespace {
 

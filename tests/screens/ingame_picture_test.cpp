@@ -17,11 +17,7 @@
 #include "screens/ingame/game_screen.h"
 #include "screens/ingame/help_menu.h"
 #include "screens/ingame/wins_menu.h"
-#if __has_include("core/globals.h")
 #include "core/globals.h"
-#else
-#include "core/app.h"
-#endif
 
 namespace {
 

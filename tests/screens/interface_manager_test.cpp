@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app.h"
+#include "core/globals.h"
 #include "core/input_state.h"
 #include "screens/exit_to_windows_menu.h"
 #include "screens/interface_manager.h"

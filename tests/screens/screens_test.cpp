@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/app.h"
+#include "core/globals.h"
 #include "core/config_record.h"
 #include "core/rule_loader.h"
 #include "core/settings_tree.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "rules/common/table_catalog.h"
+#include "game/table_catalog.h"
 
 namespace selfplay {
 

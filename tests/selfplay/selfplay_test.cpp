@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game/physics/physics.h"
-#include "rules/common/table_catalog.h"
+#include "game/table_catalog.h"
 #include "tests/planner/scenes.h"
 #include "tests/selfplay/loaded_module.h"
 #include "tests/selfplay/match_runner.h"

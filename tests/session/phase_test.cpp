@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/input_state.h"
-#include "core/app.h"
+#include "core/globals.h"
 #include "game/effects.h"
 #include "tests/session/session_fixture.h"
 

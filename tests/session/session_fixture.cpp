@@ -4,7 +4,7 @@
 #include <cstring>
 #include <system_error>
 
-#include "core/app.h"
+#include "core/globals.h"
 #include "core/config_record.h"
 #include "core/input_state.h"
 #include "core/rule_loader.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app.h"
+#include "core/globals.h"
 #include "platform/d3d8/device.h"
 #include "sound/qvsound/sound_object.h"
 #include "ui/base_menu.h"

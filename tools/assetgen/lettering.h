@@ -9,11 +9,11 @@
 namespace assetgen {
 
 struct TextStyle {
-    float cap_height = 20;     // pixels from baseline to the top of a capital
-    float stroke = 3;          // stroke width in pixels
-    float spacing = 1.5f;      // extra advance in grid units
-    float slant = 0;           // horizontal shift per pixel of height (italic)
-    Colour colour = Hex(0xFFFFFF);
+  float cap_height = 20;  // pixels from baseline to the top of a capital
+  float stroke = 3;       // stroke width in pixels
+  float spacing = 1.5f;   // extra advance in grid units
+  float slant = 0;        // horizontal shift per pixel of height (italic)
+  Colour colour = Hex(0xFFFFFF);
 };
 
 // Width in pixels that text takes with the style.

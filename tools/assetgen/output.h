@@ -11,23 +11,23 @@
 namespace assetgen {
 
 class Output {
-public:
-    explicit Output(std::filesystem::path root) : root_(std::move(root)) {}
+ public:
+  explicit Output(std::filesystem::path root) : root_(std::move(root)) {}
 
-    void Picture(const std::string& relative, const Canvas& canvas);
-    void Sound(const std::string& relative, const std::vector<float>& samples, int rate);
-    void Bytes(const std::string& relative, const std::vector<uint8_t>& bytes);
+  void Picture(const std::string& relative, const Canvas& canvas);
+  void Sound(const std::string& relative, const std::vector<float>& samples, int rate);
+  void Bytes(const std::string& relative, const std::vector<uint8_t>& bytes);
 
-    int Failures() const { return failures_; }
-    int Written() const { return written_; }
-    const std::filesystem::path& Root() const { return root_; }
+  int Failures() const { return failures_; }
+  int Written() const { return written_; }
+  const std::filesystem::path& Root() const { return root_; }
 
-private:
-    void Count(bool ok);
+ private:
+  void Count(bool ok);
 
-    std::filesystem::path root_;
-    int failures_ = 0;
-    int written_ = 0;
+  std::filesystem::path root_;
+  int failures_ = 0;
+  int written_ = 0;
 };
 
 // Each group writes its own files.

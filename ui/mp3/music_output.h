@@ -9,18 +9,18 @@
 namespace ui {
 
 class MusicOutput {
-public:
-    virtual ~MusicOutput() = default;
-    virtual void Initialize() = 0;
-    virtual void Shutdown() = 0;
-    // Null for a file that cannot be played; the other calls accept null.
-    virtual void* Load(const std::string& path) = 0;
-    virtual void Delete(void* stream) = 0;
-    virtual void SetVolume(void* stream, int volume) = 0;  // 0..10000
-    virtual void Play(void* stream) = 0;
-    virtual void Pause(void* stream) = 0;
-    virtual void Stop(void* stream) = 0;
-    virtual int IsPlaying(void* stream) = 0;
+ public:
+  virtual ~MusicOutput() = default;
+  virtual void Initialize() = 0;
+  virtual void Shutdown() = 0;
+  // Null for a file that cannot be played; the other calls accept null.
+  virtual void* Load(const std::string& path) = 0;
+  virtual void Delete(void* stream) = 0;
+  virtual void SetVolume(void* stream, int volume) = 0;  // 0..10000
+  virtual void Play(void* stream) = 0;
+  virtual void Pause(void* stream) = 0;
+  virtual void Stop(void* stream) = 0;
+  virtual int IsPlaying(void* stream) = 0;
 };
 
 // The engine of libSonex.so.

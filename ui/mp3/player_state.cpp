@@ -3,162 +3,162 @@
 namespace ui {
 
 void PlayerState::PressPlayPause() {
-    switch (command) {
-        case MP3_PLAY:
-            command = MP3_PAUSE;
-            status = MP3_PAUSE;
-            break;
-        case MP3_STOP:
-            if (list.Count() > 0 && selection >= 0) {
-                command = MP3_PLAY;
-                currentTrack = markedRow;
-                status = MP3_PLAY;
-            }
-            break;
-        case MP3_PAUSE:
-            command = MP3_PLAY;
-            status = MP3_PLAY;
-            break;
-        default:
-            break;
-    }
+  switch (command) {
+    case MP3_PLAY:
+      command = MP3_PAUSE;
+      status = MP3_PAUSE;
+      break;
+    case MP3_STOP:
+      if (list.Count() > 0 && selection >= 0) {
+        command = MP3_PLAY;
+        currentTrack = markedRow;
+        status = MP3_PLAY;
+      }
+      break;
+    case MP3_PAUSE:
+      command = MP3_PLAY;
+      status = MP3_PLAY;
+      break;
+    default:
+      break;
+  }
 }
 
 void PlayerState::PressStop() {
-    command = MP3_STOP;
-    status = MP3_STOP;
+  command = MP3_STOP;
+  status = MP3_STOP;
 }
 
 void PlayerState::PressNext() {
-    StepTrack(+1);
-    command = MP3_NEXT;
+  StepTrack(+1);
+  command = MP3_NEXT;
 }
 
 void PlayerState::PressPrevious() {
-    StepTrack(-1);
-    command = MP3_PREVIOUS;
+  StepTrack(-1);
+  command = MP3_PREVIOUS;
 }
 
 void PlayerState::StepTrack(int delta) {
-    const int count = list.Count();
-    if (count == 0) {
-        currentTrack = -1;
-        command = MP3_STOP;
-        status = MP3_STOP;
-        return;
-    }
-    currentTrack += delta;
-    if (currentTrack < 0) currentTrack = count - 1;
-    if (currentTrack >= count) currentTrack = 0;
+  const int count = list.Count();
+  if (count == 0) {
+    currentTrack = -1;
+    command = MP3_STOP;
+    status = MP3_STOP;
+    return;
+  }
+  currentTrack += delta;
+  if (currentTrack < 0) currentTrack = count - 1;
+  if (currentTrack >= count) currentTrack = 0;
 }
 
 void PlayerState::RemoveSelected() {
-    const int s = selection;
-    if (list.Count() == 0 || s < 0 || s >= list.Count()) return;
-    if (markedRow > s) {
-        --markedRow;
-        --currentTrack;
-    } else if (markedRow == s) {
-        markedRow = -1;
-        --currentTrack;
-    }
-    list.Remove(s);
-    if (selection >= list.Count()) selection = list.Count() - 1;
-    changed = listEdited = true;
+  const int s = selection;
+  if (list.Count() == 0 || s < 0 || s >= list.Count()) return;
+  if (markedRow > s) {
+    --markedRow;
+    --currentTrack;
+  } else if (markedRow == s) {
+    markedRow = -1;
+    --currentTrack;
+  }
+  list.Remove(s);
+  if (selection >= list.Count()) selection = list.Count() - 1;
+  changed = listEdited = true;
 }
 
 void PlayerState::ClearList() {
-    markedRow = -1;
-    currentTrack = -1;
-    selection = -1;
-    list.Clear();
-    changed = listEdited = true;
+  markedRow = -1;
+  currentTrack = -1;
+  selection = -1;
+  list.Clear();
+  changed = listEdited = true;
 }
 
 void PlayerState::SortByTitle() {
-    const int count = list.Count();
-    for (int i = 0; i < count; ++i) {
-        for (int j = i + 1; j < count; ++j) {
-            if (CompareEntryNames(list.At(i).title, list.At(j).title) != -1) continue;
-            list.Swap(i, j);
-            auto follow = [&](int& index) {
-                if (index == i) {
-                    index = j;
-                } else if (index == j) {
-                    index = i;
-                }
-            };
-            follow(currentTrack);
-            follow(markedRow);
-            changed = listEdited = true;
+  const int count = list.Count();
+  for (int i = 0; i < count; ++i) {
+    for (int j = i + 1; j < count; ++j) {
+      if (CompareEntryNames(list.At(i).title, list.At(j).title) != -1) continue;
+      list.Swap(i, j);
+      auto follow = [&](int& index) {
+        if (index == i) {
+          index = j;
+        } else if (index == j) {
+          index = i;
         }
+      };
+      follow(currentTrack);
+      follow(markedRow);
+      changed = listEdited = true;
     }
+  }
 }
 
 void PlayerState::AddPath(int kind, const std::string& path) {
-    const int before = list.Count();
-    list.AddPath(kind, path);
-    if (list.Count() != before) changed = listEdited = true;
+  const int before = list.Count();
+  list.AddPath(kind, path);
+  if (list.Count() != before) changed = listEdited = true;
 }
 
 void PlayerState::PlaySelected(int* playState) {
-    if (list.Count() == 0 || selection < 0 || selection >= list.Count()) return;
-    currentTrack = selection;
-    command = MP3_PLAY;
-    *playState = 0;
+  if (list.Count() == 0 || selection < 0 || selection >= list.Count()) return;
+  currentTrack = selection;
+  command = MP3_PLAY;
+  *playState = 0;
 }
 
 void Playback::Start(PlayerState& state, MusicOutput& out) {
-    const int k = state.currentTrack;
-    stream = (k >= 0 && k < state.list.Count()) ? out.Load(state.list.At(k).path) : nullptr;
-    out.SetVolume(stream, volume);
-    out.Play(stream);
-    state.markedRow = k;
+  const int k = state.currentTrack;
+  stream = (k >= 0 && k < state.list.Count()) ? out.Load(state.list.At(k).path) : nullptr;
+  out.SetVolume(stream, volume);
+  out.Play(stream);
+  state.markedRow = k;
 }
 
 void Playback::Update(PlayerState& state, MusicOutput& out) {
-    if (state.command == MP3_PLAY) {
-        if (playState == 0) {
-            if (stream) out.Delete(stream);
-            stream = nullptr;
-            Start(state, out);
-            playState = 1;
-            state.status = MP3_PLAY;
-        }
-        // Ended, or nothing could be loaded: on to the next track, once a call.
-        if (out.IsPlaying(stream) == 0 && playState == 1) {
-            out.Delete(stream);
-            stream = nullptr;
-            state.StepTrack(+1);
-            Start(state, out);
-        }
-        if (playState == -1) {
-            out.SetVolume(stream, volume);
-            out.Play(stream);
-            playState = 1;
-            state.markedRow = state.currentTrack;
-        }
+  if (state.command == MP3_PLAY) {
+    if (playState == 0) {
+      if (stream) out.Delete(stream);
+      stream = nullptr;
+      Start(state, out);
+      playState = 1;
+      state.status = MP3_PLAY;
     }
-    if (state.command == MP3_PAUSE) {
-        out.Pause(stream);
-        playState = -1;
+    // Ended, or nothing could be loaded: on to the next track, once a call.
+    if (out.IsPlaying(stream) == 0 && playState == 1) {
+      out.Delete(stream);
+      stream = nullptr;
+      state.StepTrack(+1);
+      Start(state, out);
     }
-    if (state.command == MP3_STOP && stream) {
-        out.Stop(stream);
-        playState = 0;
+    if (playState == -1) {
+      out.SetVolume(stream, volume);
+      out.Play(stream);
+      playState = 1;
+      state.markedRow = state.currentTrack;
     }
-    if (state.command == MP3_NEXT || state.command == MP3_PREVIOUS) {
-        out.Delete(stream);
-        stream = nullptr;
-        Start(state, out);
-        state.command = MP3_PLAY;
-        state.status = MP3_PLAY;
-    }
+  }
+  if (state.command == MP3_PAUSE) {
+    out.Pause(stream);
+    playState = -1;
+  }
+  if (state.command == MP3_STOP && stream) {
+    out.Stop(stream);
+    playState = 0;
+  }
+  if (state.command == MP3_NEXT || state.command == MP3_PREVIOUS) {
+    out.Delete(stream);
+    stream = nullptr;
+    Start(state, out);
+    state.command = MP3_PLAY;
+    state.status = MP3_PLAY;
+  }
 }
 
 void Playback::SetVolume(int value, MusicOutput& out) {
-    volume = value;
-    out.SetVolume(stream, value);
+  volume = value;
+  out.SetVolume(stream, value);
 }
 
 }  // namespace ui

@@ -12,47 +12,47 @@ namespace ui {
 enum PlayerCommand { MP3_PLAY = 0, MP3_STOP = 1, MP3_PAUSE = 2, MP3_NEXT = 3, MP3_PREVIOUS = 4 };
 
 class PlayerState {
-public:
-    Playlist list;
-    int command = MP3_STOP;
-    int currentTrack = -1;  // the track played or to be played
-    int markedRow = -1;     // the list row shown as playing
-    int selection = -1;     // the list's selection
-    int status = MP3_STOP;  // whose status text the status field shows
-    bool changed = false;   // the list was changed since it was read
-    bool listEdited = false;  // titles changed since the list box last showed them
+ public:
+  Playlist list;
+  int command = MP3_STOP;
+  int currentTrack = -1;    // the track played or to be played
+  int markedRow = -1;       // the list row shown as playing
+  int selection = -1;       // the list's selection
+  int status = MP3_STOP;    // whose status text the status field shows
+  bool changed = false;     // the list was changed since it was read
+  bool listEdited = false;  // titles changed since the list box last showed them
 
-    // Panel buttons.
-    void PressPlayPause();
-    void PressStop();
-    void PressNext();
-    void PressPrevious();
-    // Delete on the selection: the playing track goes on, its mark goes.
-    void RemoveSelected();
-    // F8: the list empties; what plays runs to its end.
-    void ClearList();
-    // F9: by title, the current track and the mark following their tracks.
-    void SortByTitle();
-    void AddPath(int kind, const std::string& path);
-    // Double click or Enter on the selection: play it from its start.
-    void PlaySelected(int* playState);
-    // Next or previous track with wrap-around; no tracks: stop.
-    void StepTrack(int delta);
+  // Panel buttons.
+  void PressPlayPause();
+  void PressStop();
+  void PressNext();
+  void PressPrevious();
+  // Delete on the selection: the playing track goes on, its mark goes.
+  void RemoveSelected();
+  // F8: the list empties; what plays runs to its end.
+  void ClearList();
+  // F9: by title, the current track and the mark following their tracks.
+  void SortByTitle();
+  void AddPath(int kind, const std::string& path);
+  // Double click or Enter on the selection: play it from its start.
+  void PlaySelected(int* playState);
+  // Next or previous track with wrap-around; no tracks: stop.
+  void StepTrack(int delta);
 };
 
 // The window's side: the stream, the play state and the volume.
 class Playback {
-public:
-    int playState = 0;  // 0 stopped, 1 playing, -1 paused
-    int volume = 10000;
-    void* stream = nullptr;
+ public:
+  int playState = 0;  // 0 stopped, 1 playing, -1 paused
+  int volume = 10000;
+  void* stream = nullptr;
 
-    // One step, once a frame, shown or not.
-    void Update(PlayerState& state, MusicOutput& out);
-    void SetVolume(int value, MusicOutput& out);
+  // One step, once a frame, shown or not.
+  void Update(PlayerState& state, MusicOutput& out);
+  void SetVolume(int value, MusicOutput& out);
 
-private:
-    void Start(PlayerState& state, MusicOutput& out);
+ private:
+  void Start(PlayerState& state, MusicOutput& out);
 };
 
 }  // namespace ui

@@ -21,8 +21,8 @@ constexpr int kMaxFolderDepth = 16;
 constexpr int kMaxFoldersWalked = 2000;
 
 struct Track {
-    std::string title;
-    std::string path;
+  std::string title;
+  std::string path;
 };
 
 // The extension as the file lists see it: the text after the last '.' at
@@ -43,28 +43,28 @@ std::vector<Track> ParsePlaylist(std::string_view text, int room, int* skipped =
 std::string FormatPlaylist(const std::vector<Track>& tracks);
 
 class Playlist {
-public:
-    int Count() const { return static_cast<int>(tracks_.size()); }
-    const Track& At(int index) const { return tracks_[static_cast<size_t>(index)]; }
+ public:
+  int Count() const { return static_cast<int>(tracks_.size()); }
+  const Track& At(int index) const { return tracks_[static_cast<size_t>(index)]; }
 
-    // kind 0 one MP3 file, 1 a folder (its MP3 files and playlists, sub-
-    // folders first), 2 a playlist file; a name whose extension is "pl3" is
-    // read as a playlist whatever the kind. Nothing beyond kMaxTracks.
-    void AddPath(int kind, const std::string& path);
-    // Reads a playlist file; false when it could not be read whole (missing
-    // counts as read), or when it held broken pairs.
-    bool ReadPlaylistFile(const std::string& path);
-    // Writes through a new file renamed over the old one; false when that
-    // fails (the old file is then untouched).
-    bool Save(const std::string& path) const;
+  // kind 0 one MP3 file, 1 a folder (its MP3 files and playlists, sub-
+  // folders first), 2 a playlist file; a name whose extension is "pl3" is
+  // read as a playlist whatever the kind. Nothing beyond kMaxTracks.
+  void AddPath(int kind, const std::string& path);
+  // Reads a playlist file; false when it could not be read whole (missing
+  // counts as read), or when it held broken pairs.
+  bool ReadPlaylistFile(const std::string& path);
+  // Writes through a new file renamed over the old one; false when that
+  // fails (the old file is then untouched).
+  bool Save(const std::string& path) const;
 
-    void Remove(int index);
-    void Clear() { tracks_.clear(); }
-    void Swap(int i, int j);
+  void Remove(int index);
+  void Clear() { tracks_.clear(); }
+  void Swap(int i, int j);
 
-private:
-    void AddFolder(const std::string& path, int depth, int* foldersLeft);
-    std::vector<Track> tracks_;
+ private:
+  void AddFolder(const std::string& path, int depth, int* foldersLeft);
+  std::vector<Track> tracks_;
 };
 
 // The file dialogs' name order: a name starting with ".." stays in front,

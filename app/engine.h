@@ -1,12 +1,13 @@
-// Engine start-up and shut-down, and the objects that live as long as the
-// Direct3D device (rebuilt around a device reset).
+// Engine start-up and shut-down: settings, device, input, the start-up
+// pictures, and the device-bound windows (app/device_windows.h) rebuilt
+// around a device reset. Called by main and by the frame driver.
 #pragma once
 
 #include "platform/com/com.h"
 
 class IDirect3DDevice8;
 
-namespace core {
+namespace app {
 
 // First start of the engine: settings, device, input, screen size, cursor,
 // logo fades, start panel, quit question, loading screen, MP3 player.
@@ -21,8 +22,6 @@ int RecreateDeviceObjects();
 int Shutdown();
 // Nulls the engine object pointers (before the window is made).
 void ClearEngineInterfaces();
-// (Re)creates TheCursor; 1, or 0 when its Create failed.
-int CreateMouseCursor();
 // (Re)creates TheStartPanel; 1, or 0 when its Create failed.
 int CreateStartPanel();
 
@@ -32,4 +31,4 @@ IDirect3DDevice8* CurrentDevice();
 // Message of the last failed InitEngine (empty when it succeeded).
 const char* LastEngineError();
 
-}  // namespace core
+}  // namespace app

@@ -1,6 +1,4 @@
-// The application globals live apart from the frame driver, so that code
-// which only reads them links without the screens and the game.
-#include "core/app.h"
+#include "core/globals.h"
 
 #include "outside/brintor/brintor.h"
 
@@ -31,13 +29,9 @@ kinnel::InputDevice* MouseUnit = nullptr;
 brintor::Utility* UtilityUnit = nullptr;
 
 ui::MouseCursor* TheCursor = nullptr;
-ui::Sprite* TheLogo = nullptr;
-ui::Sprite* TheStartPanel = nullptr;
 screens::ExitToWindowsMenu* TheExitMenu = nullptr;
 screens::ScreenZastavka* TheZastavka = nullptr;
 ui::MP3Player* TheMP3Player = nullptr;
-Timer FrameTimer;
-FloatRect LogoRect(-300.0f, -300.0f, 300.0f, 300.0f);
 
 void LogError(const char* text) {
   if (UtilityUnit != nullptr) UtilityUnit->LogText(text != nullptr ? text : "");

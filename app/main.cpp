@@ -1,27 +1,30 @@
 // The program entry: start-up, the event loop that runs one frame per idle
-// pass, and shut-down. The SDL event queue stands in for the window's
-// message queue; every polled event also goes to the input system.
-#include <SDL.h>
-
+// pass, and shut-down. The window's event queue (platform/events) stands in
+// for the message queue; every polled event also goes to the input system.
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <exception>
 #include <string>
 
-#include "core/app.h"
+#include "app/app.h"
+#include "app/engine.h"
 #include "core/config_record.h"
-#include "core/engine.h"
+#include "core/globals.h"
 #include "core/rule_loader.h"
 #include "core/settings_tree.h"
 #include "outside/brintor/brintor.h"
 #include "outside/kinnel/kinnel.h"
 #include "platform/crand.h"
 #include "platform/display/display.h"
+#include "platform/events/events.h"
 #include "platform/message_box.h"
 #include "platform/single_instance.h"
 
-namespace core {
+namespace app {
+
+using namespace core;
+
 namespace {
 
 // Exit codes of the paths that end with an error; a normal end gives 0
@@ -32,20 +35,6 @@ constexpr int kExitRunFailed = 3;
 // While the window has no focus the loop waits this long for an event
 // before it looks at the single-instance socket again.
 constexpr int kIdleWaitMs = 200;
-
-// SDL falls back to an invisible off-screen driver when there is no
-// display; a player would see nothing, so that counts as no display unless
-// it was asked for.
-bool HasVisibleDisplay(std::string* reason) {
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver == nullptr) return true;
-  const std::string name = driver;
-  if (name != "offscreen" && name != "dummy") return true;
-  const char* requested = std::getenv("SDL_VIDEODRIVER");
-  if (requested != nullptr && name == requested) return true;
-  *reason = "no display found (is DISPLAY set?)";
-  return false;
-}
 
 void ErrorBox(const char* text, const char* caption) {
   platform::ShowMessageBox(text, caption, platform::MessageBoxIcon::Error);
@@ -73,20 +62,6 @@ int FinishRun(int code) {
   return code;
 }
 
-// The window's close request or a termination signal ends the run as the
-// window's destruction does: with code 0. A close request while Alt is down
-// is the window manager's Alt+F4, which the game swallows so that a stray
-// key combination does not end a match.
-void HandleEvent(const SDL_Event& event) {
-  kinnel::FeedEvent(event);
-  if (event.type == SDL_QUIT) {
-    PostQuit(0);
-  } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE &&
-             (SDL_GetModState() & KMOD_ALT) == 0) {
-    PostQuit(0);
-  }
-}
-
 int RunLoop(platform::SingleInstance& instance) {
   for (;;) {
     int code = 0;
@@ -101,14 +76,16 @@ int RunLoop(platform::SingleInstance& instance) {
     }
     instance.Poll([] { platform::RaiseWindow(MainWindow); });
 
-    SDL_Event event;
-    if (SDL_PollEvent(&event)) {
-      HandleEvent(event);
+    // The window's close request or a termination signal ends the run as
+    // the window's destruction does: with code 0.
+    bool quit = false;
+    if (platform::PollWindowEvent(&quit)) {
+      if (quit) PostQuit(0);
       continue;
     }
     if (!platform::WindowHasFocus(MainWindow)) {
-      if (!SDL_WaitEventTimeout(&event, kIdleWaitMs)) continue;
-      HandleEvent(event);
+      if (!platform::WaitWindowEvent(kIdleWaitMs, &quit)) continue;
+      if (quit) PostQuit(0);
       if (QuitRequested(nullptr)) continue;
     }
     if (FAILED(DoFrame())) {
@@ -166,15 +143,14 @@ int Run() {
 
   ClearEngineInterfaces();
 
-  // Closing the window arrives as its own event, so Alt+F4 can be told apart
-  // from a termination signal.
-  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  platform::PrepareEventQueue();
+  platform::SetRawEventListener(kinnel::FeedEvent);
   std::string windowError;
   MainWindow = platform::CreateMainWindow(AppCaption, &windowError);
-  if (MainWindow != nullptr && !HasVisibleDisplay(&windowError)) CloseWindow();
+  if (MainWindow != nullptr && !platform::HasVisibleDisplay(&windowError)) CloseWindow();
   if (MainWindow == nullptr) {
-    const std::string text = "Error create window" +
-                             (windowError.empty() ? std::string() : ": " + windowError);
+    const std::string text =
+        "Error create window" + (windowError.empty() ? std::string() : ": " + windowError);
     LogError(text.c_str());
     ErrorBox(text.c_str(), "Error");
     delete TheMenuXml;
@@ -204,11 +180,11 @@ int Run() {
 }
 
 }  // namespace
-}  // namespace core
+}  // namespace app
 
 int main() {
   try {
-    return core::Run();
+    return app::Run();
   } catch (const char* text) {
     core::LogError(text);
     platform::ShowMessageBox(text != nullptr ? text : "", "Error");
@@ -217,8 +193,8 @@ int main() {
     platform::ShowMessageBox(e.what(), "Error");
   }
   // Free the menus or the game while the device they drew with exists.
-  core::LeaveGameState();
+  app::LeaveGameState();
   core::CurrentGameState = core::GameState::None;
-  core::Shutdown();
-  return core::FinishRun(core::kExitRunFailed);
+  app::Shutdown();
+  return app::FinishRun(app::kExitRunFailed);
 }

@@ -1,4 +1,4 @@
-#include "core/engine.h"
+#include "app/engine.h"
 
 #include <unistd.h>
 
@@ -7,21 +7,21 @@
 #include <filesystem>
 #include <string>
 
-#include "core/app.h"
+#include "app/app.h"
+#include "app/device_windows.h"
+#include "app/window_host.h"
 #include "core/config_record.h"
 #include "core/input_state.h"
 #include "core/settings_tree.h"
-#include "core/window_host.h"
 #include "outside/brintor/brintor.h"
 #include "outside/kinnel/kinnel.h"
 #include "outside/lumetra/lumetra.h"
-#include "screens/exit_to_windows_menu.h"
-#include "screens/screen_zastavka.h"
-#include "ui/mouse_cursor.h"
-#include "ui/mp3_player.h"
 #include "ui/sprite.h"
 
-namespace core {
+namespace app {
+
+using namespace core;
+
 namespace {
 
 constexpr uint32_t kCooperativeLevel = 10;
@@ -85,22 +85,6 @@ void ReadScreenSize() {
   ScaleY = static_cast<float>(ScreenHeight) * 0.0013020834f;
 }
 
-void CreateDeviceWindows() {
-  DeleteObject(TheExitMenu);
-  TheExitMenu = new screens::ExitToWindowsMenu();
-  if (!TheExitMenu->Init()) throw "Error init exit to windows menu";
-  DeleteObject(TheZastavka);
-  TheZastavka = new screens::ScreenZastavka();
-  if (!TheZastavka->Init()) throw "Error init screen zastavka";
-}
-
-void CreateMP3PlayerOnce() {
-  if (TheMP3Player == nullptr) {
-    TheMP3Player = new ui::MP3Player();
-    TheMP3Player->Init();
-  }
-}
-
 // One logo fade phase: runs frames until the level leaves 0..1.
 void RunLogoPhase(float start, float direction, bool setsAlpha) {
   float level = start;
@@ -127,9 +111,9 @@ void ShowLogo() {
   if (TheLogo->Create(desc)) {
     TheLogo->SetAlpha(0.0f);
     FrameTimer.Reset();
-    RunLogoPhase(0.0f, 1.0f, true);    // fade in
-    RunLogoPhase(0.0f, 1.0f, false);   // hold at the last alpha
-    RunLogoPhase(1.0f, -1.0f, true);   // fade out
+    RunLogoPhase(0.0f, 1.0f, true);   // fade in
+    RunLogoPhase(0.0f, 1.0f, false);  // hold at the last alpha
+    RunLogoPhase(1.0f, -1.0f, true);  // fade out
   }
   DeleteObject(TheLogo);
 }
@@ -156,22 +140,6 @@ void ClearEngineInterfaces() {
   InputUnit = nullptr;
 }
 
-int CreateMouseCursor() {
-  DeleteObject(TheCursor);
-  TheCursor = new ui::MouseCursor();
-  ui::MouseCursorDesc desc;
-  desc.device = CurrentDevice();
-  desc.pointerFile.Assign("data\\textures\\interface\\mcursor.tga");
-  desc.pointerAlpha = 1;
-  desc.pointerRect.Set(0.0f, 0.0f, 30.0f, 30.0f);
-  GetMenuString("Interface.Hint", "FontName", &desc.hintFace);
-  GetMenuInt("Interface.Hint", "FontSize", &desc.hintSize);
-  GetMenuColour("Interface.Hint", "Color", &desc.hintColour);
-  if (!TheCursor->Create(desc)) return 0;
-  TheCursor->shown = 1;
-  return 1;
-}
-
 int CreateStartPanel() {
   DeleteObject(TheStartPanel);
   TheStartPanel = new ui::Sprite();
@@ -179,10 +147,10 @@ int CreateStartPanel() {
   desc.device = CurrentDevice();
   desc.blendMode = 0;
   desc.textureFile.Assign("data\\textures\\interface\\panel001.jpg");
-  desc.rect = core::FloatRect(-200.0f, -200.0f, 200.0f, 200.0f)
-                  .Scale(ScaleX, ScaleY)
-                  .Translate(static_cast<float>(ScreenWidth / 2),
-                             static_cast<float>(ScreenHeight / 2));
+  desc.rect =
+      core::FloatRect(-200.0f, -200.0f, 200.0f, 200.0f)
+          .Scale(ScaleX, ScaleY)
+          .Translate(static_cast<float>(ScreenWidth / 2), static_cast<float>(ScreenHeight / 2));
   if (!TheStartPanel->Create(desc)) return 0;
   TheStartPanel->visible = 1;
   return 1;
@@ -201,12 +169,11 @@ HRESULT InitEngine() {
     GetMenuString("Interface.NewGame.PlayerMenu.EditNamePlayer1", "DefaultValue", &first);
     GetMenuString("Interface.NewGame.PlayerMenu.EditNamePlayer2", "DefaultValue", &second);
     ConfigRecord config;
-    const bool hadFile = std::filesystem::exists(
-        std::filesystem::path(StartDirectory) / ConfigFileName);
+    const bool hadFile =
+        std::filesystem::exists(std::filesystem::path(StartDirectory) / ConfigFileName);
     if (!config.LoadOrDefaults(first, second) && hadFile) {
       LogError("The settings file was damaged; it now holds the default settings");
-      std::fprintf(stderr, "%s: damaged settings file replaced by the defaults\n",
-                   ConfigFileName);
+      std::fprintf(stderr, "%s: damaged settings file replaced by the defaults\n", ConfigFileName);
     }
     SoundOn = config.SoundOn;
     SoundVolume = config.SoundVolume;
@@ -247,7 +214,6 @@ HRESULT InitEngine() {
     DeleteObject(TheStartPanel);
 
     CreateDeviceWindows();
-    CreateMP3PlayerOnce();
     InstallWindowHost();
     return 0;
   } catch (const SettingsFailure& failure) {
@@ -269,10 +235,7 @@ HRESULT InitEngine() {
 
 void ReleaseDeviceObjects() {
   // The objects drawn with the device go before the device itself.
-  DeleteObject(TheMP3Player);
-  DeleteObject(TheCursor);
-  DeleteObject(TheZastavka);
-  DeleteObject(TheExitMenu);
+  ReleaseDeviceWindows();
   ReleaseUnit(Direct3DUnit);
 }
 
@@ -289,8 +252,6 @@ int RecreateDeviceObjects() {
     ReadScreenSize();
     kinnel::SetPointerLimits(ScreenWidth - 32, ScreenHeight - 32);
     CreateDeviceWindows();
-    if (!CreateMouseCursor()) throw "Error init mouse cursor";
-    CreateMP3PlayerOnce();
     return 1;
   } catch (const SettingsFailure& failure) {
     LogError("FATAL ERROR");
@@ -312,10 +273,7 @@ int Shutdown() {
   ReleaseUnit(KeyboardUnit);
   ReleaseUnit(InputUnit);
   // The objects drawn with the device go before the device itself.
-  DeleteObject(TheMP3Player);
-  DeleteObject(TheCursor);
-  DeleteObject(TheZastavka);
-  DeleteObject(TheExitMenu);
+  ReleaseDeviceWindows();
   DeleteObject(TheLogo);
   DeleteObject(TheStartPanel);
   ReleaseUnit(Direct3DUnit);
@@ -323,4 +281,4 @@ int Shutdown() {
   return 0;
 }
 
-}  // namespace core
+}  // namespace app

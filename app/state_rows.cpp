@@ -1,0 +1,187 @@
+// The program's application states, one row each. The menus and the game
+// session plug in here through their own headers; nothing below app/ knows
+// these rows.
+#include <cstdio>
+
+#include "app/app.h"
+#include "app/states.h"
+#include "core/globals.h"
+#include "game/session.h"
+#include "screens/screen_zastavka.h"
+#include "screens/interface_manager.h"
+#include "ui/sprite.h"
+
+namespace app {
+
+using core::CanContinueGame;
+using core::CurrentGameState;
+using core::GameState;
+
+namespace {
+
+// Loading-screen captions by transition.
+constexpr int kCaptionNewGame = 0;
+constexpr int kCaptionResumedGame = 1;
+constexpr int kCaptionLoadedGame = 2;
+constexpr int kCaptionBackToMenus = 3;
+constexpr int kCaptionNetworkGame = 4;
+
+// Where a running game is kept over a device reset, and the game the
+// menus offer to resume.
+constexpr const char* kResetSaveFile = "Save\\save.sav";
+constexpr const char* kContinueSaveFile = "Save\\savec.sav";
+
+// ---- Start-up pictures ----
+
+void DrawStartPanel() {
+  if (TheStartPanel != nullptr) TheStartPanel->Render(1);
+}
+
+void DrawLogo() {
+  if (TheLogo != nullptr) TheLogo->Render(1);
+}
+
+// ---- Menus ----
+
+void EnterInterface() {
+  if (!screens::InitInterface()) throw "ChangeGameState :Error init interface";
+}
+
+bool InterfaceFrame() {
+  switch (screens::UpdateInterface()) {
+    case screens::IR_NEW_GAME:
+      GoToLoadingScreen(GameState::Game, CanContinueGame ? kCaptionResumedGame : kCaptionNewGame);
+      break;
+    case screens::IR_QUIT:
+      ChangeGameState(GameState::Quit);
+      return false;
+    case screens::IR_LOAD_GAME:
+      GoToLoadingScreen(GameState::LoadGame, kCaptionLoadedGame);
+      break;
+    case screens::IR_NETWORK_GAME:
+      GoToLoadingScreen(GameState::NetworkGame, kCaptionNetworkGame);
+      break;
+    default:
+      break;
+  }
+  return true;
+}
+
+void ResetInterface() {
+  if (!screens::RestoreInterfaceState()) throw "Error reset device";
+}
+
+// ---- Games ----
+
+void EnterGame() {
+  if (CanContinueGame) {
+    CanContinueGame = 0;
+    if (!game::ReadSavedGame(kContinueSaveFile, core::MainWindow, 0)) {
+      throw "ChangeGameState :Error load game";
+    }
+  } else if (!game::InitGame()) {
+    throw "ChangeGameState : Can't initialize game";
+  }
+}
+
+void EnterLoadedGame() {
+  CanContinueGame = 0;
+  if (!game::ReadSavedGame(core::LoadGamePath.CStr(), core::MainWindow, 0)) {
+    throw "ChangeGameState :Error Load game";
+  }
+}
+
+void EnterNetworkGame() {
+  CanContinueGame = 0;
+  if (!game::InitGame()) throw "ChangeGameState : Can't initialize netwrok game";
+}
+
+bool GameFrame() {
+  const int state = CurrentGameState;
+  const int result = game::UpdateGame();
+  if (result == game::GR_TO_INTERFACE) {
+    GoToLoadingScreen(GameState::Interface, kCaptionBackToMenus);
+    // A LAN game cannot be resumed alone.
+    if (state == GameState::NetworkGame) CanContinueGame = 0;
+  } else if (result == game::GR_QUIT) {
+    ChangeGameState(GameState::Quit);
+    return false;
+  }
+  return true;
+}
+
+void DrawGame() { game::RenderGame(); }
+void SaveGameForReset() { game::WriteSavedGame(kResetSaveFile); }
+
+void ResetGame() {
+  if (!game::ReadSavedGame(kResetSaveFile, core::MainWindow, 1)) throw "Error reset device";
+}
+
+StateRow GameRow(const char* name, void (*enter)()) {
+  StateRow row;
+  row.name = name;
+  row.enter = enter;
+  row.frame = GameFrame;
+  row.draw = DrawGame;
+  row.leave = game::FreeGame;
+  row.deviceLost = SaveGameForReset;
+  row.deviceReset = ResetGame;
+  return row;
+}
+
+// ---- Loading screen and quit ----
+
+bool ZastavkaFrame() {
+  if (!ChangeGameState(core::PendingGameState)) throw LastStateError();
+  return true;
+}
+
+void DrawZastavka() {
+  if (core::TheZastavka != nullptr) core::TheZastavka->Render();
+}
+
+void EnterQuit() { PostQuit(1); }
+
+}  // namespace
+
+void InstallStateRows() {
+  StateRow startPanel;
+  startPanel.name = "start panel";
+  startPanel.draw = DrawStartPanel;
+  RegisterState(GameState::StartPanel, startPanel);
+
+  StateRow logo;
+  logo.name = "logo";
+  logo.draw = DrawLogo;
+  RegisterState(GameState::Logo, logo);
+
+  StateRow menus;
+  menus.name = "interface";
+  menus.enter = EnterInterface;
+  menus.frame = InterfaceFrame;
+  menus.draw = screens::RenderInterface;
+  menus.leave = screens::FreeInterface;
+  menus.deviceLost = screens::SaveInterfaceState;
+  menus.deviceReset = ResetInterface;
+  RegisterState(GameState::Interface, menus);
+
+  StateRow newGame = GameRow("game", EnterGame);
+  // Only a new or resumed game clears to a transparent black.
+  newGame.background = 0u;
+  RegisterState(GameState::Game, newGame);
+  RegisterState(GameState::LoadGame, GameRow("loaded game", EnterLoadedGame));
+  RegisterState(GameState::NetworkGame, GameRow("network game", EnterNetworkGame));
+
+  StateRow zastavka;
+  zastavka.name = "loading screen";
+  zastavka.frame = ZastavkaFrame;
+  zastavka.draw = DrawZastavka;
+  RegisterState(GameState::Zastavka, zastavka);
+
+  StateRow quit;
+  quit.name = "quit";
+  quit.enter = EnterQuit;
+  RegisterState(GameState::Quit, quit);
+}
+
+}  // namespace app

@@ -2,14 +2,13 @@
 
 #include "core/globals.h"
 #include "core/settings_tree.h"
+#include "game/session_state.h"
 #include "screens/interface_manager.h"
 #include "screens/menu_widgets.h"
 #include "sound/qvsound/make_sound.h"
 #include "ui/yes_no_menu.h"
 
 namespace screens {
-
-void (*GameExitRequest)() = nullptr;
 
 namespace {
 
@@ -159,7 +158,8 @@ void ExitToWindowsYesClick() {
     case core::GameState::Game:
     case core::GameState::LoadGame:
     case core::GameState::NetworkGame:
-      if (GameExitRequest != nullptr) GameExitRequest();
+      // The session ends a network game and reports quit on its next frame.
+      game::CurrentPhase = game::PHASE_EXIT_PROGRAM;
       break;
     default:
       break;

@@ -48,8 +48,4 @@ class ExitToWindowsMenu : public ui::BaseMenu {
 void ExitToWindowsYesClick();
 void ExitToWindowsNoClick();
 
-// Set by the game session: ends the running game into the quit state (its
-// exit-program phase). Yes in a game state calls it.
-extern void (*GameExitRequest)();
-
 }  // namespace screens

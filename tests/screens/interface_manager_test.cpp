@@ -11,6 +11,7 @@
 
 #include "core/globals.h"
 #include "core/input_state.h"
+#include "game/session_state.h"
 #include "screens/exit_to_windows_menu.h"
 #include "screens/interface_manager.h"
 #include "screens/saved_interface_state.h"
@@ -31,7 +32,7 @@ struct Log {
   int clicks = 0, moves = 0;
   float lastDt = 0;
   void Clear() { *this = Log(); }
-} log;
+} frameLog;
 
 class FakeScreen : public ui::BaseMenu {
  public:
@@ -40,22 +41,22 @@ class FakeScreen : public ui::BaseMenu {
   int Render(int) override { return 0; }
   int OnMouse(const uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*, int,
               int*, int*, int*, ui::MouseCursor*) override {
-    log.input += "S" + std::to_string(id_);
+    frameLog.input += "S" + std::to_string(id_);
     if (requestOnClick >= 0) CurrentMenu = requestOnClick;
     return 0;
   }
   int OnKeys(const uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*, int) override {
-    log.input += "K" + std::to_string(id_);
+    frameLog.input += "K" + std::to_string(id_);
     return 0;
   }
   int Animate(int direction, float dt) override {
-    log.animate += std::to_string(id_) + ":" + std::to_string(direction) + " ";
-    log.lastDt = dt;
+    frameLog.animate += std::to_string(id_) + ":" + std::to_string(direction) + " ";
+    frameLog.lastDt = dt;
     return stepsLeft > 0 ? stepsLeft-- : 0;
   }
   void Release() override {}
-  void PrepareEnterForward() override { log.prepared += std::to_string(id_) + "F"; }
-  void PrepareEnterBack() override { log.prepared += std::to_string(id_) + "B"; }
+  void PrepareEnterForward() override { frameLog.prepared += std::to_string(id_) + "F"; }
+  void PrepareEnterBack() override { frameLog.prepared += std::to_string(id_) + "B"; }
 
   int id_;
   int initResult = 1;
@@ -67,11 +68,11 @@ class FakeExit : public ExitToWindowsMenu {
  public:
   int OnMouse(const uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*, int,
               int*, int*, int*, ui::MouseCursor*) override {
-    log.input += "X";
+    frameLog.input += "X";
     return 0;
   }
   int OnKeys(const uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*, int) override {
-    log.input += "x";
+    frameLog.input += "x";
     return 0;
   }
 };
@@ -98,9 +99,9 @@ InterfaceParts FakeParts(bool withNetworkAndLoad) {
     parts.makers[MENU_LOAD_GAME] = nullptr;
     parts.makers[MENU_CREATE_NETWORK_GAME] = nullptr;
   }
-  parts.storePlayer = [] { log.stored += "P"; };
-  parts.storeOptions = [] { log.stored += "O"; };
-  parts.storeSelectGame = [] { log.stored += "G"; };
+  parts.storePlayer = [] { frameLog.stored += "P"; };
+  parts.storeOptions = [] { frameLog.stored += "O"; };
+  parts.storeSelectGame = [] { frameLog.stored += "G"; };
   return parts;
 }
 
@@ -127,9 +128,9 @@ class InterfaceFrame : public ::testing::Test {
     core::TheExitMenu = new FakeExit();
     core::TheMP3Player = new ui::MP3Player();
     SetInterfaceClock(FixedClock);
-    SetMenuSoundListener([](int which) { (which == 0 ? log.clicks : log.moves)++; });
+    SetMenuSoundListener([](int which) { (which == 0 ? frameLog.clicks : frameLog.moves)++; });
     SetKeys({});
-    log.Clear();
+    frameLog.Clear();
   }
   void TearDown() override {
     FreeInterface();
@@ -202,18 +203,18 @@ TEST_F(InterfaceFrame, TableOfFrames) {
     core::TheMP3Player->Visible = c.mp3Shown;
     for (int i = 0; i < kScreenCount; ++i) Fake(i)->stepsLeft = c.targetSteps;
     SetKeys(c.keys);
-    log.Clear();
+    frameLog.Clear();
     EXPECT_EQ(UpdateInterface(), c.result);
     EXPECT_EQ(CurrentMenu, c.current2);
     EXPECT_EQ(TargetMenu, c.target2);
     EXPECT_EQ(MenuTransition, c.transition2);
     EXPECT_EQ(core::TheExitMenu->visible, c.exitShown2);
     EXPECT_EQ(core::TheMP3Player->Visible, c.mp3Shown2);
-    EXPECT_EQ(log.input, c.input);
-    EXPECT_EQ(log.animate, c.animate);
-    EXPECT_EQ(log.prepared, c.prepared);
-    EXPECT_EQ(log.stored, c.stored);
-    EXPECT_EQ(log.clicks, 0) << "Escape and slides make no click";
+    EXPECT_EQ(frameLog.input, c.input);
+    EXPECT_EQ(frameLog.animate, c.animate);
+    EXPECT_EQ(frameLog.prepared, c.prepared);
+    EXPECT_EQ(frameLog.stored, c.stored);
+    EXPECT_EQ(frameLog.clicks, 0) << "Escape and slides make no click";
     FreeInterface();
   }
 }
@@ -233,16 +234,16 @@ TEST_F(InterfaceFrame, SlideTimeIsTwiceTheSecondsAndAClickedRequestSkipsTheKeys)
   MenuTransition = 1;
   TargetMenu = 1;
   UpdateInterface();
-  EXPECT_FLOAT_EQ(log.lastDt, 0.2f);
-  log.Clear();
+  EXPECT_FLOAT_EQ(frameLog.lastDt, 0.2f);
+  frameLog.Clear();
   Fake(0)->requestOnClick = MENU_START_GAME;
   UpdateInterface();
-  EXPECT_EQ(log.input, "S1K1");
+  EXPECT_EQ(frameLog.input, "S1K1");
   EXPECT_EQ(CurrentMenu, 1);
   Fake(1)->requestOnClick = MENU_START_GAME;
-  log.Clear();
+  frameLog.Clear();
   EXPECT_EQ(UpdateInterface(), IR_NONE);
-  EXPECT_EQ(log.input, "S1") << "the keys are not passed once a click wrote a request";
+  EXPECT_EQ(frameLog.input, "S1") << "the keys are not passed once a click wrote a request";
   EXPECT_EQ(UpdateInterface(), IR_NEW_GAME);
   EXPECT_EQ(UpdateInterface(), IR_NEW_GAME) << "the request stays";
 }
@@ -251,21 +252,21 @@ TEST_F(InterfaceFrame, SwitchMenuClicksAlwaysAndSlidesOnlyWhenIdle) {
   ASSERT_EQ(InitInterfaceWith(FakeParts(false)), 1);
   Fake(0)->slideTime = 3.0f;
   EXPECT_TRUE(SwitchMenu(MENU_OPTIONS, 1));
-  EXPECT_EQ(log.clicks, 1);
+  EXPECT_EQ(frameLog.clicks, 1);
   EXPECT_EQ(MenuTransition, 1);
   EXPECT_EQ(TargetMenu, MENU_OPTIONS);
-  EXPECT_EQ(log.prepared, "4F");
+  EXPECT_EQ(frameLog.prepared, "4F");
   EXPECT_EQ(Fake(0)->slideTime, 0.0f);
   EXPECT_FALSE(SwitchMenu(MENU_CREDITS, 1)) << "during a slide only the click";
-  EXPECT_EQ(log.clicks, 2);
+  EXPECT_EQ(frameLog.clicks, 2);
   EXPECT_EQ(TargetMenu, MENU_OPTIONS);
   MenuTransition = 0;
   EXPECT_FALSE(SwitchMenu(MENU_LOAD_GAME, 1)) << "an unbuilt screen only clicks";
   EXPECT_EQ(MenuTransition, 0);
-  EXPECT_EQ(log.clicks, 3);
+  EXPECT_EQ(frameLog.clicks, 3);
   core::SoundOn = 0;
   SwitchMenu(MENU_CREDITS, 1);
-  EXPECT_EQ(log.clicks, 3) << "no sound while sounds are off";
+  EXPECT_EQ(frameLog.clicks, 3) << "no sound while sounds are off";
 }
 
 TEST_F(InterfaceFrame, UnbuiltScreensAreNeverUsed) {
@@ -310,7 +311,7 @@ TEST_F(InterfaceFrame, SaveAndRestoreBringTheSameStateBack) {
   core::TheExitMenu->SetHighlights(1, 0);
   core::TheMP3Player->Visible = 1;
   SaveInterfaceState();
-  EXPECT_EQ(log.stored, "OPG");
+  EXPECT_EQ(frameLog.stored, "OPG");
   ASSERT_TRUE(fs::exists("Save/saveint.si"));
   FreeInterface();
   CurrentMenu = MENU_MAIN;
@@ -359,4 +360,35 @@ TEST_F(InterfaceFrame, ABrokenOrMissingStateFileFallsBackToTheMainMenu) {
     EXPECT_NE(ScreenFor(MENU_MAIN), nullptr);
     FreeInterface();
   }
+}
+
+TEST_F(InterfaceFrame, YesEndsTheProgramTheWayTheCurrentStateEnds) {
+  struct Case {
+    int state;
+    int menu;   // CurrentMenu afterwards
+    int phase;  // game::CurrentPhase afterwards
+  } cases[] = {
+      {core::GameState::Interface, MENU_EXIT, 0},
+      {core::GameState::Game, MENU_OPTIONS, game::PHASE_EXIT_PROGRAM},
+      {core::GameState::LoadGame, MENU_OPTIONS, game::PHASE_EXIT_PROGRAM},
+      {core::GameState::NetworkGame, MENU_OPTIONS, game::PHASE_EXIT_PROGRAM},
+      {core::GameState::Zastavka, MENU_OPTIONS, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.state);
+    core::CurrentGameState = c.state;
+    CurrentMenu = MENU_OPTIONS;
+    MenuTransition = 1;
+    game::CurrentPhase = 0;
+    core::TheExitMenu->visible = 1;
+    ExitToWindowsYesClick();
+    EXPECT_EQ(CurrentMenu, c.menu);
+    EXPECT_EQ(game::CurrentPhase, c.phase);
+    EXPECT_EQ(core::TheExitMenu->visible, 0);
+    if (c.state == core::GameState::Interface) EXPECT_EQ(MenuTransition, 0) << "a slide is cut";
+  }
+  core::TheExitMenu->visible = 1;
+  ExitToWindowsNoClick();
+  EXPECT_EQ(core::TheExitMenu->visible, 0);
+  core::CurrentGameState = core::GameState::Interface;
 }

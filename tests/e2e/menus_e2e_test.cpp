@@ -240,7 +240,14 @@ TEST_F(MenusEndToEnd, EveryScreenEveryChoiceAndQuitThroughTheQuestion) {
   ASSERT_TRUE(WaitFor("players", [&](auto& s) { return PlayerMenu(s); }));
   Click(520, 205);
   Keys(std::vector<std::string>(12, "BackSpace"));
-  ASSERT_EQ(e2e::RunCommand({"xdotool", "type", "--delay", "120", "Anna"}, 20s), 0);
+  // Shift held as a person holds it: over several frames around the key.
+  ASSERT_EQ(e2e::RunCommand({"xdotool", "keydown", "shift"}, 10s), 0);
+  std::this_thread::sleep_for(300ms);
+  Keys({"a"});
+  std::this_thread::sleep_for(300ms);
+  ASSERT_EQ(e2e::RunCommand({"xdotool", "keyup", "shift"}, 10s), 0);
+  std::this_thread::sleep_for(200ms);
+  Keys({"n", "n", "a"});
   Keys({"Return"});
   Click(120, 329);
   Click(434, 425);

@@ -29,7 +29,9 @@ constexpr float kFadeRate = 0.5f;  // per second: each fade phase lasts 2 s
 
 std::string EngineError;
 
-// A failure of the settings file itself; only this one removes the file.
+// A failure to write the settings file itself. The old file is then as it
+// was (the record is written through a new file), so it is kept; every
+// other failure of the start removes it, so the next start uses defaults.
 struct SettingsFailure {
   std::string text;
 };
@@ -67,8 +69,10 @@ void CreateDirect3D(ConfigRecord& config) {
                                 config.Quality))) {
     throw "Error initialize main Direct3D interface unit";
   }
-  if (!config.Write()) {
-    throw SettingsFailure{std::string("Can't write the settings file ") + ConfigFileName};
+  std::string writeError;
+  if (!config.Write(&writeError)) {
+    throw SettingsFailure{std::string("Can't write the settings file ") + ConfigFileName + " (" +
+                          writeError + ")"};
   }
   IDirect3DDevice8* device = CurrentDevice();
   if (device == nullptr) throw "Error initialize main Direct3D interface unit";
@@ -158,7 +162,7 @@ int CreateStartPanel() {
 
 HRESULT InitEngine() {
   EngineError.clear();
-  bool removeSettings = false;
+  bool removeSettings = true;
   try {
     TakeStartDirectory();
     DeviceResetRequest = kResetNone;
@@ -218,7 +222,7 @@ HRESULT InitEngine() {
     return 0;
   } catch (const SettingsFailure& failure) {
     EngineError = failure.text;
-    removeSettings = true;
+    removeSettings = false;
   } catch (const char* text) {
     EngineError = text != nullptr ? text : "";
   } catch (const std::exception& e) {

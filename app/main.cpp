@@ -116,7 +116,13 @@ int Run() {
   SetConfigFileName(AppCaption);
 
   platform::SingleInstance instance;
-  if (instance.Start("", "tarnvik") == platform::SingleInstance::Role::Second) {
+  const platform::SingleInstance::Role role = instance.Start("", "tarnvik");
+  if (role == platform::SingleInstance::Role::Error) {
+    // Carry on as the only copy, but say why a second one may run.
+    std::fprintf(stderr, "Tarnvik: cannot tell whether another copy runs: %s\n",
+                 instance.Problem().c_str());
+  }
+  if (role == platform::SingleInstance::Role::Second) {
     delete TheMenuXml;
     TheMenuXml = nullptr;
     return 0;

@@ -446,6 +446,39 @@ TEST(AppEndToEnd, NoDisplayEndsWithAMessage) {
   ExpectFailedStart(folder, app, "Error create window", 15s);
 }
 
+TEST(AppEndToEnd, FullDiskKeepsTheSettingsAndSaysWhy) {
+  const std::string problem = MountNamespaceProblem();
+  if (!problem.empty()) GTEST_SKIP() << "no file system of the test's own: " << problem;
+  RunFolder folder("fulldisk");
+  WriteBytes(folder.Run() / kSettingsFile, PlayersSettings());
+  fs::create_directories(folder.Root() / "full");
+  // The run folder copied onto a small file system of its own, filled up.
+  const std::string script =
+      "mount -t tmpfs -o size=48m tarnvik-full \"$1/full\" && cp -a \"$0/.\" \"$1/full/\" && "
+      "cd \"$1/full\" || exit 90\n"
+      "dd if=/dev/zero of=filler bs=65536 2>/dev/null\n"
+      "dd if=/dev/zero of=filler2 bs=512 2>/dev/null\n"
+      "dd if=/dev/zero of=filler3 bs=1 count=70000 2>/dev/null\n"
+      "./tarnvik.dat; code=$?\n"
+      "cp Tarnvik.bin \"$1/after.bin\"\n"
+      "exit $code\n";
+  e2e::Process app;
+  ASSERT_TRUE(StartInNamespace(folder, app, script));
+  ExpectFailedStart(folder, app, "No space left", 60s);
+  EXPECT_EQ(ReadBytes(folder.Root() / "after.bin"), PlayersSettings());
+}
+
+TEST(AppEndToEnd, ReadOnlySettingsFileStaysAndIsNamed) {
+  RunFolder folder("readonly_settings");
+  WriteBytes(folder.Run() / kSettingsFile, PlayersSettings());
+  fs::permissions(folder.Run() / kSettingsFile, fs::perms::owner_read);
+  e2e::Process app;
+  ASSERT_TRUE(folder.Start(app, "app"));
+  ExpectFailedStart(folder, app, "read-only", 30s);
+  EXPECT_EQ(ReadBytes(folder.Run() / kSettingsFile), PlayersSettings());
+  fs::permissions(folder.Run() / kSettingsFile, fs::perms::owner_write, fs::perm_options::add);
+}
+
 TEST(AppEndToEnd, FifoSettingsFileOrMenuNeverHoldsTheStart) {
   struct Case {
     const char* name;
@@ -453,6 +486,7 @@ TEST(AppEndToEnd, FifoSettingsFileOrMenuNeverHoldsTheStart) {
     const char* cause;
   };
   const Case cases[] = {
+      {"fifo_settings", kSettingsFile, "not a regular file"},
       {"fifo_menu", fs::path("data") / "menu.xml", "menu.xml"},
   };
   for (const Case& c : cases) {

@@ -49,6 +49,9 @@ void FileButton(ImageButtonDesc& d, IDirect3DDevice8* device, const core::FloatR
   d.hoverIconFile = hoverIcon;
   d.swapIcon = true;
   d.placement = 2;
+  // At the play buttons' size "Add File" is wider than its 71-pixel button
+  // and loses its outer letters.
+  d.size = static_cast<int>(12 * core::ScaleY);
   const float margins[6] = {0.2f, 0, 0.5f, 0.5f, 0.1f, 0};
   std::copy(margins, margins + 6, d.margins);
 }

@@ -133,6 +133,20 @@ TEST_F(Mp3Panel, PanelWithTracksAndButtons) {
   EXPECT_EQ(panel.playList->count, 0);
 }
 
+// A caption wider than its button loses the glyphs that stick out.
+TEST_F(Mp3Panel, FileButtonCaptionsFitTheirButtons) {
+  ui::PlayerState state;
+  ui::MP3PlayerPanelDesc desc(device);
+  ui::MP3PlayerPanel panel(state);
+  ASSERT_EQ(panel.Create(desc), 1);
+  for (ui::ImageButton* b :
+       {panel.addDir.get(), panel.addFile.get(), panel.load.get(), panel.save.get()}) {
+    float width = 0, height = 0;
+    b->renderer.MeasureText(b->caption, &width, &height);
+    EXPECT_LE(width, b->captionRect.right - b->captionRect.left) << b->caption.CStr();
+  }
+}
+
 TEST_F(Mp3Panel, AddFileThroughTheOpenDialog) {
   ui::PlayerState state;
   ui::MP3PlayerPanelDesc desc(device);

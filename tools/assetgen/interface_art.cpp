@@ -406,7 +406,9 @@ Canvas DiskIcon(bool lit) {
 Canvas StripPanel(int w, int h, uint32_t seed, const std::string& title) {
   Canvas c(w, h, Hex(0x000000));
   PanelPlate(c, 0, 0, float(w), float(h), 12, seed);
-  if (!title.empty()) BrassTitle(c, title, w * 0.5f, h * 0.42f, h * 0.28f, h * 0.05f);
+  // The play buttons take the upper half and the status line the lower
+  // left, so the title sits small in the lower right corner.
+  if (!title.empty()) BrassTitle(c, title, w * 0.835f, h * 0.71f, h * 0.11f, h * 0.022f);
   return c;
 }
 

@@ -253,3 +253,19 @@ TEST_F(Screens, OptionsSelectTheStoredModeAndStoreTheChosenOne) {
   StoreOptions();
   EXPECT_EQ(ReadRecord().DisplayRefreshRate, 75u);
 }
+
+// A mode name wider than the list loses its refresh rate off the right edge.
+TEST_F(Screens, LongestModeNameFitsTheModeList) {
+  core::ConfigRecord r;
+  r.SetDefaults("A", "B");
+  WriteRecord(r);
+  ASSERT_EQ(Build(), 1);
+  ui::ListBox* list = TheOptionsMenu->modeList;
+  ASSERT_NE(list, nullptr);
+  ASSERT_NE(list->font, nullptr);
+  float width = 0, height = 0;
+  list->font->renderer.MeasureText("3840 x 2160, 32 bit, 144 Hz", &width, &height);
+  ASSERT_GT(width, 0.0f);
+  const core::FloatRect row = list->RowRect(0);
+  EXPECT_LE(width, row.right - row.left);
+}

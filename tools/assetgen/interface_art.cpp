@@ -250,14 +250,14 @@ Canvas TablePreview(int type) {
   c.FillRadial(128, 128, 200, Hex(0x3A3A2A), Hex(0x0A0A08));
   // Longer tables take more of the picture.
   static const float kLength[9] = {0.62f, 0.7f, 0.7f, 0.9f, 0.7f, 0.78f, 0.7f, 0.78f, 0.9f};
-  static const uint32_t kCloth[9] = {0x1E6FA8, 0x1E6FA8, 0x2A8A44, 0x2A8A44, 0x1E7AB0,
-                                     0x1E7AB0, 0x2A8A44, 0x2A8A44, 0x2A8A44};
   float h = 230 * kLength[type], w = h * 0.5f;
   float x0 = 128 - w * 0.5f, y0 = 128 - h * 0.5f;
   float rail = w * 0.08f;
   c.FillRoundRect(x0, y0, x0 + w, y0 + h, rail, palette::kWoodDark);
-  c.FillRoundRectGradient(x0 + rail, y0 + rail, x0 + w - rail, y0 + h - rail, 2, Hex(kCloth[type]),
-                          Scale(Hex(kCloth[type]), 0.7f));
+  // Every table in the room has the same green cloth.
+  const Colour cloth = Hex(0x2A8A44);
+  c.FillRoundRectGradient(x0 + rail, y0 + rail, x0 + w - rail, y0 + h - rail, 2, cloth,
+                          Scale(cloth, 0.7f));
   if (type != 4 && type != 5)
     for (float px : {x0 + rail, x0 + w - rail})
       for (float py : {y0 + rail, y0 + h * 0.5f, y0 + h - rail})

@@ -73,6 +73,9 @@ TEST_F(TableView, RackedNineBallWithFireAndShadows) {
   ASSERT_TRUE(Start(s));
   // The break: the player places the cue ball with a click, then aims.
   ASSERT_TRUE(RunUntil([] { return game::CurrentPhase == game::PHASE_PLACE_CUE_BALL; }, 10));
+  platform::ScreenImage inHand;
+  for (int i = 0; i < 3; ++i) inHand = Draw();
+  EXPECT_TRUE(platform::WritePng(inHand, std::string(TARNVIK_TEST_TMP) + "/../game_in_hand.png"));
   PressButton(0);
   ASSERT_TRUE(RunUntil([] { return game::CurrentPhase == game::PHASE_AIMING; }, 10));
   ASSERT_TRUE(RunUntil([] { return game::PhaseTime > 3.5f; }, 100));

@@ -156,27 +156,4 @@ int WinsMenu::Render(int) {
   return 1;
 }
 
-bool PowerIndicatorView::Create(IDirect3DDevice8* device, int screenWidth, int screenHeight) {
-  device_ = device;
-  if (screenWidth > 0) width_ = static_cast<float>(screenWidth);
-  if (screenHeight > 0) height_ = static_cast<float>(screenHeight);
-  return device != nullptr;
-}
-
-void PowerIndicatorView::SetPower(float power) {
-  if (!(power > 0.0f)) power = 0.0f;
-  power_ = power > 1.0f ? 1.0f : power;
-}
-
-void PowerIndicatorView::Render() {
-  if (device_ == nullptr) return;
-  const float l = width_ * 0.03f, r = width_ * 0.33f, t = height_ * 0.93f, b = height_ * 0.96f;
-  BeginFlat(device_);
-  DrawRect(device_, l - 3, t - 3, r + 3, b + 3, 0xA0000000u);
-  const uint32_t red = static_cast<uint32_t>(80 + 175 * power_);
-  const uint32_t green = static_cast<uint32_t>(200 - 150 * power_);
-  DrawRect(device_, l, t, l + (r - l) * power_, b, 0xFF000000u | (red << 16) | (green << 8) | 0x20u);
-  EndFlat(device_);
-}
-
 }  // namespace game

@@ -2,9 +2,9 @@
 // The in-game windows as the session drives them: the overlay, the pause
 // menu, the result panel, the help and save screens, the chat and the
 // power indicator. These are stand-ins with the fields and operations the
-// session uses, kept until the toolkit's widgets can draw text: they keep
+// session uses, kept until the toolkit's in-game screens exist: they keep
 // the state and the keys that open and close them, and draw only what
-// needs no font (the zone outline and the power bar). Also the seam to the
+// needs no font (the zone outline, the result panel's plate). Also the seam to the
 // windows the application owns (quit question, MP3 player, pointer).
 
 #include <cstdint>
@@ -117,21 +117,6 @@ class SaveMenu : public InGameWindow {
 class Chat : public InGameWindow {
  public:
   bool Init() { return true; }
-};
-
-// The shot-power bar drawn while aiming.
-class PowerIndicatorView {
- public:
-  bool Create(IDirect3DDevice8* device, int screenWidth, int screenHeight);
-  void SetPower(float power);
-  void Render();
-  float Power() const { return power_; }
-
- private:
-  IDirect3DDevice8* device_ = nullptr;
-  float power_ = 0.0f;
-  float width_ = 1024.0f;
-  float height_ = 768.0f;
 };
 
 }  // namespace game

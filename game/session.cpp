@@ -116,8 +116,10 @@ bool InitGame() {
     if (!TheGameScreen->Init(points, fouls, TableType, TheTable, TheDevice)) throw "Error init GameScreen";
 
     DeleteObject(ThePowerIndicator);
-    ThePowerIndicator = new PowerIndicatorView();
-    ThePowerIndicator->Create(TheDevice, core::ScreenWidth, core::ScreenHeight);
+    ThePowerIndicator = new ui::PowerIndicator();
+    const float scaleX = core::ScaleX > 0.0f ? core::ScaleX : core::ScreenWidth / 1024.0f;
+    const float scaleY = core::ScaleY > 0.0f ? core::ScaleY : core::ScreenHeight / 768.0f;
+    if (TheDevice != nullptr) ThePowerIndicator->Create(TheDevice, scaleX, scaleY);
 
     if (!CreateGameLevel()) throw "Error create game level";
     // The overlay's zone outline needs the table, which the level just read.
@@ -287,7 +289,7 @@ bool RenderGame() {
       (BallNominated == 0 || PocketNominated == 0)) {
     TheGameScreen->HelpShown = 1;
   }
-  if (ThePowerIndicator != nullptr && CurrentPhase == PHASE_AIMING && TheMatch.Shooter > 0) {
+  if (ThePowerIndicator != nullptr && (CurrentPhase == PHASE_AIMING || CurrentPhase == PHASE_STROKE)) {
     ThePowerIndicator->Render();
   }
 

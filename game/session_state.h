@@ -15,6 +15,7 @@
 #include "game/physics/physics.h"
 #include "game/rules_bridge.h"
 #include "game/scene/scene.h"
+#include "ui/power_indicator.h"
 
 namespace game {
 
@@ -129,7 +130,7 @@ extern HelpMenu* TheHelpMenu;
 extern EscMenu* TheEscMenu;
 extern WinsMenu* TheWinsMenu;
 extern Chat* TheChat;
-extern PowerIndicatorView* ThePowerIndicator;
+extern ui::PowerIndicator* ThePowerIndicator;
 extern PhysObject** BallObjects;
 extern PhysObject** PocketMarkers;
 extern PhysObject* CueObject;

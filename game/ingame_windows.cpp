@@ -2,8 +2,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
+#include "core/app.h"
 #include "core/input_state.h"
+#include "core/settings_tree.h"
+#include "ui/label.h"
 
 namespace game {
 
@@ -52,10 +56,71 @@ bool Pressed(int scanCode) {
   return core::IsKeyInList(scanCode, core::KeysPressed, core::kKeyListSize) != 0;
 }
 
+float ScaleX() { return core::ScaleX > 0.0f ? core::ScaleX : (core::ScreenWidth > 0 ? core::ScreenWidth / 1024.0f : 1.0f); }
+float ScaleY() { return core::ScaleY > 0.0f ? core::ScaleY : (core::ScreenHeight > 0 ? core::ScreenHeight / 768.0f : 1.0f); }
+
+std::string MenuText(const char* key, const char* fallback) {
+  char text[260] = {};
+  return core::GetMenuString(key, "Caption", text) ? std::string(text) : std::string(fallback);
+}
+
+uint32_t MenuColour(const char* key, const char* attribute, uint32_t fallback) {
+  uint32_t colour = fallback;
+  core::GetMenuColour(key, attribute, &colour);
+  return colour | 0xFF000000u;
+}
+
+// The message line's text for a code, as the referee's codes are numbered;
+// an unknown code shows nothing.
+std::string MessageText(int32_t code) {
+  if (code <= 0) return "";
+  const int n = code > 100 ? code - 100 : code;
+  if (n < 1 || n > 15) return "";
+  const std::string key = "Games.Screen.Message.mes" + std::to_string(n);
+  return MenuText(key.c_str(), "");
+}
+
+void SetCaption(ui::Label* label, const std::string& text) {
+  if (label != nullptr) label->caption = core::FixedString(text.c_str());
+}
+
+void RenderLabel(ui::Label* label) {
+  if (label != nullptr) label->Render(1);
+}
+
 }  // namespace
 
-bool GameScreen::Init(uint8_t, uint8_t, int tableType, rules::TableGeometry table, IDirect3DDevice8* device) {
+std::unique_ptr<ui::Label> MakeTextLine(IDirect3DDevice8* device, float left, float top, float right, float bottom,
+                                        int size, uint32_t colour, int flags) {
+  if (device == nullptr) return nullptr;
+  ui::LabelDesc desc;
+  desc.device = device;
+  desc.rect = core::FloatRect(left * ScaleX(), top * ScaleY(), right * ScaleX(), bottom * ScaleY());
+  desc.size = size;
+  desc.bold = 1;
+  desc.colourEnabled = desc.colourDisabled = desc.colourHighlight = colour;
+  desc.textFlags = flags;
+  auto label = std::make_unique<ui::Label>();
+  if (!label->Create(desc)) return nullptr;
+  return label;
+}
+
+GameScreen::~GameScreen() = default;
+
+bool GameScreen::Init(uint8_t points, uint8_t fouls, int tableType, rules::TableGeometry table,
+                      IDirect3DDevice8* device) {
   device_ = device;
+  points_ = points;
+  fouls_ = fouls;
+  if (device != nullptr && players_[0] == nullptr) {
+    const uint32_t first = MenuColour("Games.Screen.Players.Property", "Color1", 0xFFFFF0B0u);
+    players_[0] = MakeTextLine(device, 20, 12, 500, 40, 14, first, 0);
+    players_[1] = MakeTextLine(device, 524, 12, 1004, 40, 14, first, ui::kAlignRight);
+    messageColour_ = MenuColour("Games.Screen.Message.Property", "Color", 0xFFFFE890u);
+    message_ = MakeTextLine(device, 100, 600, 924, 640, 20, messageColour_, ui::kAlignCentreX | ui::kAlignCentreY);
+    hint_ = MakeTextLine(device, 100, 50, 924, 80, 14, MenuColour("Games.Screen.Help.Property", "Color", 0xFFF4ECD0u),
+                         ui::kAlignCentreX | ui::kAlignCentreY);
+  }
   const uint32_t black = 0xFF000000u;
   const float y = 2.0f;
   zoneVertices_ = 0;
@@ -77,6 +142,10 @@ bool GameScreen::Init(uint8_t, uint8_t, int tableType, rules::TableGeometry tabl
 }
 
 int GameScreen::Render(int zone) {
+  RenderLabel(players_[0].get());
+  RenderLabel(players_[1].get());
+  if (Message != 0) RenderLabel(message_.get());
+  if (HelpShown) RenderLabel(hint_.get());
   if (zone != 1 || device_ == nullptr || zoneVertices_ < 2) return 1;
   D3DXMATRIX identity;
   D3DXMatrixIdentity(&identity);
@@ -92,16 +161,48 @@ int GameScreen::Render(int zone) {
 int GameScreen::Animate(int, float dt) {
   if (std::isfinite(dt)) MessageAge += dt;
   if (MessageAge >= 5.0f) Message = 0;
+  if (message_ != nullptr && MessageAge < 5.0f) message_->SetAlpha((5.0f - MessageAge) / 5.0f);
   return 1;
+}
+
+void GameScreen::Fill(const rules::MatchState* match) {
+  const bool bToMove = match->Shooter != match->IdA;
+  const uint32_t first = MenuColour("Games.Screen.Players.Property", "Color1", 0xFFFFF0B0u);
+  const uint32_t second = MenuColour("Games.Screen.Players.Property", "Color2", 0xFFA89870u);
+  for (int k = 0; k < 2; ++k) {
+    ui::Label* label = players_[k].get();
+    if (label == nullptr) continue;
+    std::string line = std::string(k == 0 ? match->NameA : match->NameB, strnlen(k == 0 ? match->NameA : match->NameB, rules::kNameBytes));
+    line += "   " + MenuText("Games.Screen.Players.Label3", "Frames") + " " + std::to_string(match->Frames[k]);
+    if (points_) line += "   " + MenuText("Games.Screen.Players.Label1", "Points") + " " + std::to_string(match->Score[k]);
+    if (fouls_) line += "   " + MenuText("Games.Screen.Players.Label2", "Fouls") + " " + std::to_string(match->Fouls[k]);
+    SetCaption(label, line);
+    label->colourEnabled = label->colourDisabled = label->colourHighlight = (k == 1) == bToMove ? first : second;
+  }
 }
 
 int GameScreen::Refresh(const rules::MatchState* match) {
   if (match == nullptr) return 0;
   ++Refreshes;
+  Fill(match);
   if (match->Message != 0) {
-    MessageAge = 0.0f;
-    Message = match->Message;
+    const std::string text = MessageText(match->Message);
+    // Codes above 50 name the player to shoot first; 50 keeps the line.
+    if (match->Message != 50 && (match->Message < 50 || !text.empty())) {
+      MessageAge = 0.0f;
+      Message = match->Message;
+      std::string line = text;
+      if (match->Message > 50) {
+        const char* name = match->Shooter == match->IdA ? match->NameA : match->NameB;
+        line = std::string(name, strnlen(name, rules::kNameBytes)) + " " + text;
+      }
+      SetCaption(message_.get(), line);
+      if (message_ != nullptr) {
+        message_->colourEnabled = message_->colourDisabled = message_->colourHighlight = messageColour_;
+      }
+    }
   }
+  SetCaption(hint_.get(), MenuText("Games.Screen.Help.help1", "Hold Space and click to call the ball and the pocket"));
   return ShowBallOn(match);
 }
 
@@ -119,12 +220,46 @@ void GameScreen::SetChoiceBall(const rules::MatchState* match) {
   ChoiceBall = ball >= 0 && ball < rules::kMaxBallRecords ? ball : -1;
 }
 
+bool EscMenu::Init(IDirect3DDevice8* device) {
+  Device = device;
+  Text = MakeTextLine(device, 200, 340, 824, 420, 20, 0xFFF4ECD0u, ui::kAlignCentreX | ui::kAlignCentreY);
+  SetCaption(Text.get(), "Paused  -  Esc: play on   Enter: back to the menus");
+  return true;
+}
+
+EscMenu::~EscMenu() = default;
+
+int EscMenu::Render(int) {
+  if (!Visible || Device == nullptr) return 1;
+  D3DVIEWPORT8 view{};
+  Device->GetViewport(&view);
+  const float w = static_cast<float>(view.Width), h = static_cast<float>(view.Height);
+  BeginFlat(Device);
+  DrawRect(Device, w * 0.18f, h * 0.42f, w * 0.82f, h * 0.58f, 0xC0101830u);
+  EndFlat(Device);
+  RenderLabel(Text.get());
+  return 1;
+}
+
 void EscMenu::OnKeys() {
   if (Pressed(core::DIK_RETURN) || Pressed(core::DIK_NUMPADENTER)) {
     Visible = 0;
     FocusIndex = -1;  // read by the session as "leave"
   }
 }
+
+bool WinsMenu::Init() {
+  if (Device != nullptr) {
+    Title = MakeTextLine(Device, 310, 285, 714, 335, 24, MenuColour("Games.Screen.Wins.Property1", "Color", 0xFFF8E6B0u),
+                         ui::kAlignCentreX | ui::kAlignCentreY);
+    Score = MakeTextLine(Device, 310, 340, 714, 380, 18, MenuColour("Games.Screen.Wins.Property2", "Color", 0xFFF4ECD0u),
+                         ui::kAlignCentreX | ui::kAlignCentreY);
+    Prompt = MakeTextLine(Device, 310, 420, 714, 470, 16, 0xFFFFFFFFu, ui::kAlignCentreX | ui::kAlignCentreY);
+  }
+  return true;
+}
+
+WinsMenu::~WinsMenu() = default;
 
 void WinsMenu::SetResults(const rules::MatchState* match, int matchOver) {
   if (match == nullptr) return;
@@ -134,6 +269,13 @@ void WinsMenu::SetResults(const rules::MatchState* match, int matchOver) {
   const char* name = match->Shooter == match->IdB ? match->NameB : match->NameA;
   std::memcpy(Winner, name, sizeof(Winner));
   Winner[sizeof(Winner) - 1] = '\0';
+  SetCaption(Title.get(), std::string(Winner) + " " +
+                              MenuText(matchOver ? "Games.Screen.Wins.mes4" : "Games.Screen.Wins.mes3",
+                                       matchOver ? "wins the match" : "wins the frame"));
+  const std::string a(match->NameA, strnlen(match->NameA, rules::kNameBytes));
+  const std::string b(match->NameB, strnlen(match->NameB, rules::kNameBytes));
+  SetCaption(Score.get(), a + "  " + std::to_string(match->Frames[0]) + " : " + std::to_string(match->Frames[1]) + "  " + b);
+  SetCaption(Prompt.get(), "[Enter] " + MenuText("Games.Screen.Wins.Button", "Continue"));
 }
 
 void WinsMenu::OnKeys() {
@@ -153,6 +295,9 @@ int WinsMenu::Render(int) {
   DrawRect(Device, w * 0.3f, h * 0.35f, w * 0.7f, h * 0.65f, 0xC0101830u);
   DrawRect(Device, w * 0.3f, h * 0.35f, w * 0.7f, h * 0.37f, MatchOver ? 0xFFE0B040u : 0xFF40A0E0u);
   EndFlat(Device);
+  RenderLabel(Title.get());
+  RenderLabel(Score.get());
+  RenderLabel(Prompt.get());
   return 1;
 }
 

@@ -9,11 +9,19 @@
 
 #include <cstdint>
 
+#include <memory>
+
 #include "core/value_types.h"
 #include "platform/d3d8/d3dx8.h"
 #include "rules/common/contract.h"
+#include "ui/label.h"
 
 namespace game {
+
+// A line of text in design units (1024 x 768) scaled to the screen; null
+// (nothing drawn) when no font can be set up.
+std::unique_ptr<ui::Label> MakeTextLine(IDirect3DDevice8* device, float left, float top, float right, float bottom,
+                                        int size, uint32_t colour, int flags);
 
 // The windows the application owns and both the menus and the game draw.
 class WindowHost {
@@ -63,9 +71,18 @@ class GameScreen : public InGameWindow {
   int32_t BallOnShown = -1; // the ball picture shown, -1 none
   int32_t ChoiceBall = -1;
   int Refreshes = 0;
+  ~GameScreen() override;
 
  private:
+  void Fill(const rules::MatchState* match);
   IDirect3DDevice8* device_ = nullptr;
+  std::unique_ptr<ui::Label> players_[2];
+  std::unique_ptr<ui::Label> message_;
+  std::unique_ptr<ui::Label> hint_;
+  uint8_t points_ = 0;
+  uint8_t fouls_ = 0;
+  char names_[2][rules::kNameBytes] = {};
+  uint32_t messageColour_ = 0xFFFFE890u;
   struct LineVertex {
     float x, y, z;
     uint32_t colour;
@@ -76,9 +93,13 @@ class GameScreen : public InGameWindow {
 
 class EscMenu : public InGameWindow {
  public:
-  bool Init() { return true; }
+  bool Init(IDirect3DDevice8* device = nullptr);
+  ~EscMenu() override;
   // Enter leaves the game for the menus while the menu is shown.
   void OnKeys() override;
+  int Render(int keepTransforms) override;
+  std::unique_ptr<ui::Label> Text;
+  IDirect3DDevice8* Device = nullptr;
   int FocusIndex = 3;
   int32_t OpponentId = -1;
   uint8_t ReplayRequest = 0;
@@ -86,7 +107,8 @@ class EscMenu : public InGameWindow {
 
 class WinsMenu : public InGameWindow {
  public:
-  bool Init() { return true; }
+  bool Init();
+  ~WinsMenu() override;
   void SetResults(const rules::MatchState* match, int matchOver);
   void Reset() { Visible = 0; }
   // Enter, keypad Enter, Space or a left click closes the panel.
@@ -98,6 +120,9 @@ class WinsMenu : public InGameWindow {
   char Winner[rules::kNameBytes] = {};
 
   IDirect3DDevice8* Device = nullptr;
+  std::unique_ptr<ui::Label> Title;
+  std::unique_ptr<ui::Label> Score;
+  std::unique_ptr<ui::Label> Prompt;
 };
 
 class HelpMenu : public InGameWindow {

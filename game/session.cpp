@@ -139,7 +139,7 @@ bool InitGame() {
     DeleteObject(TheEscMenu);
     TheEscMenu = new EscMenu();
     TheEscMenu->OpponentId = OpponentId;
-    if (!TheEscMenu->Init()) throw "Error init EscMenu";
+    if (!TheEscMenu->Init(TheDevice)) throw "Error init EscMenu";
     DeleteObject(TheWinsMenu);
     TheWinsMenu = new WinsMenu();
     TheWinsMenu->Device = TheDevice;

@@ -241,6 +241,44 @@ int EscMenu::Render(int) {
   return 1;
 }
 
+bool HelpMenu::Init(int ruleModuleIndex, IDirect3DDevice8* device) {
+  RuleModuleIndex = ruleModuleIndex;
+  Device = device;
+  static const char* const kLines[12] = {
+      "Controls",
+      "Mouse left and right: aim",
+      "Hold the left button and pull the mouse back: power",
+      "Right button: strike",
+      "Hold R and move the mouse: where the cue meets the ball",
+      "Up and Down: cue elevation      Mouse forward and back: camera",
+      "Keypad + and -, wheel: zoom      U: view from above",
+      "Hold Space and click: call the ball and the pocket",
+      "Hold Tab and click: choose the cue ball, where the game allows",
+      "Left click: place the cue ball in hand      T: aiming aid",
+      "Esc: pause      F2: save      F3: music",
+      "F1: close this page",
+  };
+  for (int i = 0; i < 12; ++i) {
+    const float top = 170.0f + 36.0f * i;
+    Lines[i] = MakeTextLine(device, 190, top, 834, top + 32, i == 0 ? 22 : 15, i == 0 ? 0xFFF8E6B0u : 0xFFF4ECD0u,
+                            i == 0 ? ui::kAlignCentreX | ui::kAlignCentreY : ui::kAlignCentreY);
+  }
+  for (int i = 0; i < 12; ++i) SetCaption(Lines[i].get(), kLines[i]);
+  return true;
+}
+
+int HelpMenu::Render(int) {
+  if (!Visible || Device == nullptr) return 1;
+  D3DVIEWPORT8 view{};
+  Device->GetViewport(&view);
+  const float w = static_cast<float>(view.Width), h = static_cast<float>(view.Height);
+  BeginFlat(Device);
+  DrawRect(Device, w * 0.16f, h * 0.2f, w * 0.84f, h * 0.8f, 0xD0101830u);
+  EndFlat(Device);
+  for (auto& line : Lines) RenderLabel(line.get());
+  return 1;
+}
+
 void EscMenu::OnKeys() {
   if (Pressed(core::DIK_RETURN) || Pressed(core::DIK_NUMPADENTER)) {
     Visible = 0;

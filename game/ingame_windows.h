@@ -125,13 +125,14 @@ class WinsMenu : public InGameWindow {
   std::unique_ptr<ui::Label> Prompt;
 };
 
+// The controls, one line each, over a dark plate.
 class HelpMenu : public InGameWindow {
  public:
-  bool Init(int ruleModuleIndex) {
-    RuleModuleIndex = ruleModuleIndex;
-    return true;
-  }
+  bool Init(int ruleModuleIndex, IDirect3DDevice8* device = nullptr);
+  int Render(int keepTransforms) override;
   int RuleModuleIndex = 0;
+  IDirect3DDevice8* Device = nullptr;
+  std::unique_ptr<ui::Label> Lines[12];
 };
 
 class SaveMenu : public InGameWindow {

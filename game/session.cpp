@@ -135,7 +135,7 @@ bool InitGame() {
     if (!TheSaveMenu->Init()) throw "Error init SaveMenu";
     DeleteObject(TheHelpMenu);
     TheHelpMenu = new HelpMenu();
-    if (!TheHelpMenu->Init(RulePluginIndex)) throw "Error init HelpMenu";
+    if (!TheHelpMenu->Init(RulePluginIndex, TheDevice)) throw "Error init HelpMenu";
     DeleteObject(TheEscMenu);
     TheEscMenu = new EscMenu();
     TheEscMenu->OpponentId = OpponentId;

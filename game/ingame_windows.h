@@ -1,19 +1,17 @@
 #pragma once
-// The in-game windows as the session drives them: the overlay, the pause
-// menu, the result panel, the help and save screens, the chat and the
-// power indicator. These are stand-ins with the fields and operations the
-// session uses, kept until the toolkit's in-game screens exist: they keep
-// the state and the keys that open and close them, and draw only what
-// needs no font (the zone outline, the result panel's plate). Also the seam to the
-// windows the application owns (quit question, MP3 player, pointer).
+// The in-game windows the toolkit does not have yet (help page, save menu,
+// chat), as stand-ins with the fields and operations the session uses: the
+// help page lists the controls; the save menu and the chat keep their state
+// and draw nothing. Also the seam to the windows the application owns
+// (quit question, MP3 player, pointer).
 
 #include <cstdint>
-
 #include <memory>
 
 #include "core/value_types.h"
 #include "platform/d3d8/d3dx8.h"
 #include "rules/common/contract.h"
+#include "ui/base_menu.h"
 #include "ui/label.h"
 
 namespace game {
@@ -41,108 +39,31 @@ class WindowHost {
   virtual void RenderCursor() {}
 };
 
-class InGameWindow {
+// A window with no input of its own.
+class QuietWindow : public ui::BaseMenu {
  public:
-  virtual ~InGameWindow() = default;
-  // Mouse and keys of this frame (the application's input lists).
-  virtual void OnMouse() {}
-  virtual void OnKeys() {}
-  virtual int Animate(int /*direction*/, float /*dt*/) { return 1; }
-  virtual int Render(int /*keepTransforms*/) { return 1; }
-  int Visible = 0;
-};
-
-class GameScreen : public InGameWindow {
- public:
-  bool Init(uint8_t points, uint8_t fouls, int tableType, rules::TableGeometry table, IDirect3DDevice8* device);
-  int LoadTexts() { return 1; }
-  // zone 1 also draws the outline of the cue ball's in-hand zone.
-  int Render(int zone) override;
-  int Animate(int direction, float dt) override;
-  int Refresh(const rules::MatchState* match);
-  int ShowBallOn(const rules::MatchState* match);
-  void SetChoiceBall(const rules::MatchState* match);
-
-  int ChoiceBallShown = 0;
-  int PocketShown = 0;
-  uint8_t HelpShown = 0;
-  float MessageAge = 5.0f;
-  int32_t Message = 0;      // the message code on the line, 0 none
-  int32_t BallOnShown = -1; // the ball picture shown, -1 none
-  int32_t ChoiceBall = -1;
-  int Refreshes = 0;
-  ~GameScreen() override;
-
- private:
-  void Fill(const rules::MatchState* match);
-  IDirect3DDevice8* device_ = nullptr;
-  std::unique_ptr<ui::Label> players_[2];
-  std::unique_ptr<ui::Label> message_;
-  std::unique_ptr<ui::Label> hint_;
-  uint8_t points_ = 0;
-  uint8_t fouls_ = 0;
-  char names_[2][rules::kNameBytes] = {};
-  uint32_t messageColour_ = 0xFFFFE890u;
-  struct LineVertex {
-    float x, y, z;
-    uint32_t colour;
-  };
-  LineVertex zone_[84] = {};
-  int zoneVertices_ = 0;
-};
-
-class EscMenu : public InGameWindow {
- public:
-  bool Init(IDirect3DDevice8* device = nullptr);
-  ~EscMenu() override;
-  // Enter leaves the game for the menus while the menu is shown.
-  void OnKeys() override;
-  int Render(int keepTransforms) override;
-  std::unique_ptr<ui::Label> Text;
-  IDirect3DDevice8* Device = nullptr;
-  int FocusIndex = 3;
-  int32_t OpponentId = -1;
-  uint8_t ReplayRequest = 0;
-};
-
-class WinsMenu : public InGameWindow {
- public:
-  bool Init();
-  ~WinsMenu() override;
-  void SetResults(const rules::MatchState* match, int matchOver);
-  void Reset() { Visible = 0; }
-  // Enter, keypad Enter, Space or a left click closes the panel.
-  void OnKeys() override;
-  void OnMouse() override;
-  int Render(int keepTransforms) override;
-  int MatchOver = 0;
-  int Shown = 0;                 // panels shown so far
-  char Winner[rules::kNameBytes] = {};
-
-  IDirect3DDevice8* Device = nullptr;
-  std::unique_ptr<ui::Label> Title;
-  std::unique_ptr<ui::Label> Score;
-  std::unique_ptr<ui::Label> Prompt;
+  int Init() override { return 1; }
+  int Render(int) override { return 1; }
+  int OnMouse(const uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*, int, int*, int*, int*,
+              ui::MouseCursor*) override {
+    return 0;
+  }
+  int OnKeys(const uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*, int) override { return 0; }
+  void Release() override {}
 };
 
 // The controls, one line each, over a dark plate.
-class HelpMenu : public InGameWindow {
+class HelpMenu : public QuietWindow {
  public:
-  bool Init(int ruleModuleIndex, IDirect3DDevice8* device = nullptr);
+  bool InitOn(int ruleModuleIndex, IDirect3DDevice8* device);
   int Render(int keepTransforms) override;
   int RuleModuleIndex = 0;
   IDirect3DDevice8* Device = nullptr;
   std::unique_ptr<ui::Label> Lines[12];
 };
 
-class SaveMenu : public InGameWindow {
- public:
-  bool Init() { return true; }
-};
+class SaveMenu : public QuietWindow {};
 
-class Chat : public InGameWindow {
- public:
-  bool Init() { return true; }
-};
+class Chat : public QuietWindow {};
 
 }  // namespace game

@@ -31,7 +31,15 @@ D3DXVECTOR3 Rotated(const D3DXVECTOR3& v, const D3DXVECTOR3& axis, float angle) 
 
 bool Pressed(int scanCode) { return core::IsKeyInList(scanCode, core::KeysPressed, core::kKeyListSize) != 0; }
 
-bool Shown(const InGameWindow* w) { return w != nullptr && w->Visible != 0; }
+bool Shown(const ui::BaseMenu* w) { return w != nullptr && w->visible != 0; }
+
+// This frame's mouse and keys to a shown window.
+void PassInput(ui::BaseMenu* w) {
+  w->OnMouse(core::MouseButtonsPressed, core::MouseButtonsHeld, core::MouseButtonsRepeated, core::MouseButtonsReleased,
+             core::MouseButtonsDoubleClicked, core::kButtonListSize, &core::CursorX, &core::CursorY,
+             &core::WheelTotal, core::TheCursor);
+  w->OnKeys(core::KeysPressed, core::KeysHeld, core::KeysRepeated, core::KeysReleased, 50);
+}
 
 bool HostShown(WindowHost::Window w) {
   WindowHost* host = TheWindowHost();
@@ -42,12 +50,12 @@ void SetHostShown(WindowHost::Window w, bool shown) {
   if (WindowHost* host = TheWindowHost()) host->SetShown(w, shown);
 }
 
-void Hide(InGameWindow* w) {
-  if (w != nullptr) w->Visible = 0;
+void Hide(ui::BaseMenu* w) {
+  if (w != nullptr) w->visible = 0;
 }
 
-void Toggle(InGameWindow* w) {
-  if (w != nullptr) w->Visible = w->Visible ? 0 : 1;
+void Toggle(ui::BaseMenu* w) {
+  if (w != nullptr) w->visible = w->visible ? 0 : 1;
 }
 
 // Each ball object takes its ball's position and turn for drawing.
@@ -364,11 +372,11 @@ int UpdateGame() {
     if (!Shown(TheWinsMenu) && !HostShown(WindowHost::kMp3Player) && !Shown(TheSaveMenu) && !Shown(TheHelpMenu)) {
       if (HostShown(WindowHost::kExitQuestion)) {
         SetHostShown(WindowHost::kExitQuestion, false);
-        if (TheEscMenu != nullptr) TheEscMenu->Visible = 1;
+        if (TheEscMenu != nullptr) TheEscMenu->visible = 1;
       } else {
         Toggle(TheEscMenu);
       }
-      if (TheEscMenu != nullptr) TheEscMenu->FocusIndex = 4;
+      if (TheEscMenu != nullptr) TheEscMenu->focusIndex = 4;
       if (WindowHost* host = TheWindowHost()) host->FocusExitNo();
     }
     if (HostShown(WindowHost::kMp3Player)) {
@@ -385,18 +393,10 @@ int UpdateGame() {
     WindowHost* host = TheWindowHost();
     if (HostShown(WindowHost::kMp3Player)) host->Input(WindowHost::kMp3Player);
     if (HostShown(WindowHost::kExitQuestion)) host->Input(WindowHost::kExitQuestion);
-    if (Shown(TheEscMenu)) {
-      TheEscMenu->OnMouse();
-      TheEscMenu->OnKeys();
-      if (TheEscMenu->FocusIndex == -1) CurrentPhase = PHASE_EXIT_TO_MENU;
-    }
-    if (Shown(TheHelpMenu)) {
-      TheHelpMenu->OnMouse();
-      TheHelpMenu->OnKeys();
-    }
+    if (Shown(TheEscMenu)) PassInput(TheEscMenu);
+    if (Shown(TheHelpMenu)) PassInput(TheHelpMenu);
     if (Shown(TheWinsMenu)) {
-      TheWinsMenu->OnKeys();
-      TheWinsMenu->OnMouse();
+      PassInput(TheWinsMenu);
       TheWinsMenu->Animate(1, dt);
       if (!Shown(TheWinsMenu)) {
         if (TheWinsMenu->MatchOver == 1) CurrentPhase = PHASE_EXIT_TO_MENU;
@@ -404,12 +404,12 @@ int UpdateGame() {
       }
     }
     if (Shown(TheSaveMenu)) {
-      TheSaveMenu->OnMouse();
-      TheSaveMenu->OnKeys();
+      PassInput(TheSaveMenu);
       return GR_CONTINUE;
     }
-  } else if (TheEscMenu != nullptr && TheEscMenu->ReplayRequest) {
-    TheEscMenu->ReplayRequest = 0;
+  } else if (TheEscMenu != nullptr && TheEscMenu->ReplayRequested) {
+    // Replaying the last shot is not built yet.
+    TheEscMenu->ReplayRequested = 0;
   }
 
   if (CurrentPhase != PHASE_EXIT_PROGRAM && CurrentPhase != PHASE_EXIT_TO_MENU &&

@@ -12,6 +12,7 @@
 #include "outside/brintor/brintor.h"
 #include "outside/lumetra/lumetra.h"
 #include "platform/crand.h"
+#include "rules/common/table_catalog.h"
 
 namespace game {
 
@@ -109,11 +110,18 @@ bool InitGame() {
       throw "Error get game";
     }
 
+    // The overlay draws the table's markings: the geometry comes first.
+    if (!rules::TableCatalog().GetGeometry(TableType, &TheTable)) throw "Error init GameScreen";
     DeleteObject(TheGameScreen);
-    TheGameScreen = new GameScreen();
+    TheGameScreen = new screens::GameScreen();
+    TheGameScreen->ruleModuleIndex = RulePluginIndex;
+    TheGameScreen->typeShar = [] {
+      return ActiveRulePlugin.Game_GetTypeShar != nullptr ? ActiveRulePlugin.Game_GetTypeShar() : 1;
+    };
     uint8_t points = 0, fouls = 0, target = 0;
     if (ActiveRulePlugin.Game_GetOchkFol != nullptr) ActiveRulePlugin.Game_GetOchkFol(&points, &fouls, &target);
     if (!TheGameScreen->Init(points, fouls, TableType, TheTable, TheDevice)) throw "Error init GameScreen";
+    TheGameScreen->visible = 1;
 
     DeleteObject(ThePowerIndicator);
     ThePowerIndicator = new ui::PowerIndicator();
@@ -122,8 +130,6 @@ bool InitGame() {
     if (TheDevice != nullptr) ThePowerIndicator->Create(TheDevice, scaleX, scaleY);
 
     if (!CreateGameLevel()) throw "Error create game level";
-    // The overlay's zone outline needs the table, which the level just read.
-    TheGameScreen->Init(points, fouls, TableType, TheTable, TheDevice);
     CurrentPhase = PHASE_PLACE_CUE_BALL;
     core::MouseDelta[0] = core::MouseDelta[1] = 0;
 
@@ -135,15 +141,19 @@ bool InitGame() {
     if (!TheSaveMenu->Init()) throw "Error init SaveMenu";
     DeleteObject(TheHelpMenu);
     TheHelpMenu = new HelpMenu();
-    if (!TheHelpMenu->Init(RulePluginIndex, TheDevice)) throw "Error init HelpMenu";
+    if (!TheHelpMenu->InitOn(RulePluginIndex, TheDevice)) throw "Error init HelpMenu";
     DeleteObject(TheEscMenu);
-    TheEscMenu = new EscMenu();
-    TheEscMenu->OpponentId = OpponentId;
-    if (!TheEscMenu->Init(TheDevice)) throw "Error init EscMenu";
+    TheEscMenu = new screens::EscMenu();
+    TheEscMenu->opponentId = OpponentId;
+    // Saved games are not written yet: leaving goes to the menus unsaved.
+    TheEscMenu->saveAndLeave = [] { CurrentPhase = PHASE_EXIT_TO_MENU; };
+    TheEscMenu->showExitQuestion = [] {
+      if (WindowHost* host = TheWindowHost()) host->SetShown(WindowHost::kExitQuestion, true);
+    };
+    if (!TheEscMenu->InitOn(TheDevice)) throw "Error init EscMenu";
     DeleteObject(TheWinsMenu);
-    TheWinsMenu = new WinsMenu();
-    TheWinsMenu->Device = TheDevice;
-    if (!TheWinsMenu->Init()) throw "Error init WinsMenu";
+    TheWinsMenu = new screens::WinsMenu();
+    if (!TheWinsMenu->InitOn(TheDevice)) throw "Error init WinsMenu";
     DeleteObject(TheChat);
     TheChat = new Chat();
     if (!TheChat->Init()) throw "Error init Chat";
@@ -287,6 +297,7 @@ bool RenderGame() {
   }
   if (TheGameScreen != nullptr && CurrentPhase == PHASE_AIMING && TheMatch.Shooter > 0 &&
       (BallNominated == 0 || PocketNominated == 0)) {
+    if (TheGameScreen->HelpLabel != nullptr) TheGameScreen->HelpLabel->caption = TheGameScreen->HelpText;
     TheGameScreen->HelpShown = 1;
   }
   if (ThePowerIndicator != nullptr && (CurrentPhase == PHASE_AIMING || CurrentPhase == PHASE_STROKE)) {
@@ -304,7 +315,7 @@ bool RenderGame() {
   }
 
   WindowHost* host = TheWindowHost();
-  auto shown = [](const InGameWindow* w) { return w != nullptr && w->Visible != 0; };
+  auto shown = [](const ui::BaseMenu* w) { return w != nullptr && w->visible != 0; };
   const bool exitShown = host != nullptr && host->IsShown(WindowHost::kExitQuestion);
   const bool mp3Shown = host != nullptr && host->IsShown(WindowHost::kMp3Player);
   if (shown(TheEscMenu) || shown(TheWinsMenu) || shown(TheSaveMenu) || shown(TheHelpMenu) || exitShown || mp3Shown) {

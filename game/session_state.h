@@ -15,6 +15,9 @@
 #include "game/physics/physics.h"
 #include "game/rules_bridge.h"
 #include "game/scene/scene.h"
+#include "screens/ingame/esc_menu.h"
+#include "screens/ingame/game_screen.h"
+#include "screens/ingame/wins_menu.h"
 #include "ui/power_indicator.h"
 
 namespace game {
@@ -124,11 +127,11 @@ extern Camera* TheCamera;
 extern GameSound* TheGameSound;
 extern KaminFire* TheFire;
 extern IDirect3DTexture8* BallHighlightTexture;
-extern GameScreen* TheGameScreen;
+extern screens::GameScreen* TheGameScreen;
 extern SaveMenu* TheSaveMenu;
 extern HelpMenu* TheHelpMenu;
-extern EscMenu* TheEscMenu;
-extern WinsMenu* TheWinsMenu;
+extern screens::EscMenu* TheEscMenu;
+extern screens::WinsMenu* TheWinsMenu;
 extern Chat* TheChat;
 extern ui::PowerIndicator* ThePowerIndicator;
 extern PhysObject** BallObjects;

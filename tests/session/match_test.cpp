@@ -30,7 +30,7 @@ TEST_P(WholeMatch, EndsWithAWinner) {
   int previous = game::CurrentPhase;
   bool over = false;
   for (int frame = 0; frame < c.maxShots * 400 && !over; ++frame) {
-    if (game::TheWinsMenu->Visible) PressKey(core::DIK_RETURN);
+    if (game::TheWinsMenu->visible) PressKey(core::DIK_RETURN);
     const int result = Frame();
     if (previous != game::PHASE_STROKE && game::CurrentPhase == game::PHASE_STROKE) ++shots;
     previous = game::CurrentPhase;

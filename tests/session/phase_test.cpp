@@ -33,8 +33,8 @@ TEST_F(PhaseMachine, ComputerPlaysItsTurnAtEachLevel) {
     // No input at all: the computer places the cue ball, aims and strikes.
     ASSERT_TRUE(RunUntil([] { return game::CurrentPhase == game::PHASE_STROKE; }, 200));
     ASSERT_TRUE(RunUntil([] { return game::CurrentPhase == game::PHASE_ROLLING; }, 50));
-    ASSERT_TRUE(RunUntil([] { return game::CurrentPhase != game::PHASE_ROLLING || game::TheWinsMenu->Visible; }, 3000));
-    EXPECT_EQ(game::ShotCount > 0 || game::TheWinsMenu->Visible, true);
+    ASSERT_TRUE(RunUntil([] { return game::CurrentPhase != game::PHASE_ROLLING || game::TheWinsMenu->visible; }, 3000));
+    EXPECT_EQ(game::ShotCount > 0 || game::TheWinsMenu->visible, true);
     EXPECT_TRUE(AllBallsFinite());
     game::FreeGame();
   }
@@ -136,7 +136,7 @@ TEST_F(PhaseMachine, TurnsPassBetweenTwoPlayersOnOneMachine) {
     PressButton(1);
     Frame();
     ASSERT_TRUE(RunUntil([] { return game::CurrentPhase == game::PHASE_PLACE_CUE_BALL; }, 2000))
-        << game::CurrentPhase << " panel " << game::TheWinsMenu->Visible << " over " << game::TheWinsMenu->MatchOver << " frames " << game::TheMatch.Frames[0] << ":" << game::TheMatch.Frames[1] << " msg " << game::TheMatch.Message << " shot " << shot << " shooter " << shooter << " cue " << game::LiveBalls[0].Position.z;
+        << game::CurrentPhase << " panel " << game::TheWinsMenu->visible << " over " << game::TheWinsMenu->MatchOver << " frames " << game::TheMatch.Frames[0] << ":" << game::TheMatch.Frames[1] << " msg " << game::TheMatch.Message << " shot " << shot << " shooter " << shooter << " cue " << game::LiveBalls[0].Position.z;
     EXPECT_NE(game::TheMatch.Shooter, shooter) << "shot " << shot;
   }
   EXPECT_EQ(shooters[0], 2);
@@ -150,7 +150,7 @@ TEST_F(PhaseMachine, AFrameEndRacksAnewBehindTheResultPanel) {
   s.frames = 2;
   s.computerLevel = 1;
   ASSERT_TRUE(Start(s, -2));
-  ASSERT_TRUE(RunUntil([] { return game::TheWinsMenu->Visible != 0; }, 200000));
+  ASSERT_TRUE(RunUntil([] { return game::TheWinsMenu->visible != 0; }, 200000));
   ASSERT_EQ(game::TheWinsMenu->MatchOver, 0);
   EXPECT_EQ(game::TheMatch.Frames[0] + game::TheMatch.Frames[1], 1);
   for (int i = 0; i < game::BallCount; ++i) EXPECT_EQ(game::LiveBalls[i].InPlay, 1) << i;
@@ -162,7 +162,7 @@ TEST_F(PhaseMachine, AFrameEndRacksAnewBehindTheResultPanel) {
   EXPECT_EQ(game::PhaseTime, phaseTime);
   PressKey(core::DIK_RETURN);
   Frame();
-  EXPECT_EQ(game::TheWinsMenu->Visible, 0);
+  EXPECT_EQ(game::TheWinsMenu->visible, 0);
   EXPECT_NE(lastResult, game::GR_TO_INTERFACE);
   ASSERT_TRUE(RunUntil([] { return game::CurrentPhase == game::PHASE_STROKE; }, 400));
 }
@@ -177,7 +177,7 @@ TEST_F(PhaseMachine, NoBallInPlayEndsTheFrameInsteadOfLooping) {
   bool anyInPlay = false;
   for (int i = 0; i < game::BallCount; ++i) anyInPlay = anyInPlay || game::LiveBalls[i].InPlay != 0;
   EXPECT_TRUE(anyInPlay || game::TheWinsMenu->MatchOver == 1);
-  EXPECT_EQ(game::TheWinsMenu->Visible, 1);
+  EXPECT_EQ(game::TheWinsMenu->visible, 1);
   EXPECT_TRUE(game::CueBallIndex >= 0 && game::CueBallIndex < game::BallCount);
 }
 
@@ -187,26 +187,28 @@ TEST_F(PhaseMachine, EscapeF1AndResultPanelHoldTheGame) {
   ASSERT_TRUE(Start(s));
   struct Case {
     int key;
-    game::InGameWindow* (*window)();
-  } cases[] = {{core::DIK_ESCAPE, [] { return static_cast<game::InGameWindow*>(game::TheEscMenu); }},
-               {core::DIK_F1, [] { return static_cast<game::InGameWindow*>(game::TheHelpMenu); }},
-               {core::DIK_F2, [] { return static_cast<game::InGameWindow*>(game::TheSaveMenu); }}};
+    ui::BaseMenu* (*window)();
+  } cases[] = {{core::DIK_ESCAPE, [] { return static_cast<ui::BaseMenu*>(game::TheEscMenu); }},
+               {core::DIK_F1, [] { return static_cast<ui::BaseMenu*>(game::TheHelpMenu); }},
+               {core::DIK_F2, [] { return static_cast<ui::BaseMenu*>(game::TheSaveMenu); }}};
   for (const auto& c : cases) {
     PressKey(c.key);
     Frame();
-    EXPECT_EQ(c.window()->Visible, 1) << c.key;
+    EXPECT_EQ(c.window()->visible, 1) << c.key;
     const int phase = game::CurrentPhase;
     PressButton(0);
     Frame();
     EXPECT_EQ(game::CurrentPhase, phase) << c.key;
     PressKey(c.key);
     Frame();
-    EXPECT_EQ(c.window()->Visible, 0) << c.key;
+    EXPECT_EQ(c.window()->visible, 0) << c.key;
   }
-  // Enter in the pause menu leaves for the menus.
+  // The pause menu's leave entry goes back to the menus.
   PressKey(core::DIK_ESCAPE);
   Frame();
-  PressKey(core::DIK_RETURN);
+  ASSERT_EQ(game::TheEscMenu->visible, 1);
+  EXPECT_EQ(game::TheEscMenu->focusIndex, 4);
+  game::TheEscMenu->Activate(screens::EscMenu::kSaveAndLeave);
   Frame();
   EXPECT_EQ(Frame(), game::GR_TO_INTERFACE);
 }
@@ -316,7 +318,7 @@ TEST_F(GameSounds, TheBreakIsHeard) {
   ASSERT_TRUE(Start(s));
   game::TheMatch.Shooter = game::TheMatch.IdB;
   ASSERT_TRUE(RunUntil([] { return game::CurrentPhase == game::PHASE_ROLLING; }, 300));
-  ASSERT_TRUE(RunUntil([] { return game::CurrentPhase != game::PHASE_ROLLING || game::TheWinsMenu->Visible; }, 3000));
+  ASSERT_TRUE(RunUntil([] { return game::CurrentPhase != game::PHASE_ROLLING || game::TheWinsMenu->visible; }, 3000));
   EXPECT_GT(game::TheGameSound->Played(2), 0) << "balls knock together";
   EXPECT_GT(game::TheGameSound->Played(1), 0) << "cushions";
 }

@@ -15,6 +15,7 @@
 #include "core/config_record.h"
 #include "core/input_state.h"
 #include "core/rule_loader.h"
+#include "core/settings_tree.h"
 #include "game/session.h"
 #include "game/session_state.h"
 #include "platform/d3d8/device.h"
@@ -37,8 +38,12 @@ int NineBall() {
   return -1;
 }
 
+core::XmlTree menu;
+
 bool StartGame() {
   fs::current_path(TARNVIK_RUN_DIR);
+  if (!menu.Load(core::FixedString("data/menu.xml"))) return false;
+  core::TheMenuXml = &menu;
   core::LoadRulePluginsFrom(fs::path(TARNVIK_RUN_DIR) / "Games");
   const fs::path settings = fs::temp_directory_path() / ("tarnvik_bench_" + std::to_string(getpid()));
   fs::create_directories(settings);
@@ -60,6 +65,7 @@ bool StartGame() {
   if (device == nullptr) return false;
   core::ScreenWidth = 1024;
   core::ScreenHeight = 768;
+  core::ScaleX = core::ScaleY = 1.0f;
   game::SetSessionDevice(device);
   game::SetFrameClock(FrameClock);
   if (!game::InitGame()) return false;

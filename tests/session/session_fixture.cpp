@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "core/globals.h"
+#include "core/settings_tree.h"
 #include "core/config_record.h"
 #include "core/input_state.h"
 #include "core/rule_loader.h"
@@ -20,6 +21,7 @@ namespace {
 
 IDirect3DDevice8* device = nullptr;
 fs::path settingsFolder;
+core::XmlTree menu;
 
 double FakeClock() { return SessionTest::frameSeconds; }
 
@@ -49,6 +51,10 @@ int ModuleIndex(const std::string& name) {
 
 void SessionTest::SetUpTestSuite() {
   fs::current_path(TARNVIK_RUN_DIR);
+  // The in-game screens read their texts and layout from the menu file.
+  ASSERT_TRUE(menu.Load(core::FixedString((std::string(TARNVIK_SOURCE_DIR) + "/data/menu.xml").c_str())));
+  core::TheMenuXml = &menu;
+  core::ScaleX = core::ScaleY = 1.0f;
   core::LoadRulePluginsFrom(fs::path(TARNVIK_RUN_DIR) / "Games");
   settingsFolder = fs::path(TARNVIK_TEST_TMP) / "session";
   fs::create_directories(settingsFolder);
@@ -67,6 +73,7 @@ void SessionTest::TearDownTestSuite() {
   if (device != nullptr) device->Release();
   device = nullptr;
   core::FreeRulePlugins();
+  core::TheMenuXml = nullptr;
 }
 
 void SessionTest::SetUp() {

@@ -1,8 +1,7 @@
 #pragma once
-// The in-game windows the toolkit does not have yet (help page, save menu,
-// chat), as stand-ins with the fields and operations the session uses: the
-// help page lists the controls; the save menu and the chat keep their state
-// and draw nothing. Also the seam to the windows the application owns
+// The in-game windows the toolkit does not have yet (save menu, chat), as
+// stand-ins with the fields and operations the session uses: they keep
+// their state and draw nothing. Also the seam to the windows the application owns
 // (quit question, MP3 player, pointer).
 
 #include <cstdint>
@@ -50,16 +49,6 @@ class QuietWindow : public ui::BaseMenu {
   }
   int OnKeys(const uint8_t*, const uint8_t*, const uint8_t*, const uint8_t*, int) override { return 0; }
   void Release() override {}
-};
-
-// The controls, one line each, over a dark plate.
-class HelpMenu : public QuietWindow {
- public:
-  bool InitOn(int ruleModuleIndex, IDirect3DDevice8* device);
-  int Render(int keepTransforms) override;
-  int RuleModuleIndex = 0;
-  IDirect3DDevice8* Device = nullptr;
-  std::unique_ptr<ui::Label> Lines[12];
 };
 
 class SaveMenu : public QuietWindow {};

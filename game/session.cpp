@@ -140,7 +140,7 @@ bool InitGame() {
     TheSaveMenu = new SaveMenu();
     if (!TheSaveMenu->Init()) throw "Error init SaveMenu";
     DeleteObject(TheHelpMenu);
-    TheHelpMenu = new HelpMenu();
+    TheHelpMenu = new screens::HelpMenu();
     if (!TheHelpMenu->InitOn(RulePluginIndex, TheDevice)) throw "Error init HelpMenu";
     DeleteObject(TheEscMenu);
     TheEscMenu = new screens::EscMenu();

@@ -17,6 +17,7 @@
 #include "game/scene/scene.h"
 #include "screens/ingame/esc_menu.h"
 #include "screens/ingame/game_screen.h"
+#include "screens/ingame/help_menu.h"
 #include "screens/ingame/wins_menu.h"
 #include "ui/power_indicator.h"
 
@@ -129,7 +130,7 @@ extern KaminFire* TheFire;
 extern IDirect3DTexture8* BallHighlightTexture;
 extern screens::GameScreen* TheGameScreen;
 extern SaveMenu* TheSaveMenu;
-extern HelpMenu* TheHelpMenu;
+extern screens::HelpMenu* TheHelpMenu;
 extern screens::EscMenu* TheEscMenu;
 extern screens::WinsMenu* TheWinsMenu;
 extern Chat* TheChat;

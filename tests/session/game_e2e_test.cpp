@@ -1,0 +1,254 @@
+// A game of the real program on a private 1024 x 768 X server, driven with
+// xdotool: from the main menu a one-frame nine-ball match against the
+// computer, a stroke with the mouse, the computer's turns, the pause menu,
+// the help page, the result panel and back to the menus. Each step polls
+// the screen with a bound; the pictures stay in the build folder.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "picture.h"
+#include "process.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Rect {
+  int left, top, right, bottom;
+};
+
+constexpr Rect kMenuPanel{57, 81, 659, 683};
+constexpr Rect kResultPanel{312, 100, 712, 500};
+constexpr Rect kPausePanel{362, 174, 662, 594};
+
+fs::path BuildFolder() { return fs::path(TARNVIK_TEST_TMP).parent_path(); }
+
+e2e::Picture Interface(const std::string& name) {
+  return e2e::LoadPicture((fs::path(TARNVIK_RUN_DIR) / "data" / "textures" / "interface" / name).string());
+}
+
+// The part of `picture` that falls on `part` when it is stretched over `whole`.
+e2e::Picture Crop(const e2e::Picture& picture, const Rect& whole, const Rect& part) {
+  e2e::Picture out;
+  if (picture.Empty()) return out;
+  auto px = [&](int x) {
+    return std::clamp((x - whole.left) * picture.width / (whole.right - whole.left), 0, picture.width - 1);
+  };
+  auto py = [&](int y) {
+    return std::clamp((y - whole.top) * picture.height / (whole.bottom - whole.top), 0, picture.height - 1);
+  };
+  const int l = px(part.left), r = px(part.right), t = py(part.top), b = py(part.bottom);
+  out.width = std::max(1, r - l);
+  out.height = std::max(1, b - t);
+  out.rgb.resize(static_cast<size_t>(out.width) * out.height * 3);
+  for (int y = 0; y < out.height; ++y) {
+    std::memcpy(&out.rgb[static_cast<size_t>(y) * out.width * 3], picture.At(l, t + y),
+                static_cast<size_t>(out.width) * 3);
+  }
+  return out;
+}
+
+bool Shows(const e2e::Picture& screen, const e2e::Picture& picture, const Rect& whole, const Rect& part) {
+  const e2e::Match m =
+      e2e::CompareRegion(screen, part.left, part.top, part.right, part.bottom, Crop(picture, whole, part));
+  return m.alpha > 0.8f && m.alpha < 1.2f && m.residual < 20.0f;
+}
+
+// Share of the pixels in r whose green clearly leads: the cloth.
+float ClothShare(const e2e::Picture& s, const Rect& r) {
+  int green = 0, all = 0;
+  for (int y = r.top; y < r.bottom; y += 4) {
+    for (int x = r.left; x < r.right; x += 4) {
+      const uint8_t* p = s.At(x, y);
+      green += p[1] > p[0] + 20 && p[1] > p[2] + 20 ? 1 : 0;
+      ++all;
+    }
+  }
+  return all > 0 ? static_cast<float>(green) / all : 0.0f;
+}
+
+// Mean absolute difference of two pictures over r (0..255).
+float Difference(const e2e::Picture& a, const e2e::Picture& b, const Rect& r) {
+  if (a.Empty() || b.Empty()) return 0.0f;
+  double sum = 0;
+  int n = 0;
+  for (int y = r.top; y < r.bottom; y += 2) {
+    for (int x = r.left; x < r.right; x += 2) {
+      const uint8_t* p = a.At(x, y);
+      const uint8_t* q = b.At(x, y);
+      for (int c = 0; c < 3; ++c) sum += std::abs(p[c] - q[c]);
+      n += 3;
+    }
+  }
+  return n > 0 ? static_cast<float>(sum / n) : 0.0f;
+}
+
+class GameEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::path(TARNVIK_TEST_TMP) / "e2e_game";
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+    run_ = root_ / "run";
+    std::error_code ec;
+    fs::copy(TARNVIK_RUN_DIR, run_, fs::copy_options::recursive | fs::copy_options::skip_symlinks, ec);
+    for (const char* stale : {"Tarnvik.bin", "Tarnvik.log", "syslog.log", "tarnvik.lock", "tarnvik.sock"}) {
+      fs::remove(run_ / stale);
+    }
+    fs::remove_all(run_ / "Save");
+    main_ = Interface("panel001.jpg");
+    player_ = Interface("panel003.jpg");
+    result_ = Interface("panel004.jpg");
+    pause_ = Interface("panel005.jpg");
+    ASSERT_FALSE(main_.Empty() || player_.Empty() || result_.Empty() || pause_.Empty());
+  }
+  void TearDown() override {
+    app_.Kill();
+    std::error_code ec;
+    if (!HasFailure()) fs::remove_all(root_, ec);
+  }
+
+  bool Start() {
+    const std::map<std::string, std::string> env = {{"TARNVIK_WINDOW", ""},
+                                                    {"TARNVIK_NO_MESSAGE_BOX", "1"},
+                                                    {"ALSOFT_DRIVERS", "null"},
+                                                    {"SDL_AUDIODRIVER", "dummy"}};
+    return app_.Start({(run_ / "tarnvik.dat").string()}, run_.string(), env, (root_ / "app").string());
+  }
+
+  e2e::Picture Grab() {
+    const fs::path file = root_ / "grab.png";
+    const auto code = e2e::RunCommand({"import", "-window", "root", file.string()}, 20s);
+    if (!code || *code != 0) return {};
+    e2e::Picture p = e2e::LoadPicture(file.string());
+    if (p.width != 1024 || p.height != 768) return {};
+    return p;
+  }
+
+  void Keep(const std::string& name) {
+    std::error_code ec;
+    fs::copy_file(root_ / "grab.png", BuildFolder() / ("game-" + name + ".png"), fs::copy_options::overwrite_existing,
+                  ec);
+  }
+
+  // Polls the screen until `shows` holds; `between` runs after each miss.
+  bool WaitFor(const std::string& name, const std::function<bool(const e2e::Picture&)>& shows,
+               std::chrono::seconds limit = 60s, const std::function<void()>& between = nullptr) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end && app_.Running()) {
+      last_ = Grab();
+      if (!last_.Empty() && shows(last_)) {
+        Keep(name);
+        return true;
+      }
+      if (between) between();
+      std::this_thread::sleep_for(250ms);
+    }
+    return false;
+  }
+
+  void Run(std::vector<std::string> argv) { ASSERT_EQ(e2e::RunCommand(argv, 10s), 0) << argv[0] << " " << argv[1]; }
+
+  void Click(int x, int y, int button = 1) {
+    Run({"xdotool", "mousemove", std::to_string(x), std::to_string(y)});
+    std::this_thread::sleep_for(150ms);
+    Run({"xdotool", "mousemove", std::to_string(x + 1), std::to_string(y)});
+    std::this_thread::sleep_for(150ms);
+    Run({"xdotool", "click", std::to_string(button)});
+    std::this_thread::sleep_for(250ms);
+  }
+
+  void Key(const std::string& key) {
+    Run({"xdotool", "key", key});
+    std::this_thread::sleep_for(150ms);
+  }
+
+  bool MainMenu(const e2e::Picture& s) { return Shows(s, main_, kMenuPanel, {70, 600, 640, 670}); }
+  bool PlayerMenu(const e2e::Picture& s) { return Shows(s, player_, kMenuPanel, {70, 510, 640, 670}); }
+  bool Table(const e2e::Picture& s) { return ClothShare(s, {200, 250, 824, 650}) > 0.25f; }
+  bool ResultPanel(const e2e::Picture& s) { return Shows(s, result_, kResultPanel, {330, 150, 700, 230}); }
+  bool PauseMenu(const e2e::Picture& s) { return Shows(s, pause_, kPausePanel, {380, 190, 650, 220}); }
+
+  // The player's part of a turn: place a cue ball in hand (left button),
+  // then strike (right button). Clicks outside the player's turn do nothing.
+  void PlayerMoves() {
+    Click(512, 400, 1);
+    std::this_thread::sleep_for(1200ms);
+    Click(512, 400, 3);
+  }
+
+  fs::path root_, run_;
+  e2e::Process app_;
+  e2e::Picture main_, player_, result_, pause_, last_;
+};
+
+}  // namespace
+
+TEST_F(GameEndToEnd, NineBallAgainstTheComputerToTheResultAndBack) {
+  ASSERT_TRUE(Start());
+  ASSERT_TRUE(WaitFor("main", [&](auto& s) { return MainMenu(s); }, 90s))
+      << e2e::ReadFile((root_ / "app.err").string());
+
+  // Players: the computer as player B, at the Expert level.
+  Click(883, 122);
+  ASSERT_TRUE(WaitFor("players", [&](auto& s) { return PlayerMenu(s); }));
+  Click(120, 329);
+  Click(225, 385);
+  // Game selection: nine-ball (third game of the pool family), one frame.
+  Click(883, 122);
+  ASSERT_TRUE(WaitFor("selection", [&](auto& s) { return !PlayerMenu(s) && !MainMenu(s); }));
+  std::this_thread::sleep_for(1500ms);
+  Click(198, 539);
+  Click(315, 620);
+  for (int i = 0; i < 3; ++i) Key("BackSpace");
+  Key("1");
+  Key("Return");
+  // Start: through the loading screen onto the table.
+  Click(883, 122);
+  ASSERT_TRUE(WaitFor("table", [&](auto& s) { return Table(s); }, 90s));
+  const e2e::Picture start = last_;
+
+  // A stroke with the mouse: the balls move and the overlay changes.
+  bool moved = false;
+  for (int attempt = 0; attempt < 20 && !moved; ++attempt) {
+    PlayerMoves();
+    std::this_thread::sleep_for(2s);
+    const e2e::Picture now = Grab();
+    moved = Difference(start, now, {0, 100, 1024, 768}) > 4.0f;
+  }
+  ASSERT_TRUE(moved) << "nothing moved on the table";
+  ASSERT_TRUE(WaitFor("shot", [&](auto& s) { return Difference(start, s, {0, 0, 1024, 100}) > 1.0f; }, 30s))
+      << "the overlay did not change";
+
+  // The pause menu by Escape, and Escape closes it.
+  Key("Escape");
+  ASSERT_TRUE(WaitFor("pause", [&](auto& s) { return PauseMenu(s); }, 20s));
+  Key("Escape");
+  ASSERT_TRUE(WaitFor("pause-closed", [&](auto& s) { return !PauseMenu(s); }, 20s));
+
+  // The help window by F1 covers the middle of the screen; F1 closes it.
+  const e2e::Picture beforeHelp = Grab();
+  Key("F1");
+  ASSERT_TRUE(WaitFor("help", [&](auto& s) { return Difference(beforeHelp, s, {200, 100, 824, 700}) > 25.0f; }, 20s));
+  const e2e::Picture help = last_;
+  Key("F1");
+  ASSERT_TRUE(WaitFor("help-closed", [&](auto& s) { return Difference(help, s, {200, 100, 824, 700}) > 25.0f; }, 20s));
+
+  // Play on, the computer taking its turns, until the result panel.
+  ASSERT_TRUE(WaitFor("result", [&](auto& s) { return ResultPanel(s); }, 420s, [&] { PlayerMoves(); }))
+      << "no result panel";
+  // Closing it after the match leaves for the menus.
+  std::this_thread::sleep_for(1500ms);
+  Key("Return");
+  ASSERT_TRUE(WaitFor("menus-again", [&](auto& s) { return MainMenu(s); }, 60s));
+}

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "core/app.h"
+#include "core/globals.h"
 
 namespace game {
 

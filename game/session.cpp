@@ -12,7 +12,7 @@
 #include "outside/brintor/brintor.h"
 #include "outside/lumetra/lumetra.h"
 #include "platform/crand.h"
-#include "rules/common/table_catalog.h"
+#include "game/table_catalog.h"
 
 namespace game {
 

@@ -29,7 +29,8 @@ struct Rect {
 
 constexpr Rect kMenuPanel{57, 81, 659, 683};
 constexpr Rect kResultPanel{312, 100, 712, 500};
-constexpr Rect kPausePanel{362, 174, 662, 594};
+// Without the replay entry (against the computer's upper levels).
+constexpr Rect kPausePanel{362, 209, 662, 559};
 
 fs::path BuildFolder() { return fs::path(TARNVIK_TEST_TMP).parent_path(); }
 
@@ -58,9 +59,12 @@ e2e::Picture Crop(const e2e::Picture& picture, const Rect& whole, const Rect& pa
   return out;
 }
 
-bool Shows(const e2e::Picture& screen, const e2e::Picture& picture, const Rect& whole, const Rect& part) {
+// `strict` for pictures drawn as they are, where a near miss is another picture.
+bool Shows(const e2e::Picture& screen, const e2e::Picture& picture, const Rect& whole, const Rect& part,
+           bool strict = false) {
   const e2e::Match m =
       e2e::CompareRegion(screen, part.left, part.top, part.right, part.bottom, Crop(picture, whole, part));
+  if (strict) return m.alpha > 0.93f && m.alpha < 1.07f && m.residual < 8.0f;
   return m.alpha > 0.8f && m.alpha < 1.2f && m.residual < 20.0f;
 }
 
@@ -176,8 +180,12 @@ class GameEndToEnd : public ::testing::Test {
   bool MainMenu(const e2e::Picture& s) { return Shows(s, main_, kMenuPanel, {70, 600, 640, 670}); }
   bool PlayerMenu(const e2e::Picture& s) { return Shows(s, player_, kMenuPanel, {70, 510, 640, 670}); }
   bool Table(const e2e::Picture& s) { return ClothShare(s, {200, 250, 824, 650}) > 0.25f; }
-  bool ResultPanel(const e2e::Picture& s) { return Shows(s, result_, kResultPanel, {330, 150, 700, 230}); }
-  bool PauseMenu(const e2e::Picture& s) { return Shows(s, pause_, kPausePanel, {380, 190, 650, 220}); }
+  // The panel at rest, by its edges (the texts cover its middle).
+  bool ResultPanel(const e2e::Picture& s) {
+    return Shows(s, result_, kResultPanel, {316, 476, 708, 496}, true) &&
+           Shows(s, result_, kResultPanel, {316, 200, 336, 470}, true);
+  }
+  bool PauseMenu(const e2e::Picture& s) { return Shows(s, pause_, kPausePanel, {375, 214, 650, 236}); }
 
   // The player's part of a turn: place a cue ball in hand (left button),
   // then strike (right button). Clicks outside the player's turn do nothing.
@@ -227,7 +235,10 @@ TEST_F(GameEndToEnd, NineBallAgainstTheComputerToTheResultAndBack) {
     moved = Difference(start, now, {0, 100, 1024, 768}) > 4.0f;
   }
   ASSERT_TRUE(moved) << "nothing moved on the table";
-  ASSERT_TRUE(WaitFor("shot", [&](auto& s) { return Difference(start, s, {0, 0, 1024, 100}) > 1.0f; }, 30s))
+  // The players' panels: the turn, the fouls or the frames change.
+  ASSERT_TRUE(WaitFor("shot", [&](auto& s) { return Difference(start, s, {0, 650, 260, 768}) > 1.0f ||
+                                                    Difference(start, s, {764, 650, 1024, 768}) > 1.0f; },
+                      90s, [&] { PlayerMoves(); }))
       << "the overlay did not change";
 
   // The pause menu by Escape, and Escape closes it.

@@ -64,7 +64,7 @@ bool Shows(const e2e::Picture& screen, const e2e::Picture& picture, const Rect& 
            bool strict = false) {
   const e2e::Match m =
       e2e::CompareRegion(screen, part.left, part.top, part.right, part.bottom, Crop(picture, whole, part));
-  if (strict) return m.alpha > 0.93f && m.alpha < 1.07f && m.residual < 8.0f;
+  if (strict) return m.alpha > 0.93f && m.alpha < 1.07f && m.residual < 5.0f;
   return m.alpha > 0.8f && m.alpha < 1.2f && m.residual < 20.0f;
 }
 
@@ -180,10 +180,10 @@ class GameEndToEnd : public ::testing::Test {
   bool MainMenu(const e2e::Picture& s) { return Shows(s, main_, kMenuPanel, {70, 600, 640, 670}); }
   bool PlayerMenu(const e2e::Picture& s) { return Shows(s, player_, kMenuPanel, {70, 510, 640, 670}); }
   bool Table(const e2e::Picture& s) { return ClothShare(s, {200, 250, 824, 650}) > 0.25f; }
-  // The panel at rest, by its edges (the texts cover its middle).
+  // The panel at rest, by its side edges (the texts cover its middle).
   bool ResultPanel(const e2e::Picture& s) {
-    return Shows(s, result_, kResultPanel, {316, 476, 708, 496}, true) &&
-           Shows(s, result_, kResultPanel, {316, 200, 336, 470}, true);
+    return Shows(s, result_, kResultPanel, {316, 200, 336, 470}, true) &&
+           Shows(s, result_, kResultPanel, {690, 200, 708, 470}, true);
   }
   bool PauseMenu(const e2e::Picture& s) { return Shows(s, pause_, kPausePanel, {375, 214, 650, 236}); }
 

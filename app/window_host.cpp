@@ -4,7 +4,6 @@
 
 #include "core/globals.h"
 #include "core/input_state.h"
-#include "game/session.h"
 #include "game/session_state.h"
 #include "screens/exit_to_windows_menu.h"
 #include "ui/mouse_cursor.h"
@@ -60,8 +59,6 @@ class AppWindows final : public game::WindowHost {
 void InstallWindowHost() {
   static AppWindows host;
   game::SetWindowHost(&host);
-  // Yes in the quit question during a game: the session's exit-program phase.
-  screens::GameExitRequest = [] { game::RequestPhase(game::PHASE_EXIT_PROGRAM); };
 }
 
 }  // namespace app

@@ -541,7 +541,10 @@ void CollideWithTable(PhysicsContext& world, const JawLayout& jaws, int32_t i, f
       ball.Velocity.x * ball.Velocity.x + ball.Velocity.z * ball.Velocity.z;
   CollideSideCushions(world, ball, speedSquared, impact);
   CollideEndCushions(world, ball, speedSquared, impact);
-  CollideJaws(world, jaws, i, speedSquared, impact);
+  // A table without pockets has no jaws: the pocket fields of a carom table
+  // leave a short segment across each corner whose push-out points off the
+  // table, and a fast ball meeting it left the table through a solid corner.
+  if (world.Table->CaptureRadius > 0.0f) CollideJaws(world, jaws, i, speedSquared, impact);
 }
 
 }  // namespace

@@ -312,3 +312,40 @@ TEST(LeavingTheTable, FastLoftedBallFliesOffWithoutTouchingTheRail) {
 
 }  // namespace
 }  // namespace physics_test
+
+
+namespace physics_test {
+namespace {
+
+// A three-cushion stroke met in self-play: the cue ball reached the corner
+// of the large carom table and was pushed off the table over the rail.
+TEST(CaromTable, StrokeIntoTheCornerFromSelfPlayStaysOnTheTable) {
+  auto scene = MakeTable(kCaromLarge, {{-651.262268f, 0, -930.247986f},
+                                       {-610.252686f, 0, -761.307617f},
+                                       {289.660034f, 0, -1136.084595f}});
+  PhysicsContext& w = scene->World;
+  const TableGeometry& t = scene->Table;
+  const float len = std::hypot(0.962636f, -0.270798f);
+  game::StrikeBall(w, 0, Vec3{5980.071289f * 0.962636f / len, 0, 5980.071289f * -0.270798f / len},
+                   Vec3{0, 0, 0});
+  int steps = 0;
+  while (steps < 40000 && !game::AreBallsStopped(w)) {
+    game::RunSteps(w, 1);
+    ++steps;
+    // Within a step's travel of the cushion faces, never over the rail.
+    for (int i = 0; i < 3; ++i) {
+      const BallState& b = w.Balls[i];
+      ASSERT_LE(std::fabs(b.Position.x), t.HalfWidth + 25.0f) << "ball " << i << " step " << steps;
+      ASSERT_LE(std::fabs(b.Position.z), t.HalfLength + 25.0f) << "ball " << i << " step " << steps;
+      ASSERT_EQ(b.LeftTable, 0) << "ball " << i << " step " << steps;
+    }
+  }
+  EXPECT_LT(steps, 40000) << "the balls came to rest";
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_LE(std::fabs(w.Balls[i].Position.x), t.HalfWidth - 29.0f + 1.0f) << "ball " << i;
+    EXPECT_LE(std::fabs(w.Balls[i].Position.z), t.HalfLength - 29.0f + 1.0f) << "ball " << i;
+  }
+}
+
+}  // namespace
+}  // namespace physics_test

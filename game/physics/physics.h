@@ -85,6 +85,7 @@ struct PhysicsContext {
   float StepTime = kPhysicsStepTime;     // seconds per step
   float InverseMass[kPhysicsBallRoom];   // of each ball's rigid body
   int32_t PreviewDone = 0;               // 1: record no trace points
+  int32_t TurnBalls = 1;                 // 0: orientations left as they are (headless)
   int32_t CurrentPhase = 0;              // sounds play only in kRollingPhase
   int32_t IsNetworkGame = 0;
   int32_t NetRole = 0;                   // in a LAN game: 0 joiner (simulates nothing), 1 host
@@ -166,6 +167,8 @@ struct RestResult {
 };
 // Steps until AreBallsStopped (checked after every step) or until maxSeconds
 // of simulated time have passed. The remainder and phase time are untouched.
+// Headless: the balls' orientations are not turned (only the renderer reads
+// them); every other result is the same as stepping with them.
 RestResult AdvanceToRest(PhysicsContext& world, float maxSeconds);
 
 // World matrix of a ball: its orientation with its position as translation.

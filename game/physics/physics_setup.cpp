@@ -24,7 +24,8 @@ float SquaredLength(const Vec3& v) { return v.x * v.x + v.y * v.y + v.z * v.z; }
 }  // namespace
 
 bool AreBallsStopped(PhysicsContext& world) {
-  if (world.Balls == nullptr || world.BallCount < 0 || world.BallCount > kPhysicsBallRoom) return false;
+  if (world.Balls == nullptr || world.BallCount < 0 || world.BallCount > kPhysicsBallRoom)
+    return false;
   for (int32_t i = 0; i < world.BallCount; ++i) {
     const BallState& ball = world.Balls[i];
     if (ball.InPlay == 0) continue;
@@ -56,7 +57,8 @@ void PlaceBall(BallState& ball, float x, float y, float z) {
   ball.EventCount = 0;
 }
 
-void PlaceBalls(PhysicsContext& world, const Vec3* positions, int32_t count, const int32_t* inPlay) {
+void PlaceBalls(PhysicsContext& world, const Vec3* positions, int32_t count,
+                const int32_t* inPlay) {
   if (world.Balls == nullptr || positions == nullptr) return;
   if (count < 0) count = 0;
   if (count > kPhysicsBallRoom) count = kPhysicsBallRoom;
@@ -151,16 +153,22 @@ RestResult AdvanceToRest(PhysicsContext& world, float maxSeconds) {
     return result;
   }
   const double bound = static_cast<double>(maxSeconds) / static_cast<double>(world.StepTime);
-  const int32_t maxSteps =
-      bound >= static_cast<double>(kMaxStepsPerCall) ? kMaxStepsPerCall : static_cast<int32_t>(bound);
+  const int32_t maxSteps = bound >= static_cast<double>(kMaxStepsPerCall)
+                               ? kMaxStepsPerCall
+                               : static_cast<int32_t>(bound);
+  // Only the renderer reads the orientation, and turning it is most of a
+  // step's time; no other result depends on it.
+  const int32_t turnBalls = world.TurnBalls;
+  world.TurnBalls = 0;
   while (result.Steps < maxSteps) {
     RunSteps(world, 1);
     ++result.Steps;
     if (AreBallsStopped(world)) {
       result.AtRest = true;
-      return result;
+      break;
     }
   }
+  world.TurnBalls = turnBalls;
   return result;
 }
 

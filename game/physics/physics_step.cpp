@@ -97,7 +97,7 @@ void DropPocketedBalls(PhysicsContext& world) {
     }
     ball.Velocity.y -= kGravity * h;
     Move(ball, h);
-    TurnBall(ball, h, world.TurnMemo[i]);
+    if (world.TurnBalls != 0) TurnBall(ball, h, world.TurnMemo[i]);
   }
 }
 
@@ -161,7 +161,7 @@ void MoveTableBalls(PhysicsContext& world) {
       ApplyClothFriction(ball, r, h);
     }
     Move(ball, h);
-    TurnBall(ball, h, world.TurnMemo[i]);
+    if (world.TurnBalls != 0) TurnBall(ball, h, world.TurnMemo[i]);
   }
 }
 

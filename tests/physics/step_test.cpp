@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -222,12 +223,15 @@ struct FrameCut {
   std::vector<float> frames;  // six seconds in all
 };
 
-std::vector<float> Repeat(float dt, int times) { return std::vector<float>(static_cast<size_t>(times), dt); }
+std::vector<float> Repeat(float dt, int times) {
+  return std::vector<float>(static_cast<size_t>(times), dt);
+}
 
 // Zeros, frames far below a step, single steps and long frames, ending on six
 // seconds exactly.
 std::vector<float> Ragged() {
-  const float choices[] = {0.0f, 1e-7f, 0.0005f, kPhysicsStepTime, 1.0f / 60.0f, 0.05f, 0.0f, 0.0021f};
+  const float choices[] = {0.0f,         1e-7f, 0.0005f, kPhysicsStepTime,
+                           1.0f / 60.0f, 0.05f, 0.0f,    0.0021f};
   std::vector<float> frames;
   double sum = 0.0;
   uint32_t seed = 777;
@@ -292,6 +296,49 @@ TEST(Determinism, RepeatedRunsAgree) {
   EXPECT_EQ(ra.Steps, rb.Steps);
   for (int32_t i = 0; i < a->World.BallCount; ++i) {
     EXPECT_TRUE(SameBits(a->World.Balls[i], b->World.Balls[i])) << "ball " << i;
+  }
+}
+
+}  // namespace
+}  // namespace physics_test
+
+namespace physics_test {
+namespace {
+
+// The headless run to rest leaves the orientations alone; everything else
+// comes out as when every step turns the balls.
+TEST(Determinism, RestWithoutOrientationsChangesNothingElse) {
+  for (auto make : {game::MakeBreakScene, game::MakeSnookerScene, game::MakeCutShotScene}) {
+    auto headless = make();
+    auto turned = make();
+    headless->Strike();
+    turned->Strike();
+    float before[game::kPhysicsBallRoom][16];
+    for (int32_t i = 0; i < headless->World.BallCount; ++i) {
+      std::memcpy(before[i], headless->World.Balls[i].Orientation, sizeof before[i]);
+    }
+    const game::RestResult rest = game::AdvanceToRest(headless->World, 60.0f);
+    ASSERT_TRUE(rest.AtRest);
+    EXPECT_EQ(headless->World.TurnBalls, 1);
+    int32_t steps = 0;
+    bool stopped = false;
+    while (steps < rest.Steps && !stopped) {
+      game::RunSteps(turned->World, 1);
+      ++steps;
+      stopped = game::AreBallsStopped(turned->World);
+    }
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(steps, rest.Steps);
+    bool anyTurned = false;
+    for (int32_t i = 0; i < headless->World.BallCount; ++i) {
+      game::BallState& ball = headless->World.Balls[i];
+      EXPECT_EQ(std::memcmp(ball.Orientation, before[i], sizeof before[i]), 0) << "ball " << i;
+      anyTurned = anyTurned ||
+                  std::memcmp(turned->World.Balls[i].Orientation, before[i], sizeof before[i]) != 0;
+      std::memcpy(ball.Orientation, turned->World.Balls[i].Orientation, sizeof ball.Orientation);
+      EXPECT_TRUE(SameBits(ball, turned->World.Balls[i])) << "ball " << i;
+    }
+    EXPECT_TRUE(anyTurned);
   }
 }
 

@@ -6,7 +6,11 @@
 #include "core/settings_tree.h"
 #include "outside/lumetra/lumetra.h"
 #include "screens/interface_manager.h"
+#include "ui/base_menu.h"
 #include "ui/button.h"
+#include "ui/check_box.h"
+#include "ui/edit_box.h"
+#include "ui/list_box.h"
 #include "ui/sprite.h"
 
 namespace screens {
@@ -36,22 +40,10 @@ ui::Sprite* MakeSprite(const char* picture, const core::FloatRect& rect, int alp
   desc.visible = 1;
   desc.alphaTexture = alphaTexture;
   desc.blendMode = blendMode;
-  auto* sprite = new ui::Sprite();
-  if (!sprite->Create(desc)) {
-    delete sprite;
-    return nullptr;
-  }
-  return sprite;
+  return MakeWidget<ui::Sprite>(desc);
 }
 
-ui::Button* MakeButton(const ui::ButtonDesc& desc) {
-  auto* button = new ui::Button();
-  if (!button->Create(desc)) {
-    delete button;
-    return nullptr;
-  }
-  return button;
-}
+ui::Button* MakeButton(const ui::ButtonDesc& desc) { return MakeWidget<ui::Button>(desc); }
 
 void FillMenuButton(ui::ButtonDesc* desc, const char* propertyKey, const char* enabledKey) {
   desc->device = MenuDevice();
@@ -88,6 +80,98 @@ ui::Button* MakePlate(const char* key, const char* picture, const core::FloatRec
   core::GetMenuColour(key, "Color", &colour);
   desc->colourEnabled = desc->colourDisabled = desc->colourHighlight = colour;
   return MakeButton(*desc);
+}
+
+void FillMenuCheckBox(ui::CheckBoxDesc* desc) {
+  desc->device = MenuDevice();
+  desc->visible = 1;
+  desc->hasFrame = 1;
+  desc->textureFile = InterfacePicture("chbb001.tga");
+  desc->alphaTexture = 1;
+  desc->markFile = InterfacePicture("chbc001.tga");
+  desc->markAlphaTexture = 1;
+  desc->hasHint = 1;
+}
+
+void FillMenuEditBox(ui::EditBoxDesc* desc) {
+  desc->device = MenuDevice();
+  desc->visible = 1;
+  desc->hasBackground = 1;
+  desc->textureFile = InterfacePicture("ebox001.tga");
+  desc->alphaTexture = 1;
+  desc->bold = 1;
+  desc->hasHint = 1;
+}
+
+void FillEditBoxTexts(ui::EditBoxDesc* desc, const char* key) {
+  core::GetMenuString(key, "HintText", &desc->hint);
+  core::GetMenuString(key, "FontName", &desc->face);
+  core::GetMenuInt(key, "FontSize", &desc->size);
+  core::GetMenuColour(key, "ColorEnable", &desc->editingColour);
+  core::GetMenuColour(key, "ColorDisable", &desc->idleColour);
+}
+
+void FillMenuList(ui::ListBoxDesc* desc, const MenuListLayout& layout, const char* propertyKey,
+                  float indent) {
+  desc->device = MenuDevice();
+  desc->visible = 1;
+  desc->rect = Scaled(layout.rect);
+  desc->hasBackground = 1;
+  desc->textureFile = InterfacePicture("lb001.tga");
+  desc->alphaTexture = 1;
+  desc->textArea = Scaled(layout.text);
+  desc->hasSelectionPicture = 1;
+  desc->selectionFile = InterfacePicture("sel001.tga");
+  desc->selectionAlphaTexture = 1;
+  desc->selectionRect = Scaled(layout.row);
+  desc->hasScrollBar = 1;
+  desc->scrollBar.device = MenuDevice();
+  desc->scrollBar.visible = 1;
+  desc->scrollBar.rect = Scaled(layout.scroll);
+  desc->scrollBar.thumbFile = InterfacePicture("slay001.tga");
+  desc->scrollBar.thumbAlphaTexture = 1;
+  desc->scrollBar.thumbRect = Scaled(layout.thumb);
+  desc->scrollBar.trackRect = Scaled(layout.track);
+  desc->scrollBar.hasDecreaseArrow = 1;
+  desc->scrollBar.hasIncreaseArrow = 1;
+  desc->scrollBar.decreaseArrow.rect = Scaled(layout.decrease);
+  desc->scrollBar.increaseArrow.rect = Scaled(layout.increase);
+  desc->textIndent = static_cast<int>(indent * core::ScaleX);
+  desc->font.device = MenuDevice();
+  core::GetMenuString(propertyKey, "FontName", &desc->font.face);
+  core::GetMenuInt(propertyKey, "FontSize", &desc->font.size);
+  core::GetMenuColour(propertyKey, "Color", &desc->textColour);
+}
+
+void HoverMenuButton(ui::Control* widget, float x, float y, float* lastX, float* lastY,
+                     ui::BaseMenu* menu, int index) {
+  if (!PointerMoved(x, y, lastX, lastY)) {
+    widget->enabled = 0;
+    return;
+  }
+  if (!widget->highlight) PlayMenuMove();
+  widget->highlight = 1;
+  if (menu != nullptr) menu->focusIndex = index;
+}
+
+bool SlideBackTo(int menu, ui::BaseMenu* from) {
+  ui::BaseMenu* target = ScreenFor(menu);
+  if (target == nullptr) return false;
+  MenuTransition = -1;
+  target->PrepareEnterBack();
+  target->slideTime = 0.0f;
+  TargetMenu = menu;
+  if (from != nullptr) from->slideTime = 0.0f;
+  return true;
+}
+
+void LightMenuButtons(ui::Button* first, ui::Button* second, bool arm, int focusIndex) {
+  if (arm) {
+    if (first != nullptr) first->armed = 1;
+    if (second != nullptr) second->armed = 1;
+  }
+  if (first != nullptr) first->highlight = focusIndex == 0;
+  if (second != nullptr) second->highlight = focusIndex == 1;
 }
 
 void MenuSlide::Setup(std::vector<ui::Control*> group, std::vector<ui::Control*> buttons,

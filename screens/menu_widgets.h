@@ -9,9 +9,14 @@
 #include "platform/d3d8/d3d8.h"
 
 namespace ui {
+class BaseMenu;
 class Button;
 class ButtonDesc;
+class CheckBoxDesc;
 class Control;
+class ControlDesc;
+class EditBoxDesc;
+class ListBoxDesc;
 class Sprite;
 }  // namespace ui
 
@@ -39,6 +44,49 @@ void FillCaptionAndHint(ui::ButtonDesc* desc, const char* key);
 // A caption plate: picture, caption, face, size and Color of key; no input.
 ui::Button* MakePlate(const char* key, const char* picture, const core::FloatRect& rect,
                       ui::ButtonDesc* desc);
+
+// A widget of type W from the record; null (nothing left) when Create fails.
+template <class W>
+W* MakeWidget(const ui::ControlDesc& desc) {
+  auto* widget = new W();
+  if (!widget->Create(desc)) {
+    delete widget;
+    return nullptr;
+  }
+  return widget;
+}
+
+// The frame of a menu check box: "chbb001.tga" with the mark "chbc001.tga",
+// both blended by their alpha, hint on; rect, mark rect and hint left to fill.
+void FillMenuCheckBox(ui::CheckBoxDesc* desc);
+// The frame of a menu edit box: bold, "ebox001.tga" blended by its alpha,
+// hint on; rects and texts left to fill.
+void FillMenuEditBox(ui::EditBoxDesc* desc);
+// Hint, face, size and the editing and idle colours of an edit box from key.
+void FillEditBoxTexts(ui::EditBoxDesc* desc, const char* key);
+
+// Where the parts of a menu list box sit: the box in design units, the rest
+// relative to it.
+struct MenuListLayout {
+  core::FloatRect rect, text, row, scroll, thumb, track, decrease, increase;
+};
+// A menu list box: "lb001.tga", the row picture "sel001.tga", a scroll bar
+// with both arrows, face, size and Color of propertyKey, text indented by
+// indent design units.
+void FillMenuList(ui::ListBoxDesc* desc, const MenuListLayout& layout, const char* propertyKey,
+                  float indent);
+
+// The pointer over one of a menu's two buttons: the move sound when it newly
+// lights, and the menu's focus to index. A pointer that has not moved since
+// the last call with the same memory disables the widget for this frame.
+void HoverMenuButton(ui::Control* widget, float x, float y, float* lastX, float* lastY,
+                     ui::BaseMenu* menu, int index);
+// Starts the backward slide from the screen from to the screen menu; false
+// (nothing changed) when that screen does not exist.
+bool SlideBackTo(int menu, ui::BaseMenu* from);
+// The two buttons of a menu lit by focus (first at 0, second at 1); armed
+// too when arm.
+void LightMenuButtons(ui::Button* first, ui::Button* second, bool arm, int focusIndex);
 
 // The slide of a screen: a group (the panel first, then what sits on it)
 // moves vertically 500 pixels per time unit; the buttons come in from the

@@ -33,14 +33,9 @@ const core::FloatRect kMusicSlider(123, 227, 162, 539);
 const core::FloatRect kSoundSlider(221, 227, 260, 539);
 const core::FloatRect kSliderTrack(0, 30, 39, 280);
 const core::FloatRect kSliderThumb(10, 0, 30, 20);
-const core::FloatRect kModeList(314, 227, 626, 539);
-const core::FloatRect kModeText(24, 32, 236, 261);
-const core::FloatRect kModeSelection(20, 10, 240, 40);
-const core::FloatRect kModeScroll(248, 0, 291, 290);
-const core::FloatRect kScrollThumb(8, 10, 38, 40);
-const core::FloatRect kScrollTrack(0, 58, 46, 244);
-const core::FloatRect kScrollUp(7, 4, 40, 38);
-const core::FloatRect kScrollDown(7, 262, 40, 286);
+const MenuListLayout kModeList{{314, 227, 626, 539}, {24, 32, 236, 261}, {20, 10, 240, 40},
+                               {248, 0, 291, 290},   {8, 10, 38, 40},    {0, 58, 46, 244},
+                               {7, 4, 40, 38},       {7, 262, 40, 286}};
 const core::FloatRect kSoundBox(113, 544, 171, 602);
 const core::FloatRect kSoundBoxLabel(166, 544, 435, 602);
 const core::FloatRect kQualityBox(304, 600, 362, 658);
@@ -62,27 +57,15 @@ void ApplyClick(ui::Control*, float, float) {
 void BackClick(ui::Control*, float, float) {
   PlayMenuClick();
   if (MenuTransition != 0) return;
-  ui::BaseMenu* target = ScreenFor(MENU_MAIN);
-  if (target == nullptr) return;
-  MenuTransition = -1;
-  target->PrepareEnterBack();
-  target->slideTime = 0.0f;
-  TargetMenu = MENU_MAIN;
-  StoreOptions();
-  if (TheOptionsMenu != nullptr) TheOptionsMenu->slideTime = 0.0f;
+  if (SlideBackTo(MENU_MAIN, TheOptionsMenu)) StoreOptions();
 }
 
-void Hover(ui::Control* widget, float x, float y, int index) {
-  if (!PointerMoved(x, y, &LastX, &LastY)) {
-    widget->enabled = 0;
-    return;
-  }
-  if (!widget->highlight) PlayMenuMove();
-  widget->highlight = 1;
-  if (TheOptionsMenu != nullptr) TheOptionsMenu->focusIndex = index;
+void ApplyHover(ui::Control* w, float x, float y) {
+  HoverMenuButton(w, x, y, &LastX, &LastY, TheOptionsMenu, 0);
 }
-void ApplyHover(ui::Control* w, float x, float y) { Hover(w, x, y, 0); }
-void BackHover(ui::Control* w, float x, float y) { Hover(w, x, y, 1); }
+void BackHover(ui::Control* w, float x, float y) {
+  HoverMenuButton(w, x, y, &LastX, &LastY, TheOptionsMenu, 1);
+}
 
 void SetMusicVolume(ui::Control* widget, float, float) {
   auto* slider = static_cast<ui::Slayder*>(widget);
@@ -93,12 +76,7 @@ void SetMusicVolume(ui::Control* widget, float, float) {
 ui::Slayder* MakeSlider(ui::SlayderDesc* desc, const core::FloatRect& rect, float value) {
   desc->rect = Scaled(rect);
   desc->value = value;
-  auto* slider = new ui::Slayder();
-  if (!slider->Create(*desc)) {
-    delete slider;
-    return nullptr;
-  }
-  return slider;
+  return MakeWidget<ui::Slayder>(*desc);
 }
 
 ui::CheckBox* MakeCheck(ui::CheckBoxDesc* desc, const core::FloatRect& rect, const char* hintKey,
@@ -107,12 +85,7 @@ ui::CheckBox* MakeCheck(ui::CheckBoxDesc* desc, const core::FloatRect& rect, con
   desc->markRect = Scaled(kMark);
   desc->checked = checked;
   core::GetMenuString(hintKey, "HintText", &desc->hint);
-  auto* box = new ui::CheckBox();
-  if (!box->Create(*desc)) {
-    delete box;
-    return nullptr;
-  }
-  return box;
+  return MakeWidget<ui::CheckBox>(*desc);
 }
 
 bool SameMode(const D3DDISPLAYMODE& m, const core::ConfigRecord& r) {
@@ -204,50 +177,16 @@ int OptionsMenu::Init() {
   if (soundSlider == nullptr) return 0;
 
   ui::ListBoxDesc list;
-  list.device = MenuDevice();
-  list.visible = 1;
-  list.rect = Scaled(kModeList);
-  list.hasBackground = 1;
-  list.textureFile = InterfacePicture("lb001.tga");
-  list.alphaTexture = 1;
+  FillMenuList(&list, kModeList, Key("ListBoxProperty").c_str(), 30.0f);
   list.showIcons = 1;
-  list.textArea = Scaled(kModeText);
-  list.hasSelectionPicture = 1;
-  list.selectionFile = InterfacePicture("sel001.tga");
-  list.selectionAlphaTexture = 1;
-  list.selectionRect = Scaled(kModeSelection);
-  list.hasScrollBar = 1;
-  list.scrollBar.device = MenuDevice();
-  list.scrollBar.visible = 1;
-  list.scrollBar.rect = Scaled(kModeScroll);
-  list.scrollBar.thumbFile = InterfacePicture("slay001.tga");
-  list.scrollBar.thumbAlphaTexture = 1;
-  list.scrollBar.thumbRect = Scaled(kScrollThumb);
-  list.scrollBar.trackRect = Scaled(kScrollTrack);
-  list.scrollBar.hasDecreaseArrow = 1;
-  list.scrollBar.hasIncreaseArrow = 1;
-  list.scrollBar.decreaseArrow.rect = Scaled(kScrollUp);
-  list.scrollBar.increaseArrow.rect = Scaled(kScrollDown);
-  list.textIndent = static_cast<int>(30.0f * core::ScaleX);
   list.rowHints = 1;
-  list.font.device = MenuDevice();
-  core::GetMenuString(Key("ListBoxProperty").c_str(), "FontName", &list.font.face);
-  core::GetMenuInt(Key("ListBoxProperty").c_str(), "FontSize", &list.font.size);
-  core::GetMenuColour(Key("ListBoxProperty").c_str(), "Color", &list.textColour);
   list.hasHint = 1;
   core::GetMenuString(Key("ListBoxProperty").c_str(), "HintText", &list.hint);
   modeList = new ui::ListBox();
   if (!modeList->Create(list)) return 0;
 
   ui::CheckBoxDesc check;
-  check.device = MenuDevice();
-  check.visible = 1;
-  check.hasFrame = 1;
-  check.textureFile = InterfacePicture("chbb001.tga");
-  check.alphaTexture = 1;
-  check.markFile = InterfacePicture("chbc001.tga");
-  check.markAlphaTexture = 1;
-  check.hasHint = 1;
+  FillMenuCheckBox(&check);
   soundBox = MakeCheck(&check, kSoundBox, Key("LabelSoundOnOff").c_str(), record.SoundOn);
   if (soundBox == nullptr) return 0;
   qualityBox = MakeCheck(&check, kQualityBox, Key("LabelQualityOnOff").c_str(), record.Quality);
@@ -302,12 +241,7 @@ void OptionsMenu::CopySoundSettings() {
 }
 
 void OptionsMenu::UpdateButtons(bool arm) {
-  if (arm) {
-    if (applyButton != nullptr) applyButton->armed = 1;
-    if (backButton != nullptr) backButton->armed = 1;
-  }
-  if (applyButton != nullptr) applyButton->highlight = focusIndex == 0;
-  if (backButton != nullptr) backButton->highlight = focusIndex == 1;
+  LightMenuButtons(applyButton, backButton, arm, focusIndex);
 }
 
 int OptionsMenu::OnMouse(const uint8_t* pressed, const uint8_t* held, const uint8_t* repeated,

@@ -61,26 +61,15 @@ void BackClick(ui::Control*, float, float) {
   PlayMenuClick();
   if (MenuTransition != 0) return;
   StorePlayerSettings();
-  ui::BaseMenu* target = ScreenFor(MENU_MAIN);
-  if (target == nullptr) return;
-  MenuTransition = -1;
-  target->PrepareEnterBack();
-  target->slideTime = 0.0f;
-  TargetMenu = MENU_MAIN;
-  if (ThePlayerMenu != nullptr) ThePlayerMenu->slideTime = 0.0f;
+  SlideBackTo(MENU_MAIN, ThePlayerMenu);
 }
 
-void Hover(ui::Control* widget, float x, float y, int index) {
-  if (!PointerMoved(x, y, &LastX, &LastY)) {
-    widget->enabled = 0;
-    return;
-  }
-  if (!widget->highlight) PlayMenuMove();
-  widget->highlight = 1;
-  if (ThePlayerMenu != nullptr) ThePlayerMenu->focusIndex = index;
+void NextHover(ui::Control* w, float x, float y) {
+  HoverMenuButton(w, x, y, &LastX, &LastY, ThePlayerMenu, 0);
 }
-void NextHover(ui::Control* w, float x, float y) { Hover(w, x, y, 0); }
-void BackHover(ui::Control* w, float x, float y) { Hover(w, x, y, 1); }
+void BackHover(ui::Control* w, float x, float y) {
+  HoverMenuButton(w, x, y, &LastX, &LastY, ThePlayerMenu, 1);
+}
 
 void HumanClick(ui::Control*, float, float) {
   PlayerMenu* m = ThePlayerMenu;
@@ -141,17 +130,8 @@ ui::EditBox* MakeNameBox(ui::EditBoxDesc* desc, const core::FloatRect& rect, con
   desc->rect = Scaled(rect);
   desc->textRect = Scaled(kNameText);
   desc->defaultText = text;
-  core::GetMenuString(key, "HintText", &desc->hint);
-  core::GetMenuString(key, "FontName", &desc->face);
-  core::GetMenuInt(key, "FontSize", &desc->size);
-  core::GetMenuColour(key, "ColorEnable", &desc->editingColour);
-  core::GetMenuColour(key, "ColorDisable", &desc->idleColour);
-  auto* box = new ui::EditBox();
-  if (!box->Create(*desc)) {
-    delete box;
-    return nullptr;
-  }
-  return box;
+  FillEditBoxTexts(desc, key);
+  return MakeWidget<ui::EditBox>(*desc);
 }
 
 ui::CheckBox* MakeCheck(ui::CheckBoxDesc* desc, const core::FloatRect& rect,
@@ -160,12 +140,7 @@ ui::CheckBox* MakeCheck(ui::CheckBoxDesc* desc, const core::FloatRect& rect,
   desc->markRect = Scaled(mark);
   desc->callbacks.onClick = onClick;
   desc->checked = checked;
-  auto* box = new ui::CheckBox();
-  if (!box->Create(*desc)) {
-    delete box;
-    return nullptr;
-  }
-  return box;
+  return MakeWidget<ui::CheckBox>(*desc);
 }
 
 template <class T>
@@ -234,13 +209,7 @@ int PlayerMenu::Init() {
   record.Write();
 
   ui::EditBoxDesc edit;
-  edit.device = MenuDevice();
-  edit.visible = 1;
-  edit.hasBackground = 1;
-  edit.textureFile = InterfacePicture("ebox001.tga");
-  edit.alphaTexture = 1;
-  edit.hasHint = 1;
-  edit.bold = 1;
+  FillMenuEditBox(&edit);
   edit.onEditEnd = Name1End;
   name1Box = MakeNameBox(&edit, kName1Box, Key("EditNamePlayer1").c_str(), record.NamePlayer1);
   if (name1Box == nullptr) return 0;
@@ -252,14 +221,7 @@ int PlayerMenu::Init() {
   if (name2Box == nullptr) return 0;
 
   ui::CheckBoxDesc check;
-  check.device = MenuDevice();
-  check.visible = 1;
-  check.hasFrame = 1;
-  check.textureFile = InterfacePicture("chbb001.tga");
-  check.alphaTexture = 1;
-  check.markFile = InterfacePicture("chbc001.tga");
-  check.markAlphaTexture = 1;
-  check.hasHint = 1;
+  FillMenuCheckBox(&check);
   core::GetMenuString(Key("CheckNamePlayer2").c_str(), "HintText", &check.hint);
   humanBox = MakeCheck(&check, kHumanBox, kBigMark, HumanClick, record.ComputerPlays ? 0 : 1);
   if (humanBox == nullptr) return 0;
@@ -300,12 +262,7 @@ bool PlayerMenu::Editing() const {
 }
 
 void PlayerMenu::UpdateButtons(bool idle) {
-  if (idle) {
-    if (nextButton != nullptr) nextButton->armed = 1;
-    if (backButton != nullptr) backButton->armed = 1;
-  }
-  if (nextButton != nullptr) nextButton->highlight = focusIndex == 0;
-  if (backButton != nullptr) backButton->highlight = focusIndex == 1;
+  LightMenuButtons(nextButton, backButton, idle, focusIndex);
 }
 
 int PlayerMenu::OnMouse(const uint8_t* pressed, const uint8_t* held, const uint8_t* repeated,

@@ -37,16 +37,13 @@ const core::FloatRect kTableFrame(400, 245, 590, 435);
 const core::FloatRect kGamePicture(125, 265, 275, 415);
 const core::FloatRect kTablePicture(420, 265, 570, 415);
 
-struct ListLayout {
-  core::FloatRect rect, text, row, scroll, thumb, track, decrease, increase;
-};
-const ListLayout kGameList{{78, 440, 370, 600}, {20, 24, 218, 135}, {18, 35, 226, 65},
+const MenuListLayout kGameList{{78, 440, 370, 600}, {20, 24, 218, 135}, {18, 35, 226, 65},
                            {231, 5, 275, 168},  {12, 10, 32, 30},   {0, 25, 44, 120},
                            {12, 3, 32, 20},     {12, 129, 32, 144}};
-const ListLayout kTableList{{375, 440, 630, 600}, {20, 24, 198, 135}, {20, 40, 196, 70},
+const MenuListLayout kTableList{{375, 440, 630, 600}, {20, 24, 198, 135}, {20, 40, 196, 70},
                             {203, 5, 241, 168},   {9, 10, 29, 30},    {0, 25, 38, 120},
                             {8, 3, 29, 20},       {8, 129, 29, 144}};
-const ListLayout kDropList{{78, 240, 370, 400}, {18, 23, 220, 133}, {20, 30, 222, 70},
+const MenuListLayout kDropList{{78, 240, 370, 400}, {18, 23, 220, 133}, {20, 30, 222, 70},
                            {230, 4, 276, 153},  {13, 10, 33, 30},   {0, 26, 46, 122},
                            {12, 5, 34, 18},     {12, 130, 34, 144}};
 const core::FloatRect kFamilyBox(80, 180, 360, 250);
@@ -68,27 +65,15 @@ void OkClick(ui::Control*, float, float) {
 void BackClick(ui::Control*, float, float) {
   PlayMenuClick();
   if (MenuTransition != 0) return;
-  ui::BaseMenu* target = ScreenFor(MENU_PLAYER);
-  if (target == nullptr) return;
-  MenuTransition = -1;
-  target->PrepareEnterBack();
-  target->slideTime = 0.0f;
-  TargetMenu = MENU_PLAYER;
-  if (TheSelectGameMenu != nullptr) TheSelectGameMenu->slideTime = 0.0f;
-  StoreSelectGameSettings();
+  if (SlideBackTo(MENU_PLAYER, TheSelectGameMenu)) StoreSelectGameSettings();
 }
 
-void Hover(ui::Control* widget, float x, float y, int index) {
-  if (!PointerMoved(x, y, &LastX, &LastY)) {
-    widget->enabled = 0;
-    return;
-  }
-  if (!widget->highlight) PlayMenuMove();
-  widget->highlight = 1;
-  if (TheSelectGameMenu != nullptr) TheSelectGameMenu->focusIndex = index;
+void OkHover(ui::Control* w, float x, float y) {
+  HoverMenuButton(w, x, y, &LastX, &LastY, TheSelectGameMenu, 0);
 }
-void OkHover(ui::Control* w, float x, float y) { Hover(w, x, y, 0); }
-void BackHover(ui::Control* w, float x, float y) { Hover(w, x, y, 1); }
+void BackHover(ui::Control* w, float x, float y) {
+  HoverMenuButton(w, x, y, &LastX, &LastY, TheSelectGameMenu, 1);
+}
 
 void FamilyPicked(ui::Control*, float, float, int row) {
   if (TheSelectGameMenu != nullptr) TheSelectGameMenu->FamilySelected(row);
@@ -100,64 +85,18 @@ void TablePicked(ui::Control*, float, float, int row) {
   if (TheSelectGameMenu != nullptr) TheSelectGameMenu->TableSelected(row);
 }
 
-void FillList(ui::ListBoxDesc* desc, const ListLayout& layout, const char* propertyKey) {
-  desc->device = MenuDevice();
-  desc->visible = 1;
-  desc->rect = Scaled(layout.rect);
-  desc->hasBackground = 1;
-  desc->textureFile = InterfacePicture("lb001.tga");
-  desc->alphaTexture = 1;
-  desc->textArea = Scaled(layout.text);
-  desc->hasSelectionPicture = 1;
-  desc->selectionFile = InterfacePicture("sel001.tga");
-  desc->selectionAlphaTexture = 1;
-  desc->selectionRect = Scaled(layout.row);
-  desc->hasScrollBar = 1;
-  desc->scrollBar.device = MenuDevice();
-  desc->scrollBar.visible = 1;
-  desc->scrollBar.rect = Scaled(layout.scroll);
-  desc->scrollBar.thumbFile = InterfacePicture("slay001.tga");
-  desc->scrollBar.thumbAlphaTexture = 1;
-  desc->scrollBar.thumbRect = Scaled(layout.thumb);
-  desc->scrollBar.trackRect = Scaled(layout.track);
-  desc->scrollBar.hasDecreaseArrow = 1;
-  desc->scrollBar.hasIncreaseArrow = 1;
-  desc->scrollBar.decreaseArrow.rect = Scaled(layout.decrease);
-  desc->scrollBar.increaseArrow.rect = Scaled(layout.increase);
-  desc->textIndent = static_cast<int>(10.0f * core::ScaleX);
-  desc->font.device = MenuDevice();
-  core::GetMenuString(propertyKey, "FontName", &desc->font.face);
-  core::GetMenuInt(propertyKey, "FontSize", &desc->font.size);
-  core::GetMenuColour(propertyKey, "Color", &desc->textColour);
-}
-
 ui::EditBox* MakeNumberBox(const core::FloatRect& rect, const core::FloatRect& text,
                            const char* key, const char* mask, int value, int blendMode) {
   ui::EditBoxDesc desc;
-  desc.device = MenuDevice();
-  desc.visible = 1;
-  desc.hasBackground = 1;
-  desc.textureFile = InterfacePicture("ebox001.tga");
-  desc.alphaTexture = 1;
+  FillMenuEditBox(&desc);
   desc.blendMode = blendMode;
-  desc.bold = 1;
-  desc.hasHint = 1;
   desc.rect = Scaled(rect);
   desc.textRect = Scaled(text);
-  core::GetMenuString(key, "HintText", &desc.hint);
-  core::GetMenuString(key, "FontName", &desc.face);
-  core::GetMenuInt(key, "FontSize", &desc.size);
-  core::GetMenuColour(key, "ColorEnable", &desc.editingColour);
-  core::GetMenuColour(key, "ColorDisable", &desc.idleColour);
+  FillEditBoxTexts(&desc, key);
   desc.mask = mask;
   desc.defaultText = std::to_string(value).c_str();
   desc.onEditEnd = CheckEditNumber;
-  auto* box = new ui::EditBox();
-  if (!box->Create(desc)) {
-    delete box;
-    return nullptr;
-  }
-  return box;
+  return MakeWidget<ui::EditBox>(desc);
 }
 
 void ReleaseTextures(std::vector<IDirect3DTexture8*>* textures) {
@@ -243,13 +182,13 @@ int SelectGameMenu::Init() {
     return 0;
 
   ui::ListBoxDesc list;
-  FillList(&list, kGameList, Key(".ListBoxGameProperty").c_str());
+  FillMenuList(&list, kGameList, Key(".ListBoxGameProperty").c_str(), 10.0f);
   list.rowHints = 1;
   list.onSelect = GamePicked;
   gameList = new ui::ListBox();
   if (!gameList->Create(list)) return 0;
   ui::ListBoxDesc tables;
-  FillList(&tables, kTableList, Key(".ListBoxTableProperty").c_str());
+  FillMenuList(&tables, kTableList, Key(".ListBoxTableProperty").c_str(), 10.0f);
   tables.rowHints = 1;
   tables.onSelect = TablePicked;
   tableList = new ui::ListBox();
@@ -281,7 +220,7 @@ int SelectGameMenu::Init() {
   combo.arrow.rect = Scaled(kFamilyArrow);
   combo.arrow.hasNormalPicture = 1;
   combo.arrow.normalFile = InterfacePicture("down.jpg");
-  FillList(&combo.list, kDropList, comboKey.c_str());
+  FillMenuList(&combo.list, kDropList, comboKey.c_str(), 10.0f);
   combo.onSelect = FamilyPicked;
   familyBox = new ui::ComboBox();
   if (!familyBox->Create(combo)) return 0;
@@ -393,12 +332,7 @@ bool SelectGameMenu::Idle() const {
 }
 
 void SelectGameMenu::UpdateButtons(bool idle) {
-  if (idle) {
-    if (okButton != nullptr) okButton->armed = 1;
-    if (backButton != nullptr) backButton->armed = 1;
-  }
-  if (okButton != nullptr) okButton->highlight = focusIndex == 0;
-  if (backButton != nullptr) backButton->highlight = focusIndex == 1;
+  LightMenuButtons(okButton, backButton, idle, focusIndex);
 }
 
 int SelectGameMenu::OnMouse(const uint8_t* pressed, const uint8_t* held, const uint8_t* repeated,

@@ -1,7 +1,12 @@
 #include "picture.h"
 
+#include "process.h"
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstring>
+#include <filesystem>
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
@@ -83,6 +88,48 @@ float MeanLevel(const Picture& screen, int left, int top, int right, int bottom)
     n += 3;
   });
   return n > 0 ? static_cast<float>(sum / n) : 0.0f;
+}
+
+Picture Crop(const Picture& picture, const Rect& whole, const Rect& part) {
+  Picture out;
+  if (picture.Empty()) return out;
+  auto px = [&](int x) {
+    return std::clamp((x - whole.left) * picture.width / (whole.right - whole.left), 0,
+                      picture.width - 1);
+  };
+  auto py = [&](int y) {
+    return std::clamp((y - whole.top) * picture.height / (whole.bottom - whole.top), 0,
+                      picture.height - 1);
+  };
+  const int l = px(part.left), r = px(part.right), t = py(part.top), b = py(part.bottom);
+  out.width = std::max(1, r - l);
+  out.height = std::max(1, b - t);
+  out.rgb.resize(static_cast<size_t>(out.width) * out.height * 3);
+  for (int y = 0; y < out.height; ++y) {
+    std::memcpy(&out.rgb[static_cast<size_t>(y) * out.width * 3], picture.At(l, t + y),
+                static_cast<size_t>(out.width) * 3);
+  }
+  return out;
+}
+
+Match CompareShown(const Picture& screen, const Picture& picture, const Rect& whole,
+                   const Rect& part) {
+  return CompareRegion(screen, part.left, part.top, part.right, part.bottom,
+                       Crop(picture, whole, part));
+}
+
+Picture InterfacePicture(const std::string& runFolder, const std::string& name) {
+  return LoadPicture(
+      (std::filesystem::path(runFolder) / "data" / "textures" / "interface" / name).string());
+}
+
+Picture GrabScreen(const std::string& file) {
+  using namespace std::chrono_literals;
+  const auto code = RunCommand({"import", "-window", "root", file}, 20s);
+  if (!code || *code != 0) return {};
+  Picture p = LoadPicture(file);
+  if (p.width != 1024 || p.height != 768) return {};
+  return p;
 }
 
 }  // namespace e2e

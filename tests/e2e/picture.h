@@ -30,6 +30,26 @@ struct Match {
 Match CompareRegion(const Picture& screen, int left, int top, int right, int bottom,
                     const Picture& picture);
 
+// A screen rect in pixels, right and bottom outside.
+struct Rect {
+  int left, top, right, bottom;
+};
+
+// The part of picture that falls on part when the picture is stretched over
+// whole; empty when picture is.
+Picture Crop(const Picture& picture, const Rect& whole, const Rect& part);
+
+// How the screen inside part compares with picture stretched over whole.
+Match CompareShown(const Picture& screen, const Picture& picture, const Rect& whole,
+                   const Rect& part);
+
+// A picture of the run folder's interface textures.
+Picture InterfacePicture(const std::string& runFolder, const std::string& name);
+
+// The whole X screen, written to file on the way; empty unless it is
+// 1024 x 768.
+Picture GrabScreen(const std::string& file);
+
 // Mean of all channels over a region.
 float MeanLevel(const Picture& screen, int left, int top, int right, int bottom);
 

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -91,6 +92,23 @@ std::string ReadFile(const std::string& path) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+void CopyRunFolder(const std::string& from, const std::string& to) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::skip_symlinks, ec);
+  for (const char* stale :
+       {"Tarnvik.bin", "Tarnvik.log", "syslog.log", "tarnvik.lock", "tarnvik.sock"})
+    fs::remove(fs::path(to) / stale);
+  fs::remove_all(fs::path(to) / "Save");
+}
+
+std::map<std::string, std::string> QuietProgramEnvironment() {
+  return {{"TARNVIK_WINDOW", ""},
+          {"TARNVIK_NO_MESSAGE_BOX", "1"},
+          {"ALSOFT_DRIVERS", "null"},
+          {"SDL_AUDIODRIVER", "dummy"}};
 }
 
 }  // namespace e2e

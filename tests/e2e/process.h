@@ -41,4 +41,12 @@ std::optional<int> RunCommand(const std::vector<std::string>& argv, std::chrono:
 
 std::string ReadFile(const std::string& path);
 
+// A copy of the run folder from at to, without what an earlier run left
+// there: settings, logs, lock, socket and saved games.
+void CopyRunFolder(const std::string& from, const std::string& to);
+
+// The program under test in a window, without message boxes, on silent
+// sound drivers.
+std::map<std::string, std::string> QuietProgramEnvironment();
+
 }  // namespace e2e

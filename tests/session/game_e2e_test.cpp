@@ -23,9 +23,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct Rect {
-  int left, top, right, bottom;
-};
+using e2e::Rect;
 
 constexpr Rect kMenuPanel{57, 81, 659, 683};
 constexpr Rect kResultPanel{312, 100, 712, 500};
@@ -35,35 +33,13 @@ constexpr Rect kPausePanel{362, 209, 662, 559};
 fs::path BuildFolder() { return fs::path(TARNVIK_TEST_TMP).parent_path(); }
 
 e2e::Picture Interface(const std::string& name) {
-  return e2e::LoadPicture((fs::path(TARNVIK_RUN_DIR) / "data" / "textures" / "interface" / name).string());
-}
-
-// The part of `picture` that falls on `part` when it is stretched over `whole`.
-e2e::Picture Crop(const e2e::Picture& picture, const Rect& whole, const Rect& part) {
-  e2e::Picture out;
-  if (picture.Empty()) return out;
-  auto px = [&](int x) {
-    return std::clamp((x - whole.left) * picture.width / (whole.right - whole.left), 0, picture.width - 1);
-  };
-  auto py = [&](int y) {
-    return std::clamp((y - whole.top) * picture.height / (whole.bottom - whole.top), 0, picture.height - 1);
-  };
-  const int l = px(part.left), r = px(part.right), t = py(part.top), b = py(part.bottom);
-  out.width = std::max(1, r - l);
-  out.height = std::max(1, b - t);
-  out.rgb.resize(static_cast<size_t>(out.width) * out.height * 3);
-  for (int y = 0; y < out.height; ++y) {
-    std::memcpy(&out.rgb[static_cast<size_t>(y) * out.width * 3], picture.At(l, t + y),
-                static_cast<size_t>(out.width) * 3);
-  }
-  return out;
+  return e2e::InterfacePicture(TARNVIK_RUN_DIR, name);
 }
 
 // `strict` for pictures drawn as they are, where a near miss is another picture.
 bool Shows(const e2e::Picture& screen, const e2e::Picture& picture, const Rect& whole, const Rect& part,
            bool strict = false) {
-  const e2e::Match m =
-      e2e::CompareRegion(screen, part.left, part.top, part.right, part.bottom, Crop(picture, whole, part));
+  const e2e::Match m = e2e::CompareShown(screen, picture, whole, part);
   if (strict) return m.alpha > 0.93f && m.alpha < 1.07f && m.residual < 5.0f;
   return m.alpha > 0.8f && m.alpha < 1.2f && m.residual < 20.0f;
 }
@@ -104,12 +80,7 @@ class GameEndToEnd : public ::testing::Test {
     fs::remove_all(root_);
     fs::create_directories(root_);
     run_ = root_ / "run";
-    std::error_code ec;
-    fs::copy(TARNVIK_RUN_DIR, run_, fs::copy_options::recursive | fs::copy_options::skip_symlinks, ec);
-    for (const char* stale : {"Tarnvik.bin", "Tarnvik.log", "syslog.log", "tarnvik.lock", "tarnvik.sock"}) {
-      fs::remove(run_ / stale);
-    }
-    fs::remove_all(run_ / "Save");
+    e2e::CopyRunFolder(TARNVIK_RUN_DIR, run_.string());
     main_ = Interface("panel001.jpg");
     player_ = Interface("panel003.jpg");
     result_ = Interface("panel004.jpg");
@@ -123,21 +94,11 @@ class GameEndToEnd : public ::testing::Test {
   }
 
   bool Start() {
-    const std::map<std::string, std::string> env = {{"TARNVIK_WINDOW", ""},
-                                                    {"TARNVIK_NO_MESSAGE_BOX", "1"},
-                                                    {"ALSOFT_DRIVERS", "null"},
-                                                    {"SDL_AUDIODRIVER", "dummy"}};
-    return app_.Start({(run_ / "tarnvik.dat").string()}, run_.string(), env, (root_ / "app").string());
+    return app_.Start({(run_ / "tarnvik.dat").string()}, run_.string(),
+                      e2e::QuietProgramEnvironment(), (root_ / "app").string());
   }
 
-  e2e::Picture Grab() {
-    const fs::path file = root_ / "grab.png";
-    const auto code = e2e::RunCommand({"import", "-window", "root", file.string()}, 20s);
-    if (!code || *code != 0) return {};
-    e2e::Picture p = e2e::LoadPicture(file.string());
-    if (p.width != 1024 || p.height != 768) return {};
-    return p;
-  }
+  e2e::Picture Grab() { return e2e::GrabScreen((root_ / "grab.png").string()); }
 
   void Keep(const std::string& name) {
     std::error_code ec;

@@ -37,24 +37,53 @@ int Lit(const platform::ScreenImage& image, int x0, int y0, int x1, int y1) {
   return n;
 }
 
-TEST(InGamePicture, OverlayOverTheCloth) {
-  setenv("TARNVIK_WINDOW", "1024x768", 1);
-  const std::filesystem::path old = std::filesystem::current_path();
-  std::filesystem::current_path(TARNVIK_RUN_DIR);
-  core::XmlTree menu;
-  ASSERT_TRUE(menu.Load((std::string(TARNVIK_SOURCE_DIR) + "/data/menu.xml").c_str()));
-  core::TheMenuXml = &menu;
-  core::ScreenWidth = 1024;
-  core::ScreenHeight = 768;
-  core::ScaleX = core::ScaleY = 1.0f;
-  std::string error;
-  platform::DisplayWindow* window = platform::CreateMainWindow("overlay", &error);
-  ASSERT_NE(window, nullptr) << error;
-  D3DDISPLAYMODE mode{1024, 768, 60, D3DFMT_X8R8G8B8};
-  IDirect3DDevice8* device = platform::CreateDevice(window, mode);
-  ASSERT_NE(device, nullptr);
-  device->SetRenderState(D3DRS_LIGHTING, TRUE);
-  device->SetRenderState(D3DRS_AMBIENT, 0xFFFFFFFF);
+// Opaque, into testtmp/gallery/name.
+void WriteShot(platform::ScreenImage* image, const char* name) {
+  for (size_t i = 3; i < image->rgba.size(); i += 4) image->rgba[i] = 255;
+  const std::filesystem::path folder = std::filesystem::path(TARNVIK_TEST_TMP) / "gallery";
+  std::filesystem::create_directories(folder);
+  EXPECT_TRUE(platform::WritePng(*image, (folder / name).string()));
+}
+
+// The run folder as the working folder, the menu texts loaded, a 1024 x 768
+// window and its device lit as the interface draws; all undone afterwards.
+class InGamePicture : public ::testing::Test {
+ protected:
+  void Open(const char* title) {
+    setenv("TARNVIK_WINDOW", "1024x768", 1);
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(TARNVIK_RUN_DIR);
+    ASSERT_TRUE(menu_.Load((std::string(TARNVIK_SOURCE_DIR) + "/data/menu.xml").c_str()));
+    core::TheMenuXml = &menu_;
+    core::ScreenWidth = 1024;
+    core::ScreenHeight = 768;
+    core::ScaleX = core::ScaleY = 1.0f;
+    std::string error;
+    window_ = platform::CreateMainWindow(title, &error);
+    ASSERT_NE(window_, nullptr) << error;
+    D3DDISPLAYMODE mode{1024, 768, 60, D3DFMT_X8R8G8B8};
+    device = platform::CreateDevice(window_, mode);
+    ASSERT_NE(device, nullptr);
+    device->SetRenderState(D3DRS_LIGHTING, TRUE);
+    device->SetRenderState(D3DRS_AMBIENT, 0xFFFFFFFF);
+  }
+  void TearDown() override {
+    if (device != nullptr) device->Release();
+    if (window_ != nullptr) platform::DestroyMainWindow(window_);
+    core::TheMenuXml = nullptr;
+    if (!old_.empty()) std::filesystem::current_path(old_);
+  }
+
+  IDirect3DDevice8* device = nullptr;
+
+ private:
+  std::filesystem::path old_;
+  core::XmlTree menu_;
+  platform::DisplayWindow* window_ = nullptr;
+};
+
+TEST_F(InGamePicture, OverlayOverTheCloth) {
+  ASSERT_NO_FATAL_FAILURE(Open("overlay"));
 
   platform::ScreenImage image;
   {
@@ -94,10 +123,7 @@ TEST(InGamePicture, OverlayOverTheCloth) {
     device->Present(nullptr, nullptr, nullptr, nullptr);
     screen.Release();
   }
-  for (size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;
-  const std::filesystem::path folder = std::filesystem::path(TARNVIK_TEST_TMP) / "gallery";
-  std::filesystem::create_directories(folder);
-  EXPECT_TRUE(platform::WritePng(image, (folder / "overlay.png").string()));
+  WriteShot(&image, "overlay.png");
 
   EXPECT_GT(Lit(image, 0, 630, 256, 760), 5000);      // panel A
   EXPECT_GT(Lit(image, 768, 630, 1024, 760), 5000);   // panel B
@@ -107,10 +133,6 @@ TEST(InGamePicture, OverlayOverTheCloth) {
   EXPECT_GT(Lit(image, 940, 0, 1000, 120), 1000);     // nominated ball and pocket
   EXPECT_LT(Lit(image, 300, 100, 724, 280), 10);      // nothing above it
 
-  device->Release();
-  platform::DestroyMainWindow(window);
-  core::TheMenuXml = nullptr;
-  std::filesystem::current_path(old);
 }
 
 
@@ -124,31 +146,12 @@ platform::ScreenImage Shot(IDirect3DDevice8* device, const std::function<void()>
   platform::ScreenImage image;
   EXPECT_TRUE(SUCCEEDED(device->CaptureBackBuffer(&image)));
   device->Present(nullptr, nullptr, nullptr, nullptr);
-  for (size_t i = 3; i < image.rgba.size(); i += 4) image.rgba[i] = 255;
-  const std::filesystem::path folder = std::filesystem::path(TARNVIK_TEST_TMP) / "gallery";
-  std::filesystem::create_directories(folder);
-  EXPECT_TRUE(platform::WritePng(image, (folder / name).string()));
+  WriteShot(&image, name);
   return image;
 }
 
-TEST(InGamePicture, ResultPanelAndPauseMenu) {
-  setenv("TARNVIK_WINDOW", "1024x768", 1);
-  const std::filesystem::path old = std::filesystem::current_path();
-  std::filesystem::current_path(TARNVIK_RUN_DIR);
-  core::XmlTree menu;
-  ASSERT_TRUE(menu.Load((std::string(TARNVIK_SOURCE_DIR) + "/data/menu.xml").c_str()));
-  core::TheMenuXml = &menu;
-  core::ScreenWidth = 1024;
-  core::ScreenHeight = 768;
-  core::ScaleX = core::ScaleY = 1.0f;
-  std::string error;
-  platform::DisplayWindow* window = platform::CreateMainWindow("panels", &error);
-  ASSERT_NE(window, nullptr) << error;
-  D3DDISPLAYMODE mode{1024, 768, 60, D3DFMT_X8R8G8B8};
-  IDirect3DDevice8* device = platform::CreateDevice(window, mode);
-  ASSERT_NE(device, nullptr);
-  device->SetRenderState(D3DRS_LIGHTING, TRUE);
-  device->SetRenderState(D3DRS_AMBIENT, 0xFFFFFFFF);
+TEST_F(InGamePicture, ResultPanelAndPauseMenu) {
+  ASSERT_NO_FATAL_FAILURE(Open("panels"));
   {
     screens::WinsMenu wins;
     ASSERT_EQ(wins.InitOn(device), 1);
@@ -177,30 +180,10 @@ TEST(InGamePicture, ResultPanelAndPauseMenu) {
     EXPECT_GT(Lit(pause, 362, 174, 662, 594), 50000);
     EXPECT_LT(Lit(pause, 0, 0, 300, 768), 10);
   }
-  device->Release();
-  platform::DestroyMainWindow(window);
-  core::TheMenuXml = nullptr;
-  std::filesystem::current_path(old);
 }
 
-TEST(InGamePicture, HelpWindowPages) {
-  setenv("TARNVIK_WINDOW", "1024x768", 1);
-  const std::filesystem::path old = std::filesystem::current_path();
-  std::filesystem::current_path(TARNVIK_RUN_DIR);
-  core::XmlTree menu;
-  ASSERT_TRUE(menu.Load((std::string(TARNVIK_SOURCE_DIR) + "/data/menu.xml").c_str()));
-  core::TheMenuXml = &menu;
-  core::ScreenWidth = 1024;
-  core::ScreenHeight = 768;
-  core::ScaleX = core::ScaleY = 1.0f;
-  std::string error;
-  platform::DisplayWindow* window = platform::CreateMainWindow("help", &error);
-  ASSERT_NE(window, nullptr) << error;
-  D3DDISPLAYMODE mode{1024, 768, 60, D3DFMT_X8R8G8B8};
-  IDirect3DDevice8* device = platform::CreateDevice(window, mode);
-  ASSERT_NE(device, nullptr);
-  device->SetRenderState(D3DRS_LIGHTING, TRUE);
-  device->SetRenderState(D3DRS_AMBIENT, 0xFFFFFFFF);
+TEST_F(InGamePicture, HelpWindowPages) {
+  ASSERT_NO_FATAL_FAILURE(Open("help"));
   {
     auto help = std::make_unique<screens::HelpMenu>();
     ASSERT_EQ(help->InitOn(2, device), 1);  // nine-ball
@@ -223,10 +206,6 @@ TEST(InGamePicture, HelpWindowPages) {
     const platform::ScreenImage hidden = Shot(device, [&] { help->Render(1); }, "help-hidden.png");
     EXPECT_LT(Lit(hidden, 0, 0, 1024, 768), 10);
   }
-  device->Release();
-  platform::DestroyMainWindow(window);
-  core::TheMenuXml = nullptr;
-  std::filesystem::current_path(old);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include <gtest/gtest.h>
+
 namespace gallery {
 
 ui::Label* Board::Caption(const core::FloatRect& where, const char* text) {
@@ -20,6 +22,39 @@ ui::Label* Board::Caption(const core::FloatRect& where, const char* text) {
 
 void Board::RenderAll() {
   for (Item& item : items_) item.draw();
+}
+
+platform::DisplayWindow* OpenWindow(const char* title, std::string* error) {
+  setenv("TARNVIK_WINDOW", "1024x768", 1);
+  return platform::CreateMainWindow(title, error);
+}
+
+IDirect3DDevice8* OpenDevice(platform::DisplayWindow* window) {
+  D3DDISPLAYMODE mode{kWidth, kHeight, 60, D3DFMT_X8R8G8B8};
+  IDirect3DDevice8* device = platform::CreateDevice(window, mode);
+  if (device == nullptr) return nullptr;
+  device->SetRenderState(D3DRS_LIGHTING, TRUE);
+  device->SetRenderState(D3DRS_AMBIENT, 0xFFFFFFFF);
+  return device;
+}
+
+void Close(IDirect3DDevice8** device, platform::DisplayWindow** window) {
+  if (*device != nullptr) (*device)->Release();
+  *device = nullptr;
+  if (*window != nullptr) platform::DestroyMainWindow(*window);
+  *window = nullptr;
+}
+
+platform::ScreenImage Draw(Board& board, uint32_t background) {
+  IDirect3DDevice8* device = board.Device();
+  device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000 | background, 1.0f, 0);
+  device->BeginScene();
+  board.RenderAll();
+  device->EndScene();
+  platform::ScreenImage image;
+  EXPECT_TRUE(SUCCEEDED(device->CaptureBackBuffer(&image)));
+  device->Present(nullptr, nullptr, nullptr, nullptr);
+  return image;
 }
 
 Extent LitExtent(const platform::ScreenImage& image, const core::FloatRect& area,

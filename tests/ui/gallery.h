@@ -54,6 +54,17 @@ class Board {
   std::vector<Item> items_;
 };
 
+// A kWidth x kHeight window with the given title; null (and error) when it
+// cannot be made.
+platform::DisplayWindow* OpenWindow(const char* title, std::string* error);
+// Its device, lit as the interface draws (material colours in blend mode 1);
+// null when it cannot be made.
+IDirect3DDevice8* OpenDevice(platform::DisplayWindow* window);
+// Releases both and leaves them null.
+void Close(IDirect3DDevice8** device, platform::DisplayWindow** window);
+// The board drawn over the background colour (0xRRGGBB), captured, then shown.
+platform::ScreenImage Draw(Board& board, uint32_t background);
+
 // Where one lit (non-background) region lies in a picture.
 struct Extent {
   int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;

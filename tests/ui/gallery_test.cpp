@@ -29,42 +29,24 @@ std::string Picture(const char* name) {
 class GalleryTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    setenv("TARNVIK_WINDOW", "1024x768", 1);
     // The panels load their sounds from the run folder.
     startFolder = std::filesystem::current_path();
     std::filesystem::current_path(TARNVIK_RUN_DIR);
     std::string error;
-    window = platform::CreateMainWindow("widget gallery", &error);
+    window = gallery::OpenWindow("widget gallery", &error);
     ASSERT_NE(window, nullptr) << error;
-    D3DDISPLAYMODE mode{gallery::kWidth, gallery::kHeight, 60, D3DFMT_X8R8G8B8};
-    device = platform::CreateDevice(window, mode);
+    device = gallery::OpenDevice(window);
     ASSERT_NE(device, nullptr);
-    // The interface draws with lighting on (material colours in blend mode 1).
-    device->SetRenderState(D3DRS_LIGHTING, TRUE);
-    device->SetRenderState(D3DRS_AMBIENT, 0xFFFFFFFF);
   }
   static void TearDownTestSuite() {
-    if (device != nullptr) device->Release();
-    device = nullptr;
-    if (window != nullptr) platform::DestroyMainWindow(window);
-    window = nullptr;
+    gallery::Close(&device, &window);
     std::filesystem::current_path(startFolder);
   }
   void SetUp() override {
     if (device == nullptr) GTEST_SKIP() << "no device";
   }
 
-  static platform::ScreenImage Draw(Board& board) {
-    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000 | kBackground, 1.0f,
-                  0);
-    device->BeginScene();
-    board.RenderAll();
-    device->EndScene();
-    platform::ScreenImage image;
-    EXPECT_TRUE(SUCCEEDED(device->CaptureBackBuffer(&image)));
-    device->Present(nullptr, nullptr, nullptr, nullptr);
-    return image;
-  }
+  static platform::ScreenImage Draw(Board& board) { return gallery::Draw(board, kBackground); }
 
   static std::unique_ptr<ui::Label> MakeLabel(const char* text, const core::FloatRect& rect,
                                               const char* face, int size, int bold, int italic,

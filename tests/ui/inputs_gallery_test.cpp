@@ -293,36 +293,17 @@ const Exhibit kExhibits[] = {
 class InputsGalleryTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    setenv("TARNVIK_WINDOW", "1024x768", 1);
     std::string error;
-    window = platform::CreateMainWindow("input widgets", &error);
+    window = gallery::OpenWindow("input widgets", &error);
     ASSERT_NE(window, nullptr) << error;
-    D3DDISPLAYMODE mode{gallery::kWidth, gallery::kHeight, 60, D3DFMT_X8R8G8B8};
-    device = platform::CreateDevice(window, mode);
+    device = gallery::OpenDevice(window);
     ASSERT_NE(device, nullptr);
-    device->SetRenderState(D3DRS_LIGHTING, TRUE);
-    device->SetRenderState(D3DRS_AMBIENT, 0xFFFFFFFF);
   }
-  static void TearDownTestSuite() {
-    if (device != nullptr) device->Release();
-    device = nullptr;
-    if (window != nullptr) platform::DestroyMainWindow(window);
-    window = nullptr;
-  }
+  static void TearDownTestSuite() { gallery::Close(&device, &window); }
   void SetUp() override {
     if (device == nullptr) GTEST_SKIP() << "no device";
   }
-  static platform::ScreenImage Draw(Board& board) {
-    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000 | kBackground, 1.0f,
-                  0);
-    device->BeginScene();
-    board.RenderAll();
-    device->EndScene();
-    platform::ScreenImage image;
-    EXPECT_TRUE(SUCCEEDED(device->CaptureBackBuffer(&image)));
-    device->Present(nullptr, nullptr, nullptr, nullptr);
-    return image;
-  }
+  static platform::ScreenImage Draw(Board& board) { return gallery::Draw(board, kBackground); }
 
   static inline platform::DisplayWindow* window = nullptr;
   static inline IDirect3DDevice8* device = nullptr;

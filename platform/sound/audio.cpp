@@ -65,6 +65,16 @@ ALenum AlFormat(const PcmFormat& f) {
 
 double BytesPerSecond(const PcmFormat& f) { return double(f.BlockBytes()) * f.sampleRate; }
 
+ALint SourceState(ALuint source) {
+  ALint state = AL_INITIAL;
+  alGetSourcei(source, AL_SOURCE_STATE, &state);
+  return state;
+}
+
+void PauseIfPlaying(ALuint source) {
+  if (SourceState(source) == AL_PLAYING) alSourcePause(source);
+}
+
 }  // namespace
 
 bool PcmFormat::Valid() const {
@@ -274,8 +284,7 @@ void Voice::Play(bool loop) {
     return;
   }
   alSourcei(source_, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
-  ALint state = AL_INITIAL;
-  alGetSourcei(source_, AL_SOURCE_STATE, &state);
+  const ALint state = SourceState(source_);
   if (state == AL_PLAYING) return;
   if (state == AL_PAUSED) {
     alSourcePlay(source_);
@@ -296,9 +305,7 @@ void Voice::Halt() {
     silent_->playing = false;
     return;
   }
-  ALint state = AL_INITIAL;
-  alGetSourcei(source_, AL_SOURCE_STATE, &state);
-  if (state == AL_PLAYING) alSourcePause(source_);
+  PauseIfPlaying(source_);
 }
 
 bool Voice::Playing() {
@@ -307,9 +314,7 @@ bool Voice::Playing() {
     UpdateSilent();
     return silent_->playing;
   }
-  ALint state = AL_INITIAL;
-  alGetSourcei(source_, AL_SOURCE_STATE, &state);
-  return state == AL_PLAYING;
+  return SourceState(source_) == AL_PLAYING;
 }
 
 uint64_t Voice::Cursor() {
@@ -318,8 +323,7 @@ uint64_t Voice::Cursor() {
     UpdateSilent();
     return silent_->cursor;
   }
-  ALint state = AL_INITIAL;
-  alGetSourcei(source_, AL_SOURCE_STATE, &state);
+  const ALint state = SourceState(source_);
   if (state == AL_INITIAL) return pendingCursor_;
   if (state == AL_STOPPED) return 0;
   ALint offset = 0;
@@ -338,8 +342,7 @@ void Voice::SetCursor(uint64_t bytes) {
     silent_->since = Clock::now();
     return;
   }
-  ALint state = AL_INITIAL;
-  alGetSourcei(source_, AL_SOURCE_STATE, &state);
+  const ALint state = SourceState(source_);
   if (state == AL_PLAYING || state == AL_PAUSED) {
     alSourcei(source_, AL_BYTE_OFFSET, static_cast<ALint>(bytes));
     return;
@@ -531,9 +534,7 @@ void Stream::Play() {
     }
     return;
   }
-  ALint state = AL_INITIAL;
-  alGetSourcei(source_, AL_SOURCE_STATE, &state);
-  if (state != AL_PLAYING) alSourcePlay(source_);
+  if (SourceState(source_) != AL_PLAYING) alSourcePlay(source_);
 }
 
 void Stream::Pause() {
@@ -543,9 +544,7 @@ void Stream::Pause() {
     silent_->playing = false;
     return;
   }
-  ALint state = AL_INITIAL;
-  alGetSourcei(source_, AL_SOURCE_STATE, &state);
-  if (state == AL_PLAYING) alSourcePause(source_);
+  PauseIfPlaying(source_);
 }
 
 void Stream::Stop() {
@@ -574,9 +573,7 @@ bool Stream::Playing() {
     UpdateSilent();
     return silent_->playing;
   }
-  ALint state = AL_INITIAL;
-  alGetSourcei(source_, AL_SOURCE_STATE, &state);
-  return state == AL_PLAYING;
+  return SourceState(source_) == AL_PLAYING;
 }
 
 void Stream::SetGain(float gain) {

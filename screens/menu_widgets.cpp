@@ -1,6 +1,7 @@
 #include "screens/menu_widgets.h"
 
 #include <string>
+#include <utility>
 
 #include "core/globals.h"
 #include "core/settings_tree.h"
@@ -80,6 +81,21 @@ ui::Button* MakePlate(const char* key, const char* picture, const core::FloatRec
   core::GetMenuColour(key, "Color", &colour);
   desc->colourEnabled = desc->colourDisabled = desc->colourHighlight = colour;
   return MakeButton(*desc);
+}
+
+bool MakeSideButtons(const char* propertyKey, const char* enabledKey, const SideButton& first,
+                     const SideButton& second, ui::Button** firstButton,
+                     ui::Button** secondButton) {
+  ui::ButtonDesc desc;
+  FillMenuButton(&desc, propertyKey, enabledKey);
+  for (auto [side, out] : {std::pair{&first, firstButton}, std::pair{&second, secondButton}}) {
+    FillCaptionAndHint(&desc, side->key);
+    desc.rect = Scaled(side->rect);
+    desc.callbacks.onClick = side->onClick;
+    desc.callbacks.onHover = side->onHover;
+    if ((*out = MakeButton(desc)) == nullptr) return false;
+  }
+  return true;
 }
 
 void FillMenuCheckBox(ui::CheckBoxDesc* desc) {

@@ -56,6 +56,20 @@ W* MakeWidget(const ui::ControlDesc& desc) {
   return widget;
 }
 
+// One of the two buttons at a menu's right edge: the button key for its
+// caption and hint, its design rect and its handlers.
+struct SideButton {
+  const char* key;
+  core::FloatRect rect;
+  void (*onClick)(ui::Control*, float, float);
+  void (*onHover)(ui::Control*, float, float);
+};
+// Both side buttons from one record (see FillMenuButton); false when one
+// cannot be made, the second then not tried.
+bool MakeSideButtons(const char* propertyKey, const char* enabledKey, const SideButton& first,
+                     const SideButton& second, ui::Button** firstButton,
+                     ui::Button** secondButton);
+
 // The frame of a menu check box: "chbb001.tga" with the mark "chbc001.tga",
 // both blended by their alpha, hint on; rect, mark rect and hint left to fill.
 void FillMenuCheckBox(ui::CheckBoxDesc* desc);

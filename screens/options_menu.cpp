@@ -120,19 +120,11 @@ int OptionsMenu::Init() {
 
   if ((panel = MakeSprite("panel002.jpg", Scaled(kPanel), 0)) == nullptr) return 0;
 
-  ui::ButtonDesc buttons;
-  FillMenuButton(&buttons, "Interface.Options.Buttons.Property",
-                 "Interface.Options.Buttons.Property");
-  FillCaptionAndHint(&buttons, "Interface.Options.Buttons.But1");
-  buttons.rect = Scaled(kApply);
-  buttons.callbacks.onClick = ApplyClick;
-  buttons.callbacks.onHover = ApplyHover;
-  if ((applyButton = MakeButton(buttons)) == nullptr) return 0;
-  FillCaptionAndHint(&buttons, "Interface.Options.Buttons.But2");
-  buttons.rect = Scaled(kBack);
-  buttons.callbacks.onClick = BackClick;
-  buttons.callbacks.onHover = BackHover;
-  if ((backButton = MakeButton(buttons)) == nullptr) return 0;
+  if (!MakeSideButtons("Interface.Options.Buttons.Property", "Interface.Options.Buttons.Property",
+                       {"Interface.Options.Buttons.But1", kApply, ApplyClick, ApplyHover},
+                       {"Interface.Options.Buttons.But2", kBack, BackClick, BackHover},
+                       &applyButton, &backButton))
+    return 0;
 
   ui::ButtonDesc plate;
   if (!(namePanel = MakePlate(Key("NamePanel").c_str(), "lab001.tga", Scaled(kNamePanel), &plate)))

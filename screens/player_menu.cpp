@@ -166,19 +166,11 @@ int PlayerMenu::Init() {
   panel = MakeSprite("panel003.jpg", Scaled(kPanel), 0);
   if (panel == nullptr) return 0;
 
-  ui::ButtonDesc buttons;
-  FillMenuButton(&buttons, "Interface.NewGame.Buttons.Property",
-                 "Interface.NewGame.Buttons.Property");
-  FillCaptionAndHint(&buttons, "Interface.NewGame.Buttons.But1");
-  buttons.rect = Scaled(kNext);
-  buttons.callbacks.onClick = NextClick;
-  buttons.callbacks.onHover = NextHover;
-  if ((nextButton = MakeButton(buttons)) == nullptr) return 0;
-  FillCaptionAndHint(&buttons, "Interface.NewGame.Buttons.But2");
-  buttons.rect = Scaled(kBack);
-  buttons.callbacks.onClick = BackClick;
-  buttons.callbacks.onHover = BackHover;
-  if ((backButton = MakeButton(buttons)) == nullptr) return 0;
+  if (!MakeSideButtons("Interface.NewGame.Buttons.Property", "Interface.NewGame.Buttons.Property",
+                       {"Interface.NewGame.Buttons.But1", kNext, NextClick, NextHover},
+                       {"Interface.NewGame.Buttons.But2", kBack, BackClick, BackHover},
+                       &nextButton, &backButton))
+    return 0;
 
   ui::ButtonDesc plate;
   if (!(namePanel = MakePlate(Key("NamePanel").c_str(), "lab001.tga", Scaled(kNamePanel), &plate)))

@@ -148,18 +148,11 @@ int SelectGameMenu::Init() {
   if (!(gamePicture = MakeSprite("game1.jpg", Scaled(kGamePicture), 0))) return 0;
   if (!(tablePicture = MakeSprite("game1.jpg", Scaled(kTablePicture), 0))) return 0;
 
-  ui::ButtonDesc buttons;
-  FillMenuButton(&buttons, Key(".Buttons.Property").c_str(), Key(".Property").c_str());
-  FillCaptionAndHint(&buttons, Key(".Buttons.But1").c_str());
-  buttons.rect = Scaled(kOk);
-  buttons.callbacks.onClick = OkClick;
-  buttons.callbacks.onHover = OkHover;
-  if (!(okButton = MakeButton(buttons))) return 0;
-  FillCaptionAndHint(&buttons, Key(".Buttons.But2").c_str());
-  buttons.rect = Scaled(kBack);
-  buttons.callbacks.onClick = BackClick;
-  buttons.callbacks.onHover = BackHover;
-  if (!(backButton = MakeButton(buttons))) return 0;
+  const std::string but1 = Key(".Buttons.But1"), but2 = Key(".Buttons.But2");
+  if (!MakeSideButtons(Key(".Buttons.Property").c_str(), Key(".Property").c_str(),
+                       {but1.c_str(), kOk, OkClick, OkHover},
+                       {but2.c_str(), kBack, BackClick, BackHover}, &okButton, &backButton))
+    return 0;
 
   ui::ButtonDesc plate;
   if (!(namePanel = MakePlate(Key(".NamePanel").c_str(), "lab001.tga", Scaled(kNamePanel), &plate)))

@@ -63,11 +63,17 @@ TEST_F(PanelTest, ResultLinesByShooterAndOutcome) {
     const char* title;
     const char* line;
   };
+  // The shooter when the panel opens is the one who won. Against the
+  // computer or a network partner a win by B reads as A's loss.
   const Case cases[] = {
+      {-2, 1, 0, "Well played!", "Anna, wins the frame"},
+      {-2, -2, 0, "Better luck next time", "Anna, loses the frame"},
+      {-3, 1, 1, "Well played!", "Anna, wins the match"},
+      {-1, -1, 1, "Better luck next time", "Anna, loses the match"},
+      {0, 0, 0, "Better luck next time", "Anna, loses the frame"},
+      {0, 0, 1, "Better luck next time", "Anna, loses the match"},
       {2, 1, 0, "Well played!", "Anna, wins the frame"},
-      {-2, -2, 1, "Better luck next time", "Anna, wins the match"},
       {2, 2, 1, "Well played!", "Boris, wins the match"},
-      {0, 0, 0, "Better luck next time", "Anna, wins the frame"},
       {2, 1, 7, "Well played!", "Anna, "},
   };
   for (const Case& c : cases) {

@@ -104,7 +104,7 @@ extern D3DXVECTOR3 CameraTargetEye;
 extern D3DXVECTOR3 CameraTargetDir;
 extern float ComputerShotSpeed;
 
-// ---- Network seams (a LAN game is not built yet: IsNetworkGame stays 0) ----
+// ---- Network seams (IsNetworkGame: the interface sets it when a LAN game starts) ----
 
 extern int32_t IsNetworkGame;
 extern int32_t NetRole;

@@ -8,6 +8,7 @@
 
 #include "core/globals.h"
 #include "core/input_state.h"
+#include "game/session_state.h"
 #include "platform/d3d8/d3d8.h"
 #include "platform/paths.h"
 #include "screens/exit_to_windows_menu.h"
@@ -24,7 +25,6 @@ namespace screens {
 int CurrentMenu = MENU_MAIN;
 int TargetMenu = MENU_MAIN;
 int MenuTransition = 0;
-int IsNetworkGame = 0;
 ui::BaseMenu* ScreenTable[kScreenCount] = {};
 ui::Sprite* InterfaceBackground = nullptr;
 core::Timer InterfaceTimer;
@@ -204,7 +204,8 @@ int IdleFrame() {
   }
   switch (CurrentMenu) {
     case MENU_NETWORK_READY:
-      IsNetworkGame = 1;
+      // The session keeps the flag for the whole network game.
+      game::IsNetworkGame = 1;
       return IR_NETWORK_GAME;
     case MENU_START_GAME:
     case MENU_CONTINUE:
@@ -269,7 +270,7 @@ int InitInterfaceWith(const InterfaceParts& parts) {
 int InitInterface() { return InitInterfaceWith(DefaultInterfaceParts()); }
 
 int UpdateInterface() {
-  IsNetworkGame = 0;
+  game::IsNetworkGame = 0;
   if (core::IsKeyInList(core::DIK_F3, core::KeysPressed, 255)) {
     if (core::TheExitMenu != nullptr) core::TheExitMenu->visible = 0;
     if (core::TheMP3Player != nullptr) core::TheMP3Player->Visible = !core::TheMP3Player->Visible;

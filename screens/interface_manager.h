@@ -61,7 +61,6 @@ enum InterfaceResult : int {
 extern int CurrentMenu;       // the shown screen, or a request
 extern int TargetMenu;        // the screen being slid to
 extern int MenuTransition;    // 0 idle, 1 forward slide, -1 backward slide
-extern int IsNetworkGame;     // 1 only in the frame that answers IR_NETWORK_GAME
 extern ui::BaseMenu* ScreenTable[kScreenCount];  // null where a screen is not built
 extern ui::Sprite* InterfaceBackground;
 extern core::Timer InterfaceTimer;

@@ -219,6 +219,20 @@ TEST_F(InterfaceFrame, TableOfFrames) {
   }
 }
 
+// The session reads the flag the interface raised when it loads the game;
+// the next interface frame lowers it again.
+TEST_F(InterfaceFrame, NetworkReadyRaisesTheSessionsNetworkFlagForOneFrame) {
+  ASSERT_EQ(InitInterfaceWith(FakeParts(true)), 1);
+  SetKeys({});
+  CurrentMenu = TargetMenu = MENU_NETWORK_READY;
+  EXPECT_EQ(UpdateInterface(), IR_NETWORK_GAME);
+  EXPECT_EQ(game::IsNetworkGame, 1);
+  CurrentMenu = TargetMenu = MENU_MAIN;
+  EXPECT_EQ(UpdateInterface(), IR_NONE);
+  EXPECT_EQ(game::IsNetworkGame, 0);
+  FreeInterface();
+}
+
 TEST_F(InterfaceFrame, EscapeOpensTheQuestionWithNoHighlighted) {
   ASSERT_EQ(InitInterfaceWith(FakeParts(true)), 1);
   core::TheExitMenu->SetHighlights(1, 0);

@@ -1,7 +1,7 @@
 #pragma once
 // The three sounds of play: a ball into a pocket, a ball on a cushion, two
-// balls together. The ball physics reports them through PhysicsEvents
-// after each step; GameSound plays them while the sound switch is on.
+// balls together. The session drains the ball physics' events into it after
+// each step; GameSound plays them while the sound switch is on.
 
 #include <cstdint>
 

@@ -336,7 +336,24 @@ void EndOfShot() {
   CurrentPhase = PHASE_PLACE_CUE_BALL;
 }
 
+// The sounds of what the physics collected, in order; the buffer is left
+// empty. A LAN host would forward them to the peer here too.
+void HearPhysicsEvents() {
+  if (TheGameSound != nullptr) {
+    DrainEvents(SessionWorld, *TheGameSound);
+  } else {
+    SessionWorld.Events.clear();
+  }
+}
+
 }  // namespace
+
+int32_t RollBalls(float dt) {
+  if (IsNetworkGame != 0 && NetRole == 0) return 0;
+  const int32_t steps = PhysicsStep(SessionWorld, dt);
+  HearPhysicsEvents();
+  return steps;
+}
 
 int UpdateGame() {
   if (!SessionBuilt) return GR_TO_INTERFACE;
@@ -447,11 +464,15 @@ int UpdateGame() {
       SessionWorld.CurrentPhase = CurrentPhase;
       SessionWorld.PreviewDone = PreviewDone;
       SessionWorld.SoundVolume = core::SoundVolume;
-      PhysicsStep(SessionWorld, dt);
+      RollBalls(dt);
       if (PhaseTime < 1.5f) AnimateCue(dt);
       FollowBalls();
       // The referee runs once per shot: a shown result panel holds the table.
-      if (!Shown(TheWinsMenu) && AreBallsStopped(SessionWorld) && PhaseTime > 1.0f) EndOfShot();
+      {
+        const bool atRest = !Shown(TheWinsMenu) && AreBallsStopped(SessionWorld);
+        HearPhysicsEvents();
+        if (atRest && PhaseTime > 1.0f) EndOfShot();
+      }
       break;
     case PHASE_PLACE_CUE_BALL:
       CueBallInHand();

@@ -134,7 +134,7 @@ bool InitGame() {
     core::MouseDelta[0] = core::MouseDelta[1] = 0;
 
     if (!InitGameSound()) throw "Error init sound.";
-    SessionWorld.Events = TheGameSound;
+    SessionWorld.CollectEvents = 1;
 
     DeleteObject(TheSaveMenu);
     TheSaveMenu = new SaveMenu();
@@ -364,7 +364,8 @@ void FreeGame() {
   DeleteObject(TheCamera);
   DeleteObject(TheLights);
   DeleteObject(TheModelFile);
-  SessionWorld.Events = nullptr;
+  SessionWorld.CollectEvents = 0;
+  SessionWorld.Events.clear();
   if (TheGameSound != nullptr) TheGameSound->ReleaseSounds();
   DeleteObject(TheGameSound);
   PhysWorld.Empty();

@@ -175,6 +175,11 @@ bool CreateGameLevel();
 int LoadGameLevel(int withBalls);
 void StartTurn(int32_t ball);
 void AnimateCue(float dt);
+// The session's physics for one frame (rolling, or the aiming aid's
+// preview): steps SessionWorld by dt and plays the sounds of what it
+// collected; the steps taken. A LAN joiner
+// steps nothing and changes nothing: it shows what the host sends.
+int32_t RollBalls(float dt);
 void BallsToRules();
 void BallsFromRules();
 int ControlShot(float dt);

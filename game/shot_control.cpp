@@ -264,7 +264,7 @@ void RunPreview() {
   SessionWorld.PreviewDone = 0;
   SessionWorld.CurrentPhase = PHASE_AIMING;
   const float phase = PhaseTime;
-  PhysicsStep(SessionWorld, 0.5f);
+  RollBalls(0.5f);
   PhaseTime = phase;
   if (PreviewTime > 7.5f) {
     for (int i = 0; i < BallCount; ++i) {

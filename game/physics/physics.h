@@ -1,8 +1,8 @@
 #pragma once
 
 // Ball physics: a fixed-step simulation of the balls on the table, in the
-// pockets and off the table. Headless: sounds and network messages leave
-// through PhysicsEvents, which does nothing unless the session overrides it.
+// pockets and off the table. Headless: clicks, knocks and drops are collected
+// as PhysicsEvent records when CollectEvents is set, for the owner to drain.
 //
 // Units: millimetres, seconds, radians per second. x across the table, y up
 // (the cloth is y = 0), z along the table towards the foot.
@@ -20,6 +20,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <vector>
 
 #include "game/ball_state.h"
 #include "rules/common/records.h"
@@ -47,11 +48,29 @@ inline constexpr float kBallInverseMass = 1.0f / 0.165f;
 // radius 29 times 1/7500 rounded to a float, about 0.0038666667 s.
 inline constexpr float kPhysicsStepTime = 29.0f * std::bit_cast<float>(0x390BCF65u);
 
-// ---- Hooks ------------------------------------------------------------------
+// ---- Events -----------------------------------------------------------------
 
-// What the physics tells the rest of the game while it runs. Every operation
-// does nothing by default; the session overrides the ones it needs. Called
-// from inside a step: an override must not call back into the physics.
+// What happened during a step that others may want to hear about: one record
+// per occurrence, in the order the step met them. The owner drains them
+// after the step; the physics never calls out.
+enum class PhysicsEventKind : int32_t {
+  kBallClick = kSoundBall,       // two balls clicked together
+  kCushionKnock = kSoundCushion, // a cushion or jaw knock (one per step at most)
+  kPocketDrop = kSoundPocket,    // a ball is inside a pocket's capture reach
+  kBallsStopped = 0,             // AreBallsStopped found every ball at rest
+};
+
+struct PhysicsEvent {
+  PhysicsEventKind Kind = PhysicsEventKind::kBallsStopped;
+  // 1: plays here. A ball lying in a pocket reports a drop every step for
+  // the peer, but sounds only on the step it falls in.
+  int32_t Audible = 0;
+  int32_t Volume = 0;   // the context's SoundVolume at the time
+  float Speed = 0.0f;   // a click's relative normal speed, mm/s (above 100)
+};
+
+// What a drained event means to the rest of the game; every operation does
+// nothing by default.
 class PhysicsEvents {
  public:
   virtual ~PhysicsEvents() = default;
@@ -61,11 +80,10 @@ class PhysicsEvents {
   virtual void PlayBort(int32_t /*volume*/) {}
   // A ball dropped into a pocket.
   virtual void PlayLusa(int32_t /*volume*/) {}
-  // The host of a LAN game forwards a sound (kSound*) to the peer.
+  // Every click, knock and drop as its sound code (kSound*), for a LAN peer;
+  // only the host of a LAN game forwards them.
   virtual void SendSoundToPeer(int32_t /*sound*/) {}
-  // AreBallsStopped found every ball at rest and zeroed them; the session
-  // applies its end-of-motion settings here (top view off in the rolling
-  // phase, cue elevation back to its minimum).
+  // Every ball came to rest.
   virtual void BallsStopped() {}
 };
 
@@ -73,8 +91,8 @@ class PhysicsEvents {
 
 // Everything a step reads and writes besides the ball records. The session
 // keeps one for LiveBalls and TheTable, sets its inputs before each call
-// (phase, preview flag, network role, volume) and reads back what the step
-// carries; a planner keeps its own. Plain data: copying it copies the
+// (phase, preview flag, volume), reads back what the step carries and
+// drains its events; a planner keeps its own. Copying it copies the
 // pointers, not the balls.
 struct PhysicsContext {
   // Inputs, set by the owner.
@@ -87,17 +105,16 @@ struct PhysicsContext {
   int32_t PreviewDone = 0;               // 1: record no trace points
   int32_t TurnBalls = 1;                 // 0: orientations left as they are (headless)
   int32_t CurrentPhase = 0;              // sounds play only in kRollingPhase
-  int32_t IsNetworkGame = 0;
-  int32_t NetRole = 0;                   // in a LAN game: 0 joiner (simulates nothing), 1 host
-  int32_t SoundVolume = 0;               // passed to the sound hooks
-  PhysicsEvents* Events = nullptr;       // null: no sounds, no messages
+  int32_t SoundVolume = 0;               // copied into each event
+  int32_t CollectEvents = 0;             // 1: the step appends to Events
 
   // Carried and reported by the step.
   float PhysicsRemainder = 0.0f;         // frame time below one step, carried
   float PhaseTime = 0.0f;                // frame time added by every call
   int32_t PocketOccupied[rules::kPocketCount] = {};  // set when a ball drops in
-  int32_t BallStatesDue = 0;             // set by every call on the host
-  int32_t ShotInProgress = 0;            // set by every call on the host
+  int32_t BallStatesDue = 0;             // set by every call
+  int32_t ShotInProgress = 0;            // set by every call
+  std::vector<PhysicsEvent> Events;      // appended in order; drained by the owner
 
   // Each ball's last re-orthonormalisation, keyed by its exact input: a ball
   // at rest then repeats no arithmetic. Never stale, since the key is the
@@ -116,7 +133,6 @@ struct PhysicsContext {
 
 // Advances by dt seconds of frame time: as many whole steps as the carried
 // remainder plus dt holds; the rest is carried. Returns the steps taken.
-// A joiner of a LAN game returns 0 at once and changes nothing.
 int32_t PhysicsStep(PhysicsContext& world, float dt);
 // Exactly n whole steps, without touching the remainder or the phase time.
 void RunSteps(PhysicsContext& world, int32_t n);
@@ -129,8 +145,14 @@ void CollideBalls(PhysicsContext& world);
 // Contact of ball i with the jaw point (px, pz).
 void CollideJaw(PhysicsContext& world, float px, float pz, int32_t i);
 // True when every ball in play rests (squared speed and spin at most 10);
-// then zeroes every ball's velocity and spin and tells the hooks.
+// then zeroes every ball's velocity and spin and records kBallsStopped.
 bool AreBallsStopped(PhysicsContext& world);
+
+// Hands the collected events to `to` in their order (audible ones to the
+// Play* operation of their kind, every click, knock and drop to
+// SendSoundToPeer) and empties the buffer. The session calls it after each
+// PhysicsStep and AreBallsStopped.
+void DrainEvents(PhysicsContext& world, PhysicsEvents& to);
 
 // ---- Set-up and shots (planners, tests, benchmarks) ---------------------------
 

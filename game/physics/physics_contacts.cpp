@@ -30,10 +30,7 @@ void CapturePocketedBall(PhysicsContext& world, int32_t i) {
     const float dx = x - table.PocketX[k];
     const float dz = z - table.PocketZ[k];
     if (!(dx * dx + dz * dz < reach && y < kCaptureHeight * r)) continue;
-    if (ball.Pocket == -1 && Rolling(world) && world.Events != nullptr) {
-      world.Events->PlayLusa(world.SoundVolume);
-    }
-    if (IsHost(world) && world.Events != nullptr) world.Events->SendSoundToPeer(kSoundPocket);
+    Record(world, PhysicsEventKind::kPocketDrop, ball.Pocket == -1 && Rolling(world));
     ball.Pocket = k;
     ball.Contact = 0;
     RecordTraceUnlessPreviewed(world, ball);
@@ -138,8 +135,7 @@ void CollidePair(PhysicsContext& world, int32_t i, int32_t j) {
   b.AddHit(i);
 
   if (static_cast<double>(std::fabs(w)) > kClickSpeed && Rolling(world)) {
-    if (world.Events != nullptr) world.Events->PlayShar(world.SoundVolume);
-    if (IsHost(world) && world.Events != nullptr) world.Events->SendSoundToPeer(kSoundBall);
+    Record(world, PhysicsEventKind::kBallClick, true, std::fabs(w));
   }
 
   if (world.PreviewDone == 0) {
@@ -627,8 +623,7 @@ void CollideBalls(PhysicsContext& world) {
 
   // One knock per step at most.
   if (impact > kKnockSpeedSquared && Rolling(world)) {
-    if (world.Events != nullptr) world.Events->PlayBort(world.SoundVolume);
-    if (IsHost(world) && world.Events != nullptr) world.Events->SendSoundToPeer(kSoundCushion);
+    Record(world, PhysicsEventKind::kCushionKnock, true);
   }
 
   // Balls that fell off the table wait below it.

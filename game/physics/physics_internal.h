@@ -50,10 +50,6 @@ inline constexpr float kRestLimit = 10.0f;                 // squared speed and 
 // a frame time of any size gives a step count that fits an int.
 inline constexpr int32_t kMaxStepsPerCall = 1 << 20;
 
-inline bool IsHost(const PhysicsContext& world) {
-  return world.IsNetworkGame != 0 && world.NetRole == 1;
-}
-
 inline bool Rolling(const PhysicsContext& world) {
   return world.CurrentPhase == kRollingPhase;
 }
@@ -69,11 +65,14 @@ inline void RecordTraceUnlessPreviewed(const PhysicsContext& world, BallState& b
   if (world.PreviewDone == 0) ball.RecordTrace();
 }
 
-// Cushion knock from a jaw point, and its forwarding by a host.
-inline void KnockSound(const PhysicsContext& world) {
-  if (!Rolling(world)) return;
-  if (world.Events != nullptr) world.Events->PlayBort(world.SoundVolume);
-  if (IsHost(world) && world.Events != nullptr) world.Events->SendSoundToPeer(kSoundCushion);
+inline void Record(PhysicsContext& world, PhysicsEventKind kind, bool audible, float speed = 0.0f) {
+  if (world.CollectEvents == 0) return;
+  world.Events.push_back(PhysicsEvent{kind, audible ? 1 : 0, world.SoundVolume, speed});
+}
+
+// Cushion knock from a jaw point.
+inline void KnockSound(PhysicsContext& world) {
+  if (Rolling(world)) Record(world, PhysicsEventKind::kCushionKnock, true);
 }
 
 }  // namespace game::physics_detail

@@ -37,8 +37,29 @@ bool AreBallsStopped(PhysicsContext& world) {
     world.Balls[i].Velocity = Vec3{0.0f, 0.0f, 0.0f};
     world.Balls[i].Spin = Vec3{0.0f, 0.0f, 0.0f};
   }
-  if (world.Events != nullptr) world.Events->BallsStopped();
+  Record(world, PhysicsEventKind::kBallsStopped, true);
   return true;
+}
+
+void DrainEvents(PhysicsContext& world, PhysicsEvents& to) {
+  for (const PhysicsEvent& e : world.Events) {
+    switch (e.Kind) {
+      case PhysicsEventKind::kBallClick:
+        if (e.Audible != 0) to.PlayShar(e.Volume);
+        break;
+      case PhysicsEventKind::kCushionKnock:
+        if (e.Audible != 0) to.PlayBort(e.Volume);
+        break;
+      case PhysicsEventKind::kPocketDrop:
+        if (e.Audible != 0) to.PlayLusa(e.Volume);
+        break;
+      case PhysicsEventKind::kBallsStopped:
+        to.BallsStopped();
+        continue;
+    }
+    to.SendSoundToPeer(static_cast<int32_t>(e.Kind));
+  }
+  world.Events.clear();
 }
 
 void PlaceBall(BallState& ball, float x, float y, float z) {

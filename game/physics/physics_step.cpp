@@ -209,8 +209,6 @@ void RunSteps(PhysicsContext& world, int32_t n) {
 }
 
 int32_t PhysicsStep(PhysicsContext& world, float dt) {
-  // In a LAN game only the host simulates; the joiner shows its messages.
-  if (world.IsNetworkGame != 0 && world.NetRole == 0) return 0;
   // A broken frame clock counts as no time rather than as endless steps.
   if (!std::isfinite(dt)) dt = 0.0f;
   world.PhaseTime += dt;

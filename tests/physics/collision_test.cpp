@@ -147,11 +147,11 @@ TEST(BallCollision, ClickSoundsOnlyWhenRollingAndHardEnough) {
     auto scene = HeadOn(c.speed);
     RecordingEvents events;
     PhysicsContext& w = scene->World;
-    w.Events = &events;
+    w.CollectEvents = 1;
     w.CurrentPhase = c.phase;
-    w.IsNetworkGame = c.network;
-    w.NetRole = 1;
+    events.host = c.network != 0;
     CollideBalls(w);
+    game::DrainEvents(w, events);
     EXPECT_EQ(events.shar, c.shar) << c.speed << " " << c.phase;
     ASSERT_EQ(events.sent.size(), c.sent);
     if (c.sent > 0) {

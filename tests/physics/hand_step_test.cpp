@@ -224,7 +224,7 @@ TEST_P(SoundThreshold, SoundsExactlyAboveItsThreshold) {
                           : MakeTable(kPoolNineFoot, {{645 - 29 - 0.2f, 0, 300}});
   PhysicsContext& w = scene->World;
   RecordingEvents events;
-  w.Events = &events;
+  w.CollectEvents = 1;
   w.CurrentPhase = game::kRollingPhase;
   w.Balls[0].Velocity = Vec3{c.speed, 0, 0};
   w.Balls[0].Contact = 0;
@@ -233,6 +233,7 @@ TEST_P(SoundThreshold, SoundsExactlyAboveItsThreshold) {
     w.Balls[1].Contact = 0;
   }
   RunSteps(w, 1);
+  game::DrainEvents(w, events);
   EXPECT_EQ(events.shar, c.wantShar);
   EXPECT_EQ(events.bort, c.wantBort);
   // The contact itself happened either way.

@@ -25,14 +25,18 @@ inline constexpr int kCaromSmall = 4;
 inline constexpr int kCaromLarge = 5;
 inline constexpr int kSnookerTenFoot = 7;
 
-// Hooks that count what the physics asked for.
+// Counts what the drained events ask for; forwards to the peer only as the
+// host of a LAN game.
 struct RecordingEvents : game::PhysicsEvents {
   int shar = 0, bort = 0, lusa = 0, stopped = 0;
+  bool host = false;
   std::vector<int32_t> sent;
   void PlayShar(int32_t) override { ++shar; }
   void PlayBort(int32_t) override { ++bort; }
   void PlayLusa(int32_t) override { ++lusa; }
-  void SendSoundToPeer(int32_t sound) override { sent.push_back(sound); }
+  void SendSoundToPeer(int32_t sound) override {
+    if (host) sent.push_back(sound);
+  }
   void BallsStopped() override { ++stopped; }
 };
 

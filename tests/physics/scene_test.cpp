@@ -89,12 +89,13 @@ TEST(RestTest, IgnoresBallsOutOfPlayAndUsesSquaredLimits) {
     auto scene = MakeTable(kPoolNineFoot, {{0, 0, 0}, {200, 0, 0}});
     PhysicsContext& w = scene->World;
     RecordingEvents events;
-    w.Events = &events;
+    w.CollectEvents = 1;
     w.Balls[0].Velocity = c.velocity;
     w.Balls[0].Spin = c.spin;
     w.Balls[1].InPlay = 0;
     w.Balls[1].Velocity = Vec3{500, 0, 0};
     EXPECT_EQ(AreBallsStopped(w), c.rest) << c.velocity.x << " " << c.spin.y;
+    game::DrainEvents(w, events);
     EXPECT_EQ(events.stopped, c.rest ? 1 : 0);
     if (c.rest) {
       EXPECT_EQ(w.Balls[0].Velocity.x, 0.0f);

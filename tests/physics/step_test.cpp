@@ -38,23 +38,6 @@ TEST(PhysicsStepTime, HalfSecondRunsWholeStepsAndCarriesTheRest) {
   EXPECT_EQ(w.ShotInProgress, 1);
 }
 
-TEST(PhysicsStepTime, JoinerChangesNothing) {
-  auto scene = MakeTable(kPoolNineFoot, {{0, 0, 0}});
-  PhysicsContext& w = scene->World;
-  w.IsNetworkGame = 1;
-  w.NetRole = 0;
-  game::StrikeBall(w, 0, Vec3{0, 0, 1000}, Vec3{0, 0, 0});
-  EXPECT_EQ(PhysicsStep(w, 0.5f), 0);
-  EXPECT_EQ(w.PhaseTime, 0.0f);
-  EXPECT_EQ(w.PhysicsRemainder, 0.0f);
-  EXPECT_EQ(w.BallStatesDue, 0);
-  EXPECT_EQ(w.Balls[0].Position.z, 0.0f);
-  // The host of the same game simulates.
-  w.NetRole = 1;
-  EXPECT_EQ(PhysicsStep(w, 0.5f), 129);
-  EXPECT_GT(w.Balls[0].Position.z, 0.0f);
-}
-
 TEST(PhysicsStepTime, BrokenFrameTimesTakeNoSteps) {
   auto scene = MakeTable(kPoolNineFoot, {{0, 0, 0}});
   PhysicsContext& w = scene->World;

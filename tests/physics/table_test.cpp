@@ -47,10 +47,11 @@ TEST_P(Cushion, ReflectsTheBallAndRecordsItsCode) {
   scene->Rerack();
   PhysicsContext& w = scene->World;
   RecordingEvents events;
-  w.Events = &events;
+  w.CollectEvents = 1;
   w.CurrentPhase = game::kRollingPhase;
   game::StrikeBall(w, 0, Vec3{c.vx, 0, c.vz}, Vec3{0, 0, 0});
   ASSERT_TRUE(StepUntilCushion(w, 0, 100));
+  game::DrainEvents(w, events);
   const BallState& b = w.Balls[0];
   ASSERT_EQ(b.CushionCount, 1);
   EXPECT_EQ(b.Cushions[0], c.code);
@@ -96,14 +97,14 @@ TEST(Jaw, PointReflectsTheBallAtEightTenths) {
   auto scene = MakeTable(kPoolNineFoot, {{100, 0, 100}});
   PhysicsContext& w = scene->World;
   RecordingEvents events;
-  w.Events = &events;
+  w.CollectEvents = 1;
   w.CurrentPhase = game::kRollingPhase;
-  w.IsNetworkGame = 1;
-  w.NetRole = 1;
+  events.host = true;
   BallState& b = w.Balls[0];
   b.Velocity = Vec3{500, 0, 300};
   b.Spin = Vec3{5, 6, 7};
   CollideJaw(w, 120, 100, 0);
+  game::DrainEvents(w, events);
   EXPECT_FLOAT_EQ(b.Velocity.x, -400.0f);
   EXPECT_FLOAT_EQ(b.Velocity.z, 300.0f);
   EXPECT_FLOAT_EQ(b.Position.x, 100.0f - game::kPhysicsStepTime * 500.0f);
@@ -204,7 +205,7 @@ TEST_P(PocketCapture, BallRolledAtEachPocketDropsAndLeavesPlay) {
     const TableGeometry& t = scene->Table;
     PhysicsContext& w = scene->World;
     RecordingEvents events;
-    w.Events = &events;
+    w.CollectEvents = 1;
     w.CurrentPhase = game::kRollingPhase;
     const float px = t.PocketX[k], pz = t.PocketZ[k];
     // Straight across into a middle pocket, along the 45-degree bisector
@@ -216,6 +217,7 @@ TEST_P(PocketCapture, BallRolledAtEachPocketDropsAndLeavesPlay) {
     w.Balls[0].Position.z = pz - 300 * uz;
     game::StrikeBall(w, 0, Vec3{1500 * ux, 0, 1500 * uz}, Vec3{0, 0, 0});
     const game::RestResult rest = game::AdvanceToRest(w, 10.0f);
+    game::DrainEvents(w, events);
     const BallState& b = w.Balls[0];
     EXPECT_TRUE(rest.AtRest);
     EXPECT_EQ(b.Pocket, k) << "table " << type << " pocket " << k;

@@ -342,6 +342,40 @@ TEST_F(GameSounds, CushionKnocksAreGatedAndTheCountIsCapped) {
   EXPECT_EQ(sound.Played(2), 0);
 }
 
+class LanRoles : public SessionTest {
+ protected:
+  void TearDown() override {
+    game::IsNetworkGame = 0;
+    game::NetRole = 0;
+    SessionTest::TearDown();
+  }
+};
+
+// Only the host of a LAN game simulates; the joiner shows its messages.
+TEST_F(LanRoles, JoinerChangesNothing) {
+  GameSettings s;
+  s.game = "nineball";
+  ASSERT_TRUE(Start(s));
+  game::PhysicsContext& w = game::SessionWorld;
+  const int32_t ball = game::CueBallIndex;
+  const float z = w.Balls[ball].Position.z;
+  game::IsNetworkGame = 1;
+  game::NetRole = 0;
+  game::StrikeBall(w, ball, rules::Vec3{0, 0, 1000}, rules::Vec3{0, 0, 0});
+  w.PhysicsRemainder = 0.0f;
+  w.BallStatesDue = 0;
+  EXPECT_EQ(game::RollBalls(0.5f), 0);
+  EXPECT_EQ(w.PhaseTime, 0.0f);
+  EXPECT_EQ(w.PhysicsRemainder, 0.0f);
+  EXPECT_EQ(w.BallStatesDue, 0);
+  EXPECT_EQ(w.Balls[ball].Position.z, z);
+  // The host of the same game simulates.
+  game::NetRole = 1;
+  EXPECT_EQ(game::RollBalls(0.5f), 129);
+  EXPECT_GT(w.Balls[ball].Position.z, z);
+  game::FreeGame();
+}
+
 }  // namespace
 }  // namespace session_test
 

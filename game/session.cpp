@@ -38,6 +38,44 @@ void SetRender(DWORD state, DWORD value) {
   if (TheDevice != nullptr) TheDevice->SetRenderState(static_cast<D3DRENDERSTATETYPE>(state), value);
 }
 
+// Darkens what is already drawn, so a window over the table stands out.
+// The caller turns culling off: the quad's winding is the culled one.
+void DimScene(IDirect3DDevice8* d) {
+  struct Corner {
+    float x, y, z, rhw;
+    uint32_t colour;
+  };
+  D3DVIEWPORT8 view{};
+  d->GetViewport(&view);
+  const float l = static_cast<float>(view.X), t = static_cast<float>(view.Y);
+  const float r = l + static_cast<float>(view.Width), b = t + static_cast<float>(view.Height);
+  // Multiplies the colour by the shade and leaves the target's alpha as it is.
+  const uint32_t shade = 0xFF808080u;
+  const Corner quad[4] = {
+      {l, t, 0, 1, shade}, {r, t, 0, 1, shade}, {l, b, 0, 1, shade}, {r, b, 0, 1, shade}};
+  d->SetTexture(0, nullptr);
+  d->SetRenderState(D3DRS_LIGHTING, 0);
+  d->SetRenderState(D3DRS_ZENABLE, 0);
+  d->SetRenderState(D3DRS_ALPHABLENDENABLE, 1);
+  d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_ZERO);
+  d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_SRCCOLOR);
+  d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG2);
+  d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG2);
+  d->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_DIFFUSE);
+  d->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_DIFFUSE);
+  d->SetVertexShader(D3DFVF_XYZRHW | D3DFVF_DIFFUSE);
+  d->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(Corner));
+  d->SetRenderState(D3DRS_SRCBLEND, D3DBLEND_SRCALPHA);
+  d->SetRenderState(D3DRS_DESTBLEND, D3DBLEND_INVSRCALPHA);
+  d->SetRenderState(D3DRS_ALPHABLENDENABLE, 0);
+  d->SetRenderState(D3DRS_ZENABLE, 1);
+  d->SetRenderState(D3DRS_LIGHTING, 1);
+  d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);
+  d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+  d->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_CURRENT);
+  d->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_CURRENT);
+}
+
 void ReadSettings(core::ConfigRecord* record) {
   record->LoadOrDefaults(core::FixedString("Player1"), core::FixedString("Player2"));
 }
@@ -320,6 +358,7 @@ bool RenderGame() {
   const bool mp3Shown = host != nullptr && host->IsShown(WindowHost::kMp3Player);
   if (shown(TheEscMenu) || shown(TheWinsMenu) || shown(TheSaveMenu) || shown(TheHelpMenu) || exitShown || mp3Shown) {
     d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    DimScene(d);
     if (TheWinsMenu != nullptr) TheWinsMenu->Render(1);
     if (TheEscMenu != nullptr) TheEscMenu->Render(1);
     if (host != nullptr) {

@@ -100,5 +100,44 @@ TEST_F(TableView, RackedNineBallWithFireAndShadows) {
   EXPECT_TRUE(moved.x != rackBall.x || moved.z != rackBall.z) << "the rack was broken";
 }
 
+// Mean brightness of a band along the left edge, where no window sits.
+double LeftBandBrightness(const platform::ScreenImage& image) {
+  double sum = 0;
+  int n = 0;
+  for (int y = 0; y < image.height * 3 / 4; ++y) {
+    for (int x = 0; x < 60 && x < image.width; ++x) {
+      const uint32_t p = image.Pixel(x, y);
+      sum += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF);
+      ++n;
+    }
+  }
+  return n > 0 ? sum / n : 0.0;
+}
+
+TEST_F(TableView, PauseMenuDimsTheTableBehindIt) {
+  GameSettings s;
+  s.game = "nineball";
+  s.computerLevel = 3;
+  ASSERT_TRUE(Start(s));
+  ASSERT_TRUE(RunUntil([] { return game::CurrentPhase == game::PHASE_PLACE_CUE_BALL; }, 10));
+  PressButton(0);
+  ASSERT_TRUE(RunUntil([] { return game::CurrentPhase == game::PHASE_AIMING; }, 10));
+  ASSERT_TRUE(RunUntil([] { return game::PhaseTime > 3.5f; }, 100));
+  platform::ScreenImage image;
+  for (int i = 0; i < 5; ++i) image = Draw();
+  const double open = LeftBandBrightness(image);
+  ASSERT_GT(open, 30.0) << "the room is lit";
+  PressKey(core::DIK_ESCAPE);
+  for (int i = 0; i < 5; ++i) image = Draw();
+  ASSERT_NE(game::TheEscMenu, nullptr);
+  ASSERT_NE(game::TheEscMenu->visible, 0) << "Escape shows the pause menu";
+  EXPECT_TRUE(platform::WritePng(image, std::string(TARNVIK_TEST_TMP) + "/../game_paused.png"));
+  EXPECT_LT(LeftBandBrightness(image), open * 0.7) << "the table behind the pause menu is dimmed";
+  PressKey(core::DIK_ESCAPE);
+  for (int i = 0; i < 5; ++i) image = Draw();
+  EXPECT_EQ(game::TheEscMenu->visible, 0);
+  EXPECT_GT(LeftBandBrightness(image), open * 0.9) << "closed, the table is as bright as before";
+}
+
 }  // namespace
 }  // namespace session_test

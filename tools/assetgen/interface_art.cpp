@@ -276,7 +276,8 @@ Canvas HelpPage(int picture, bool controls) {
     c.Line({90, 48}, {90, 76}, 2, Hex(0x404040));
     c.Line({72, 76}, {108, 76}, 2, Hex(0x404040));
     c.FillRoundRect(87, 56, 93, 68, 3, Hex(0x606060));
-    for (int i = 0; i < 4; ++i)
+    // Three keys leave the title room of its own.
+    for (int i = 0; i < 3; ++i)
       c.Bevel(150 + i * 46.f, 60, 190 + i * 46.f, 100, 6, Hex(0xE8E4D8), Hex(0xA8A498), 4);
     BrassTitle(c, "CONTROLS", 390, 80, 20, 4);
   } else {

@@ -127,6 +127,26 @@ class MenusEndToEnd : public ::testing::Test {
     std::this_thread::sleep_for(300ms);
   }
 
+  // Polls until the button column is the same in two grabs in a row: the
+  // buttons have slid home, so keys reach the focused one. On a slow machine
+  // the grab that shows a screen can come before its buttons settle.
+  bool WaitForRest(std::chrono::seconds limit = 30s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    e2e::Picture last = Grab();
+    while (std::chrono::steady_clock::now() < end && app_.Running()) {
+      std::this_thread::sleep_for(300ms);
+      e2e::Picture now = Grab();
+      if (!now.Empty() && !last.Empty() && SameButtonColumn(last, now)) return true;
+      last = std::move(now);
+    }
+    return false;
+  }
+  static bool SameButtonColumn(const e2e::Picture& a, const e2e::Picture& b) {
+    for (int y = 80; y < 540; ++y)
+      if (!std::equal(a.At(770, y), a.At(1000, y), b.At(770, y))) return false;
+    return true;
+  }
+
   void Keys(std::vector<std::string> keys) {
     for (const std::string& k : keys) {
       ASSERT_EQ(e2e::RunCommand({"xdotool", "key", k}, 10s), 0);
@@ -258,6 +278,7 @@ TEST_F(MenusEndToEnd, EveryScreenEveryChoiceAndQuitThroughTheQuestion) {
   ASSERT_TRUE(WaitFor("players-by-mouse", [&](auto& s) { return PlayerMenu(s); }));
   Keys({"Escape"});
   ASSERT_TRUE(WaitFor("main-by-escape", [&](auto& s) { return MainMenu(s); }));
+  ASSERT_TRUE(WaitForRest());
   Keys({"Down", "Down", "Down", "Return"});
   ASSERT_TRUE(WaitFor("options-by-keys", [&](auto& s) { return Options(s); }));
   Keys({"Escape"});

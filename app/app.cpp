@@ -1,5 +1,6 @@
 #include "app/app.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -73,6 +74,39 @@ class ScreenshotWriter {
 };
 
 ScreenshotWriter Screenshots;
+
+// With TARNVIK_FRAME_MARK naming a file, the first presented frame of every
+// state appends "state N" to it, so a benchmark can time the start and see
+// which state is on screen without reading the screen.
+class FrameMarker {
+ public:
+  ~FrameMarker() {
+    if (fd_ >= 0) close(fd_);
+  }
+  void Presented(int state) {
+    if (!checked_) {
+      checked_ = true;
+      const char* name = std::getenv("TARNVIK_FRAME_MARK");
+      if (name != nullptr && name[0] != '\0')
+        fd_ = open(name, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0644);
+    }
+    if (fd_ < 0 || state == lastState_) return;
+    lastState_ = state;
+    char line[32];
+    const int n = std::snprintf(line, sizeof line, "state %d\n", state);
+    if (write(fd_, line, static_cast<size_t>(n)) != n) {
+      close(fd_);
+      fd_ = -1;
+    }
+  }
+
+ private:
+  bool checked_ = false;
+  int fd_ = -1;
+  int lastState_ = -1;
+};
+
+FrameMarker FrameMarks;
 
 void EnterStartDirectory() {
   if (StartDirectory[0] != '\0' && chdir(StartDirectory) != 0) {
@@ -171,6 +205,7 @@ HRESULT DoFrame() {
     if (FAILED(device->EndScene())) throw "Error call EndScene ()";
     Screenshots.Capture(device, CurrentGameState);
     if (FAILED(device->Present(nullptr, nullptr, nullptr, nullptr))) throw "Error call Present ()";
+    FrameMarks.Presented(CurrentGameState);
   } catch (const char* text) {
     if (UtilityUnit != nullptr) UtilityUnit->LogFormat("Fatal error. %s\n", text);
     // The state's objects go while the device they drew with still exists.

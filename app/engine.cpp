@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "app/device_windows.h"
@@ -57,9 +59,18 @@ void TakeStartDirectory() {
   std::snprintf(StartDirectory, sizeof StartDirectory, "%s", cwd.c_str());
 }
 
+void WriteSettings(const ConfigRecord& config) {
+  std::string writeError;
+  if (!config.Write(&writeError)) {
+    throw SettingsFailure{std::string("Can't write the settings file ") + ConfigFileName + " (" +
+                          writeError + ")"};
+  }
+}
+
 // Creates and initialises Direct3DUnit in the display mode of the record,
-// then writes the record back (the interface may have chosen another mode).
-void CreateDirect3D(ConfigRecord& config) {
+// then writes the record back (the interface may have chosen another mode)
+// unless the caller writes it later.
+void CreateDirect3D(ConfigRecord& config, bool writeSettings) {
   if (FAILED(lumetra::CreateDirect3DInterface(lumetra::IID_Direct3DInterface, &Direct3DUnit)) ||
       Direct3DUnit == nullptr) {
     Direct3DUnit = nullptr;
@@ -69,11 +80,7 @@ void CreateDirect3D(ConfigRecord& config) {
                                 config.Quality))) {
     throw "Error initialize main Direct3D interface unit";
   }
-  std::string writeError;
-  if (!config.Write(&writeError)) {
-    throw SettingsFailure{std::string("Can't write the settings file ") + ConfigFileName + " (" +
-                          writeError + ")"};
-  }
+  if (writeSettings) WriteSettings(config);
   IDirect3DDevice8* device = CurrentDevice();
   if (device == nullptr) throw "Error initialize main Direct3D interface unit";
   device->SetRenderState(D3DRS_LIGHTING, TRUE);
@@ -89,6 +96,17 @@ void ReadScreenSize() {
   ScaleY = static_cast<float>(ScreenHeight) * 0.0013020834f;
 }
 
+// Start steps that nothing on the logo needs run once its first frame is
+// on screen (or, without a logo, where the logo would have been), so the
+// first picture comes sooner. A step that fails throws as it did in place.
+std::vector<std::function<void()>> PendingStartSteps;
+
+void RunPendingStartSteps() {
+  std::vector<std::function<void()>> steps;
+  steps.swap(PendingStartSteps);
+  for (const auto& step : steps) step();
+}
+
 // One logo fade phase: runs frames until the level leaves 0..1.
 void RunLogoPhase(float start, float direction, bool setsAlpha) {
   float level = start;
@@ -98,6 +116,7 @@ void RunLogoPhase(float start, float direction, bool setsAlpha) {
     if (setsAlpha) TheLogo->SetAlpha(level);
     CurrentGameState = GameState::Logo;
     if (FAILED(DoFrame())) throw "Error draw logo";
+    RunPendingStartSteps();
   }
 }
 
@@ -165,6 +184,7 @@ HRESULT InitEngine() {
   bool removeSettings = true;
   try {
     TakeStartDirectory();
+    PendingStartSteps.clear();
     DeviceResetRequest = kResetNone;
     CanContinueGame = 0;
 
@@ -182,7 +202,10 @@ HRESULT InitEngine() {
     SoundOn = config.SoundOn;
     SoundVolume = config.SoundVolume;
 
-    CreateDirect3D(config);
+    // The settings file is written (and synced to disk) after the logo's
+    // first frame.
+    CreateDirect3D(config, false);
+    PendingStartSteps.push_back([config] { WriteSettings(config); });
 
     if (kinnel::CreateInputSystem(AppInstance, &InputUnit) < 0 || InputUnit == nullptr) {
       InputUnit = nullptr;
@@ -208,9 +231,14 @@ HRESULT InitEngine() {
     ReadScreenSize();
     kinnel::SetPointerLimits(ScreenWidth - 32, ScreenHeight - 32);
 
-    if (!CreateMouseCursor()) throw "Error init mouse cursor";
+    // The mouse cursor is first drawn in the menus; its hint font is the
+    // first use of fontconfig and FreeType, which take a while to start.
+    PendingStartSteps.push_back([] {
+      if (!CreateMouseCursor()) throw "Error init mouse cursor";
+    });
 
     ShowLogo();
+    RunPendingStartSteps();
 
     if (!CreateStartPanel()) throw "Error create zastavka";
     CurrentGameState = GameState::StartPanel;
@@ -250,7 +278,7 @@ int RecreateDeviceObjects() {
     config.LoadOrDefaults("Player1", "Player2");
     SoundVolume = config.SoundVolume;
     SoundOn = config.SoundOn;
-    CreateDirect3D(config);
+    CreateDirect3D(config, true);
     ClearFrameInput();
     MouseDelta[0] = MouseDelta[1] = MouseDelta[2] = 0;
     ReadScreenSize();

@@ -15,6 +15,7 @@
 #include "outside/lumetra/lumetra.h"
 #include "platform/d3d8/device.h"
 #include "platform/display/display.h"
+#include "ui/mouse_cursor.h"
 #include "ui/sprite.h"
 
 namespace fs = std::filesystem;
@@ -93,6 +94,23 @@ TEST_F(AppReset, StartPanelIsCentredInWholePixels) {
   EXPECT_FLOAT_EQ(r.top, -200.0f * core::ScaleY + 120.0f);
   EXPECT_FLOAT_EQ(r.width, 400.0f * core::ScaleX);
   EXPECT_EQ(app::TheStartPanel->visible, 1);
+}
+
+// The settings file and the mouse cursor are made after the logo's first
+// frame; both exist once the start has ended.
+TEST_F(AppReset, StartWritesTheSettingsAndMakesTheCursorAfterTheLogo) {
+  const fs::path interface = fs::path("data") / "textures" / "interface";
+  fs::create_directories(folder_ / interface);
+  for (const char* name : {"zr_logo001.jpg", "panel001.jpg", "mcursor.tga"})
+    fs::copy_file(fs::path(TARNVIK_RUN_DIR) / interface / name, folder_ / interface / name);
+  ASSERT_EQ(app::InitEngine(), 0) << app::LastEngineError();
+  ASSERT_NE(core::TheCursor, nullptr);
+  EXPECT_EQ(core::TheCursor->shown, 1);
+  EXPECT_EQ(fs::file_size(folder_ / "Reset.bin"), 1636u);
+  // The logo's frames and the start panel's.
+  platform::DrawCounters counters;
+  ASSERT_TRUE(platform::GetDrawCounters(app::CurrentDevice(), &counters));
+  EXPECT_GT(counters.presents, 2u);
 }
 
 }  // namespace

@@ -355,12 +355,31 @@ int32_t RollBalls(float dt) {
   return steps;
 }
 
+namespace {
+
+// The key line stays two minutes, then fades out over one.
+void FadeHelpLabel(float dt) {
+  if (TheHelpLabel == nullptr) return;
+  HelpLabelTime += dt;
+  if (HelpLabelTime <= 120.0f) return;
+  HelpLabelAlpha -= dt * (1.0f / 60.0f);
+  if (HelpLabelAlpha <= 0.0f) {
+    delete TheHelpLabel;
+    TheHelpLabel = nullptr;
+  } else {
+    TheHelpLabel->SetAlpha(HelpLabelAlpha);
+  }
+}
+
+}  // namespace
+
 int UpdateGame() {
   if (!SessionBuilt) return GR_TO_INTERFACE;
   const float dt = ReadFrameTime();
   if (TheFire != nullptr) TheFire->Update();
   if (TheGameSound != nullptr) TheGameSound->AddBortTime(dt);
   PeerSilence += dt;
+  FadeHelpLabel(dt);
   if (TheSaveMenu != nullptr) TheSaveMenu->Animate(1, dt);
 
   // Window keys.

@@ -8,6 +8,7 @@
 #include "core/config_record.h"
 #include "core/input_state.h"
 #include "core/rule_loader.h"
+#include "core/settings_tree.h"
 #include "game/session_state.h"
 #include "outside/brintor/brintor.h"
 #include "outside/lumetra/lumetra.h"
@@ -74,6 +75,29 @@ void DimScene(IDirect3DDevice8* d) {
   d->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
   d->SetTextureStageState(0, D3DTSS_COLORARG2, D3DTA_CURRENT);
   d->SetTextureStageState(0, D3DTSS_ALPHAARG2, D3DTA_CURRENT);
+}
+
+// The line of keys shown at the start of a game; null when it cannot be made.
+ui::Label* MakeHelpLabel() {
+  ui::LabelDesc desc;
+  desc.device = TheDevice;
+  const char* key = "Games.Screen.LabelHelp";
+  core::GetMenuString(key, "Caption", &desc.caption);
+  core::GetMenuString(key, "FontName", &desc.face);
+  core::GetMenuInt(key, "FontSize", &desc.size);
+  D3DCOLOR colour = 0xFFFFFFFF;
+  core::GetMenuColour(key, "Color", &colour);
+  desc.colourEnabled = desc.colourDisabled = desc.colourHighlight = colour;
+  desc.rect = core::FloatRect(20, 100, 200, 150).Scale(core::ScaleX, core::ScaleY);
+  desc.textFlags = ui::kAlignCentreY;
+  desc.visible = 1;
+  auto* label = new ui::Label();
+  if (label->Create(desc) == 0) {
+    delete label;
+    return nullptr;
+  }
+  label->SetAlpha(1.0f);
+  return label;
 }
 
 void ReadSettings(core::ConfigRecord* record) {
@@ -234,6 +258,15 @@ bool InitGame() {
     TheFire->SetColour(0x00BB2D11u);
     TheFire->SetPosition(D3DXVECTOR3(-50, -700, 4800));
 
+    // A headless session (no device) has nothing to draw it with.
+    DeleteObject(TheHelpLabel);
+    if (TheDevice != nullptr) {
+      TheHelpLabel = MakeHelpLabel();
+      if (TheHelpLabel == nullptr) throw "Error init label help";
+    }
+    HelpLabelTime = 0.0f;
+    HelpLabelAlpha = 1.0f;
+
     PeerSilence = 0.0f;
     SessionWorld.BallStatesDue = 0;
     SessionBuilt = 1;
@@ -327,6 +360,14 @@ bool RenderGame() {
   d->SetRenderState(D3DRS_LIGHTING, 0);
   if (TheFire != nullptr) TheFire->Render();
   d->SetRenderState(D3DRS_LIGHTING, 1);
+  if (TheHelpLabel != nullptr && TheHelpLabel->visible) {
+    // A dark copy a pixel down and right keeps the light line readable over
+    // the white fireplace.
+    const D3DCOLOR shade = TheHelpLabel->CurrentColour() & 0xFF000000u;
+    TheHelpLabel->renderer.DrawText(TheHelpLabel->rect.Translate(1, 1), TheHelpLabel->caption, shade,
+                                    TheHelpLabel->textFlags);
+    TheHelpLabel->Render(1);
+  }
 
   if (PeerReady == 1 && TheGameScreen != nullptr) {
     const bool zone = TheMatch.Shooter >= 0 && CurrentPhase == PHASE_PLACE_CUE_BALL && InHandMode != 0 &&
@@ -413,6 +454,7 @@ void FreeGame() {
   FreeBallShadows();
   if (TheFire != nullptr) TheFire->Free();
   DeleteObject(TheFire);
+  DeleteObject(TheHelpLabel);
   TheDevice = nullptr;
 }
 

@@ -19,6 +19,7 @@
 #include "screens/ingame/game_screen.h"
 #include "screens/ingame/help_menu.h"
 #include "screens/ingame/wins_menu.h"
+#include "ui/label.h"
 #include "ui/power_indicator.h"
 
 namespace game {
@@ -135,6 +136,9 @@ extern screens::EscMenu* TheEscMenu;
 extern screens::WinsMenu* TheWinsMenu;
 extern Chat* TheChat;
 extern ui::PowerIndicator* ThePowerIndicator;
+extern ui::Label* TheHelpLabel;  // the key line, fading after two minutes
+extern float HelpLabelTime;
+extern float HelpLabelAlpha;
 extern PhysObject** BallObjects;
 extern PhysObject** PocketMarkers;
 extern PhysObject* CueObject;

@@ -63,4 +63,38 @@ TEST_F(HelpKey, F1ShowsTheRulesOfThisGameAndHoldsPlay) {
   EXPECT_TRUE(RunUntil([] { return game::CurrentPhase == game::PHASE_AIMING; }, 20));
 }
 
+// The line of keys at the start of a game stays two minutes, fades over the
+// next one and is gone.
+TEST_F(HelpKey, TheKeyLineFadesAfterTwoMinutes) {
+  GameSettings s;
+  s.game = "eightball";
+  s.computerPlays = 0;
+  ASSERT_TRUE(Start(s));
+  ASSERT_NE(game::TheHelpLabel, nullptr);
+  EXPECT_EQ(std::string(game::TheHelpLabel->caption.CStr()).rfind("F1 - help", 0), 0u);
+  // Every line fits the 180 pixels the label is given (it cuts what does not).
+  float width = 0.0f;
+  game::TheHelpLabel->renderer.MeasureText(game::TheHelpLabel->caption, &width, nullptr);
+  EXPECT_GT(width, 50.0f);
+  EXPECT_LE(width, 180.0f);
+  auto alpha = [] { return game::TheHelpLabel->CurrentColour() >> 24; };
+  EXPECT_EQ(alpha(), 0xFFu);
+
+  const double saved = frameSeconds;
+  frameSeconds = 1.0;
+  for (int t = 0; t < 118; ++t) Frame();
+  ASSERT_NE(game::TheHelpLabel, nullptr);
+  EXPECT_EQ(alpha(), 0xFFu);
+  for (int t = 0; t < 32; ++t) Frame();  // half way through the fade
+  ASSERT_NE(game::TheHelpLabel, nullptr);
+  EXPECT_NEAR(static_cast<double>(alpha()), 127.0, 10.0);
+  for (int t = 0; t < 40 && game::TheHelpLabel != nullptr; ++t) Frame();
+  frameSeconds = saved;
+  EXPECT_EQ(game::TheHelpLabel, nullptr);
+  EXPECT_NEAR(game::HelpLabelTime, 180.0f, 1.5f);
+  // The game goes on without it.
+  PressButton(0);
+  EXPECT_TRUE(RunUntil([] { return game::CurrentPhase == game::PHASE_AIMING; }, 20));
+}
+
 }  // namespace

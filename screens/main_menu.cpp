@@ -128,6 +128,8 @@ int MainMenu::OnMouse(const uint8_t* pressed, const uint8_t* held, const uint8_t
 int MainMenu::OnKeys(const uint8_t* pressed, const uint8_t* held, const uint8_t* repeated,
                      const uint8_t* released, int length) {
   MoveFocusByKeys(pressed, repeated, length, core::CanContinueGame ? 7 : 6, &focusIndex);
+  // Enter in the same frame as an arrow belongs to the button moved to.
+  UpdateHighlights();
   for (ui::Button* b : buttons) {
     if (b != nullptr) b->HandleKey(pressed, held, repeated, released, length);
   }

@@ -260,6 +260,7 @@ int OptionsMenu::OnKeys(const uint8_t* pressed, const uint8_t* held, const uint8
                      (soundSlider != nullptr && soundSlider->keyboardFocus);
   bool listFocus = modeList != nullptr && modeList->keyboardFocus;
   if (!sliderFocus && !listFocus) MoveFocusByKeys(pressed, repeated, length, 2, &focusIndex);
+  UpdateButtons(!sliderFocus);  // Enter with an arrow in one frame: the new button
   ui::Control* order[] = {backButton, applyButton, musicSlider, soundSlider, modeList};
   for (ui::Control* c : order) {
     if (c != nullptr) c->HandleKey(pressed, held, repeated, released, length);

@@ -280,6 +280,7 @@ int PlayerMenu::OnMouse(const uint8_t* pressed, const uint8_t* held, const uint8
 int PlayerMenu::OnKeys(const uint8_t* pressed, const uint8_t* held, const uint8_t* repeated,
                        const uint8_t* released, int length) {
   if (!Editing()) MoveFocusByKeys(pressed, repeated, length, 2, &focusIndex);
+  UpdateButtons(!Editing());  // Enter with an arrow in one frame: the new button
   ui::Control* order[] = {nextButton, backButton,  name1Box,  name2Box,   humanBox,
                           computerBox, expertBox, masterBox, novichekBox};
   for (ui::Control* c : order) {

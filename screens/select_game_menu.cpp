@@ -349,6 +349,7 @@ int SelectGameMenu::OnMouse(const uint8_t* pressed, const uint8_t* held, const u
 int SelectGameMenu::OnKeys(const uint8_t* pressed, const uint8_t* held, const uint8_t* repeated,
                            const uint8_t* released, int length) {
   if (Idle()) MoveFocusByKeys(pressed, repeated, length, 2, &focusIndex);
+  UpdateButtons(Idle());  // Enter with an arrow in one frame: the new button
   ui::Control* order[] = {backButton, okButton, familyBox, gameList, tableList, framesBox,
                           pointsOn ? pointsBox : nullptr};
   for (ui::Control* c : order) {

@@ -14,7 +14,9 @@
 #include "core/settings_tree.h"
 #include "outside/lumetra/lumetra.h"
 #include "platform/d3d8/device.h"
+#include "core/input_state.h"
 #include "screens/interface_manager.h"
+#include "screens/main_menu.h"
 #include "screens/options_menu.h"
 #include "screens/player_menu.h"
 #include "screens/screen_settings.h"
@@ -268,4 +270,20 @@ TEST_F(Screens, LongestModeNameFitsTheModeList) {
   ASSERT_GT(width, 0.0f);
   const core::FloatRect row = list->RowRect(0);
   EXPECT_LE(width, row.right - row.left);
+}
+
+// Keys that arrive together in one slow frame act in order: Enter after the
+// arrows chooses the button the arrows reached, not the one lit before.
+TEST_F(Screens, EnterInTheFrameOfTheArrowsChoosesTheButtonReached) {
+  ASSERT_EQ(Build(), 1);
+  MainMenu* m = TheMainMenu;
+  ASSERT_NE(m, nullptr);
+  MenuTransition = 0;
+  m->focusIndex = 0;
+  const uint8_t keys[] = {core::DIK_DOWN, core::DIK_DOWN, core::DIK_DOWN, core::DIK_RETURN, 0};
+  const uint8_t none[] = {0};
+  m->OnKeys(keys, none, none, none, 5);
+  EXPECT_EQ(m->focusIndex, 3);
+  EXPECT_EQ(TargetMenu, MENU_OPTIONS);
+  EXPECT_EQ(MenuTransition, 1);
 }

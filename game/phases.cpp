@@ -100,7 +100,7 @@ bool NoBallInPlay(int32_t ball) {
     return true;
   }
   ++depth;
-  const int32_t end = RulesReady(SessionRules) ? ActiveRulePlugin.Game_IsEnd(&TheMatch, RuleBalls) : 2;
+  const int32_t end = RulesReady(SessionRules) ? FrameEnd(SessionRules) : 2;
   if (end == 2) {
     if (TheWinsMenu != nullptr) TheWinsMenu->SetResults(&TheMatch, 1);
     CurrentPhase = PHASE_ROLLING;

@@ -99,8 +99,19 @@ int32_t RefereeShot(const RuleRecords& r) {
   KeepInHandModeKnown(r);
   KeepCueBallKnown(r);
   BallsFromRules(r);
+  return FrameEnd(r);
+}
+
+int32_t FrameEnd(const RuleRecords& r) {
+  if (!RulesReady(r)) return 0;
+  const int32_t framesA = r.Match->Frames[0];
+  const int32_t framesB = r.Match->Frames[1];
   const int32_t end = r.Plugin->Game_IsEnd(r.Match, r.Balls);
-  return end == 1 || end == 2 ? end : 0;
+  if (end != 1 && end != 2) return 0;
+  const bool wonA = r.Match->Frames[0] > framesA;
+  const bool wonB = r.Match->Frames[1] > framesB;
+  if (wonA != wonB) r.Match->Shooter = wonA ? r.Match->IdA : r.Match->IdB;
+  return end;
 }
 
 bool InHandSpot(const RuleRecords& r, int32_t inHandMode, float dx, float dz, int32_t random, rules::Vec3* p) {

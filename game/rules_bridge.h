@@ -60,9 +60,14 @@ void BallsToRules(const RuleRecords& r);
 // counts as none. The pocket flags and the carried step time are cleared.
 void BallsFromRules(const RuleRecords& r);
 // The referee on a finished shot: BallsToRules, Game_Recalc, BallsFromRules;
-// returns Game_IsEnd: 1 frame over, 2 match over, 0 otherwise (any other
-// answer counts as 0).
+// returns FrameEnd.
 int32_t RefereeShot(const RuleRecords& r);
+// Game_IsEnd: 1 frame over, 2 match over, 0 otherwise (any other answer
+// counts as 0). When a frame ended, its winner (the player whose Frames
+// grew) becomes the shooter: the result panel names the shooter as the
+// winner and the winner breaks the next frame, but a foul can end a frame
+// with the offender still at the table (the eight potted on the break).
+int32_t FrameEnd(const RuleRecords& r);
 
 // ---- Cue ball in hand ----
 

@@ -29,6 +29,7 @@ Vec3 PlaceCueBall(RuleBallRecord* balls, const TableGeometry& table, int32_t, Ma
                   float dz, int32_t random) {
   RuleBallRecord& cue = balls[0];
   if (match.Shooter >= 0) return MoveByHand(cue, table, HandZone::Near, kRadius, dx, dz, kLiftedHeightPyramid);
+  KeepInZone(cue, table, HandZone::Near, kRadius);
   SeedRandom(static_cast<uint32_t>(random));
   const float sx = static_cast<float>(DrawRandom()) * 136.0f / 32767.0f - 68.0f;
   const float sz = -static_cast<float>(DrawRandom()) * 136.0f / 32767.0f;

@@ -35,12 +35,29 @@ bool InsideD(const TableGeometry& table, float x, float z) {
   return x * x + dz * dz < kDRadiusSq;
 }
 
+float Clamp(float v, float low, float high) { return v < low ? low : (v > high ? high : v); }
+
 }  // namespace
+
+void KeepInZone(RuleBallRecord& cue, const TableGeometry& table, HandZone zone, float radius) {
+  if (zone != HandZone::Near && zone != HandZone::Far && zone != HandZone::Anywhere) return;
+  Vec3& p = cue.Position;
+  const float xLimit = table.HalfWidth - radius;
+  const float zLimit = table.HalfLength - radius;
+  if (!(xLimit >= 0.0f) || !(zLimit >= 0.0f) || !std::isfinite(p.x) || !std::isfinite(p.z)) return;
+  p.x = Clamp(p.x, -xLimit, xLimit);
+  float low = -zLimit;
+  float high = zLimit;
+  if (zone == HandZone::Near) high = std::fmin(high, -table.HalfLength / 2.0f);
+  if (zone == HandZone::Far) low = std::fmax(low, table.HalfLength / 2.0f);
+  p.z = Clamp(p.z, low, high);
+}
 
 Vec3 MoveByHand(RuleBallRecord& cue, const TableGeometry& table, HandZone zone, float radius, float dx, float dz,
                 float liftedHeight) {
   Vec3& p = cue.Position;
   if (zone == HandZone::None) return p;
+  KeepInZone(cue, table, zone, radius);
   float nx = p.x + kHandStep * dx;
   float nz = p.z - kHandStep * dz;
   if (zone == HandZone::Far) {

@@ -21,8 +21,16 @@ enum class HandZone {
 constexpr float kLiftedHeight = 89.9f;
 constexpr float kLiftedHeightPyramid = 105.4f;
 
-// One mouse step of a human: x then z kept only when inside the zone, so the
-// ball slides along the border. y := liftedHeight. Far zone is mirrored.
+// Brings a cue ball that lies outside its zone to the nearest point of it
+// (x, z clamped; y kept). A referee may leave the ball outside the zone it
+// gives (a spot measured from the head cushion lies beyond the head string
+// of a short table); stepping from there, the ball could never enter the
+// zone and would be played from outside it. D and None: unchanged.
+void KeepInZone(RuleBallRecord& cue, const TableGeometry& table, HandZone zone, float radius);
+
+// One mouse step of a human from inside the zone (KeepInZone first): x then
+// z kept only when inside the zone, so the ball slides along the border.
+// y := liftedHeight. Far zone is mirrored.
 Vec3 MoveByHand(RuleBallRecord& cue, const TableGeometry& table, HandZone zone, float radius, float dx, float dz,
                 float liftedHeight);
 

@@ -11,7 +11,7 @@ void RackFifteenBalls(const TableGeometry& table, RuleBallRecord* balls) {
   static const RackRow kRows[] = {
       {1, {15}}, {2, {13, 14}}, {3, {10, 11, 12}}, {4, {6, 7, 8, 9}}, {5, {1, 2, 3, 4, 5}}};
   RackTriangle(balls, kRows, 5, kPitch, 30.0f, table.HalfLength / 2.0f, kRadius);
-  RackBall(balls[0], 0.0f, kRadius, -table.HalfLength / 2.0f);
+  RackBall(balls[0], 0.0f, kRadius, -table.HalfLength / 2.0f - kRadius);
 }
 
 int RackRotationFrame(const RotationRack& rack, const TableGeometry& table, RuleBallRecord* balls,

@@ -11,7 +11,7 @@
 namespace rules {
 
 // Balls 1..15 in a triangle at the foot spot, 15 at the apex and 1..5 in the
-// back row; the cue ball on the head string.
+// back row; the cue ball a radius behind the head string.
 void RackFifteenBalls(const TableGeometry& table, RuleBallRecord* balls);
 
 // What differs between the rotation games' racks.
@@ -19,7 +19,9 @@ struct RotationRack {
   const RackRow* Rows;
   int RowCount;
   float HalfPitch;      // row spacing is HalfPitch * sqrt(3), balls 60 mm apart
-  float CueBehindHead;  // the cue ball's distance behind the head string
+  // The cue ball's centre behind the head string: at least a radius, so the
+  // ball the player starts with lies wholly behind the line he is shown.
+  float CueBehindHead;
   BreakerDraw Draw;
 };
 

@@ -42,6 +42,7 @@ Vec3 PlaceRussianCueBall(RuleBallRecord* balls, const TableGeometry& table, Matc
     return MoveByHand(cue, table, zone == 1 ? HandZone::Near : HandZone::Far, kRadius, dx, dz,
                       kLiftedHeightPyramid);
   }
+  KeepInZone(cue, table, zone == 1 ? HandZone::Near : HandZone::Far, kRadius);
   SeedRandom(static_cast<uint32_t>(random));
   const float sx = static_cast<float>(DrawRandom()) * 272.0f / 32767.0f - 136.0f;
   const float sz = static_cast<float>(DrawRandom()) * 136.0f / 32767.0f;

@@ -121,6 +121,7 @@ Vec3 RotationPlaceCueBall(int topBall, RuleBallRecord* balls, const TableGeometr
     return cue.Position;
   }
   if (inHandMode == 1) {
+    KeepInZone(cue, table, HandZone::Near, kRadius);
     SeedRandom(static_cast<uint32_t>(random));
     const float sx = static_cast<float>(DrawRandom()) * 232.0f / 32767.0f - 116.0f;
     const float sz = -static_cast<float>(DrawRandom()) * 116.0f / 32767.0f;

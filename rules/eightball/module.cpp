@@ -64,6 +64,8 @@ Vec3 PlaceCueBall(RuleBallRecord* balls, const TableGeometry& table, int32_t inH
     }
     return cue.Position;
   }
+  if (inHandMode == 1 && zone == 1) KeepInZone(cue, table, HandZone::Near, kRadius);
+  if (inHandMode == 1 && zone == 2) KeepInZone(cue, table, HandZone::Far, kRadius);
   // The argument itself, the same value for x and z: no generator here.
   const float r = static_cast<float>(random);
   if (inHandMode == 1 && zone == 1) return StepCueBall(cue, r * 232.0f / 32767.0f - 116.0f, -r * 116.0f / 32767.0f);

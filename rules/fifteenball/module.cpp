@@ -32,6 +32,7 @@ Vec3 PlaceCueBall(RuleBallRecord* balls, const TableGeometry& table, int32_t inH
     const HandZone zone = inHandMode == 1 ? HandZone::Near : HandZone::Anywhere;
     return MoveByHand(cue, table, zone, kRadius, dx, dz, kLiftedHeight);
   }
+  KeepInZone(cue, table, inHandMode == 1 ? HandZone::Near : HandZone::Anywhere, kRadius);
   const float sx = static_cast<float>(DrawRandom()) * 232.0f / 32767.0f - 116.0f;
   const float sz = -static_cast<float>(DrawRandom()) * 116.0f / 32767.0f;
   return StepCueBall(cue, sx, sz);

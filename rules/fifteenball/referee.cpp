@@ -72,7 +72,11 @@ int JudgeFrameEnd(MatchState& match, RuleBallRecord* balls) {
   const int32_t low = match.Score[0] < match.Score[1] ? match.Score[0] : match.Score[1];
   const int32_t high = match.Score[0] < match.Score[1] ? match.Score[1] : match.Score[0];
   if (rest > 0 && low + rest >= high) return 0;
-  return AwardFrame(match, match.ShooterIndex());
+  // The player ahead wins; a foul by the leader ends the frame with the
+  // other player to shoot. Level scores only with no ball left: the shooter.
+  int winner = match.ShooterIndex();
+  if (match.Score[0] != match.Score[1]) winner = match.Score[0] > match.Score[1] ? 0 : 1;
+  return AwardFrame(match, winner);
 }
 
 }  // namespace rules

@@ -32,6 +32,7 @@ Vec3 PlaceCueBall(RuleBallRecord* balls, const TableGeometry& table, int32_t, Ma
   if (match.Shooter >= 0) {
     return MoveByHand(cue, table, zone == 1 ? HandZone::Near : HandZone::Far, kRadius, dx, dz, kLiftedHeight);
   }
+  KeepInZone(cue, table, zone == 1 ? HandZone::Near : HandZone::Far, kRadius);
   // The argument itself, the same value for x and z: no generator here.
   const float r = static_cast<float>(random);
   const float sz = r * 116.0f / 32767.0f;

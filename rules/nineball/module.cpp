@@ -13,7 +13,7 @@ const ModuleConfig kModule = {GameName, 49, 0, 29.0f, 1, 10, 2, {0, 1, 0}, 0, 1,
 int RackFrame(const TableGeometry& table, RuleBallRecord* balls, MatchState& match, int32_t& inHandMode,
               int32_t random) {
   static const RackRow kRows[] = {{1, {1}}, {2, {2, 3}}, {3, {4, 9, 5}}, {2, {6, 7}}, {1, {8}}};
-  static const RotationRack kRack = {kRows, 5, 30.0f, 0.0f, BreakerDraw::RandomAtMostHalf};
+  static const RotationRack kRack = {kRows, 5, 30.0f, 29.0f, BreakerDraw::RandomAtMostHalf};
   return RackRotationFrame(kRack, table, balls, match, inHandMode, random);
 }
 

@@ -166,22 +166,79 @@ TEST(ComputerPlacement, SeededStepsAreRepeatable) {
   };
   const Case cases[] = {{"threeball", 0, 1, 116, 116}, {"carom", 4, 1, 116, 116},
                         {"rupyramid", 2, 1, 136, 136}, {"american", 2, 0, 68, 136}};
+  // A start behind the head string of every table used here.
+  const float start = -700.0f;
   for (const Case& c : cases) {
     Placing p(c.key, c.table);
     p.match.Shooter = -1;
     p.match.InHandZone = 1;
-    p.balls[0].Position = {0, 29, -600};
+    p.balls[0].Position = {0, 29, start};
     const Vec3 a = p.Place(c.key, c.mode, 0, 0, 4242);
-    p.balls[0].Position = {0, 29, -600};
+    p.balls[0].Position = {0, 29, start};
     const Vec3 b = p.Place(c.key, c.mode, 0, 0, 4242);
     EXPECT_EQ(a.x, b.x) << c.key;
     EXPECT_EQ(a.z, b.z) << c.key;
     EXPECT_LE(std::fabs(a.x), c.xSpan) << c.key;
-    EXPECT_LE(a.z, -600.0f) << c.key;
-    EXPECT_GE(a.z, -600.0f - c.zSpan) << c.key;
+    EXPECT_LE(a.z, start) << c.key;
+    EXPECT_GE(a.z, start - c.zSpan) << c.key;
     EXPECT_EQ(a.y, 29.0f) << c.key;
   }
 }
+
+// A referee may leave the ball in hand outside the zone it gives: ten-ball's
+// and fifteen-ball's spot 609 mm from the head cushion lies beyond the head
+// string of the small pool table; a far house given while the ball lies at
+// the head. Whoever places it, the ball ends inside the zone.
+struct OutsideZone {
+  const char* key;
+  int table;
+  int32_t mode;
+  int32_t zone;
+  float startZ;  // relative to the table's HalfLength: startZ * HalfLength + offset
+  float offset;
+  bool far;
+};
+
+class OutsideZoneTest : public ::testing::TestWithParam<OutsideZone> {};
+
+TEST_P(OutsideZoneTest, BallIsBroughtIntoTheZone) {
+  const OutsideZone& c = GetParam();
+  const float radius = Module(c.key).Game_GetRadius();
+  for (int32_t shooter : {1, -2}) {
+    SCOPED_TRACE(shooter);
+    Placing p(c.key, c.table);
+    p.match.InHandZone = c.zone;
+    p.match.Shooter = shooter;
+    const float z = c.startZ * p.table.HalfLength + c.offset;
+    p.balls[0].Position = {0, 0, z};
+    const float head = -p.table.HalfLength / 2.0f;
+    const float foot = p.table.HalfLength / 2.0f;
+    for (int step = 0; step < 3; ++step) {
+      // No mouse movement at all: the ball still may not stay outside.
+      const Vec3 v = p.Place(c.key, c.mode, 0, 0, 1000 * step);
+      EXPECT_LE(std::fabs(v.z), p.table.HalfLength - radius) << c.key;
+      EXPECT_LE(std::fabs(v.x), p.table.HalfWidth - radius) << c.key;
+      if (c.far) {
+        EXPECT_GE(v.z, foot) << c.key << " from " << z;
+      } else {
+        EXPECT_LE(v.z, head) << c.key << " from " << z;
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modules, OutsideZoneTest,
+    ::testing::Values(OutsideZone{"tenball", 0, 1, 0, -1.0f, 609.0f, false},
+                      OutsideZone{"fifteenball", 0, 1, 0, -1.0f, 609.0f, false},
+                      OutsideZone{"nineball", 0, 1, 0, 0.0f, 0.0f, false},
+                      OutsideZone{"eightball", 0, 1, 2, -0.5f, -29.0f, true},
+                      OutsideZone{"fourteenone", 1, 1, 1, 0.5f, 0.0f, false},
+                      OutsideZone{"rupyramid", 2, 1, 2, -0.5f, -34.0f, true},
+                      OutsideZone{"rupyramid", 3, 1, 2, 0.0f, 0.0f, true},
+                      OutsideZone{"moscowpyramid", 2, 1, 2, -0.5f, -34.0f, true},
+                      OutsideZone{"moscowpyramid", 3, 1, 1, 0.5f, 34.0f, false},
+                      OutsideZone{"american", 2, 1, 1, 0.0f, 0.0f, false}));
 
 TEST(ComputerPlacement, SnookerPicksASideOfTheD) {
   Placing p("snooker", 7);

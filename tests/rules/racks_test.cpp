@@ -49,16 +49,16 @@ std::vector<RackCase> RackCases() {
       {"threeball", 29, 29, {{1, 0, 0, Spot::Foot}, {2, -30, s3, Spot::Foot}, {3, 30, s3, Spot::Foot},
                              {0, 0, -29, Spot::Head}}},
       {"nineball", 29, 29, {{1, 0, 0, Spot::Foot}, {9, 0, 2 * s60, Spot::Foot}, {5, 60, 2 * s60, Spot::Foot},
-                            {6, -30, 3 * s60, Spot::Foot}, {8, 0, 4 * s60, Spot::Foot}, {0, 0, 0, Spot::Head}}},
+                            {6, -30, 3 * s60, Spot::Foot}, {8, 0, 4 * s60, Spot::Foot}, {0, 0, -29, Spot::Head}}},
       {"tenball", 29, 29, {{1, 0, 0, Spot::Foot}, {10, 0, 2 * s60, Spot::Foot}, {6, -90, 3 * s60, Spot::Foot},
-                           {9, 90, 3 * s60, Spot::Foot}, {0, 0, 0, Spot::Head}}},
+                           {9, 90, 3 * s60, Spot::Foot}, {0, 0, -29, Spot::Head}}},
       {"eightball", 29, 29, {{1, 0, 0, Spot::Foot}, {9, 30.01f, s6002, Spot::Foot}, {8, 0, 2 * s6002, Spot::Foot},
                              {3, -120.04f, 4 * s6002, Spot::Foot}, {10, 120.04f, 4 * s6002, Spot::Foot},
                              {0, 0, -31, Spot::Head}}},
       {"fifteenball", 29, 29, {{15, 0, 0, Spot::Foot}, {1, -120, 4 * s60, Spot::Foot},
-                               {5, 120, 4 * s60, Spot::Foot}, {11, 0, 2 * s60, Spot::Foot}, {0, 0, 0, Spot::Head}}},
+                               {5, 120, 4 * s60, Spot::Foot}, {11, 0, 2 * s60, Spot::Foot}, {0, 0, -29, Spot::Head}}},
       {"fourteenone", 29, 29, {{15, 0, 0, Spot::Foot}, {1, -120, 4 * s60, Spot::Foot},
-                               {9, 90, 3 * s60, Spot::Foot}, {0, 0, 0, Spot::Head}}},
+                               {9, 90, 3 * s60, Spot::Foot}, {0, 0, -29, Spot::Head}}},
       {"snooker", 30, 29, {{4, 0, 60, Spot::Foot}, {15, 0, 60 + 2 * s60, Spot::Foot},
                            {2, -120, 60 + 4 * s60, Spot::Foot}, {3, 120, 60 + 4 * s60, Spot::Foot},
                            {16, 292, 0, Spot::Baulk}, {17, -292, 0, Spot::Baulk}, {18, 0, 0, Spot::Baulk},
@@ -134,6 +134,30 @@ TEST_P(RackTest, EveryAllowedTable) {
 
 INSTANTIATE_TEST_SUITE_P(AllModules, RackTest, ::testing::ValuesIn(RackCases()),
                          [](const ::testing::TestParamInfo<RackCase>& info) { return std::string(info.param.key); });
+
+// The cue ball in hand at the start of a frame rests wholly behind the line
+// the player is shown (the head string, or snooker's baulk line), on every
+// table of the game.
+TEST(Racks, CueBallStartsWhollyBehindTheDrawnLine) {
+  for (const char* key : {"threeball", "nineball", "tenball", "eightball", "fifteenball", "fourteenone", "snooker",
+                          "rupyramid", "moscowpyramid", "american"}) {
+    const core::RulePlugin& m = Module(key);
+    const float radius = m.Game_GetRadius();
+    int32_t count = 0;
+    int32_t ids[3];
+    m.Game_GetTables(&count, ids);
+    for (int i = 0; i < count; ++i) {
+      const TableGeometry t = rules_test::Table(ids[i]);
+      const float line = ids[i] <= 3 ? -t.HalfLength / 2.0f : 700.0f - t.HalfLength;
+      RuleBallRecord rack[rules_test::kBalls];
+      MatchState match = rules_test::NewMatch();
+      int32_t inHand = 0;
+      m.Game_StartPos(&t, rack, &match, &inHand, 1234);
+      EXPECT_EQ(inHand, 1) << key;
+      EXPECT_LE(rack[0].Position.z + radius, line + 1e-3f) << key << " table " << ids[i];
+    }
+  }
+}
 
 TEST(Racks, SnookerBlackBeyondTheReds) {
   for (int type : {6, 7, 8}) {

@@ -104,7 +104,7 @@ std::vector<PointCase> Cases() {
          EXPECT_EQ(s.after[0].Position.z, 609.0f - kHalfLength);
        }},
       {"FifteenMiss", "fifteenball", [](Shot& s) { s.match.Score[0] = 10; }, {9, 2, 7, 0, 0, 0, 0, 0, 0},
-       [](const Shot& s) { EXPECT_EQ(s.after[0].Position.z, -kFoot) << "the cue ball stays"; }},
+       [](const Shot& s) { EXPECT_EQ(s.after[0].Position.z, s.before[0].Position.z) << "the cue ball stays"; }},
       {"FifteenObjectBallOffTheTable", "fifteenball",
        [](Shot& s) {
          AddHit(s.after[0], 3);
@@ -162,6 +162,25 @@ std::vector<PointCase> Cases() {
          Pot(s.after[5], 1);
        },
        {0, 1, 60, 60, 0, 0, 1, 1, 0}, nullptr},
+      {"FifteenLeaderFoulsAwayTheLastChance", "fifteenball",
+       [](Shot& s) {
+         PotBefore(s, 1, 4);
+         PotBefore(s, 6, 15);
+         s.match.Score[0] = 60;
+         s.match.Score[1] = 50;
+       },
+       {9, 2, 57, 50, 0, 0, 1, 1, 0}, nullptr},
+      {"FifteenTrailerPotsButCannotCatchUp", "fifteenball",
+       [](Shot& s) {
+         PotBefore(s, 1, 4);
+         PotBefore(s, 6, 9);
+         PotBefore(s, 11, 15);
+         s.match.Score[0] = 30;
+         s.match.Score[1] = 60;
+         AddHit(s.after[0], 10);
+         Pot(s.after[10], 1);
+       },
+       {0, 1, 40, 60, 0, 0, 1, 0, 1}, nullptr},
       {"FourteenOneShortBreakIsIllegal", "fourteenone", [](Shot& s) { Break(s, 1); },
        {14, 2, -2, 0, 1, 0, 0, 0, 0}, [](const Shot& s) { EXPECT_EQ(s.shotCount, 1); }},
       {"FourteenOneShortBreakWithACalledPot", "fourteenone",

@@ -71,7 +71,12 @@ TEST_F(PhaseMachine, CueBallInHandIsPlacedOnAFreeSpotInItsZone) {
     D3DXVECTOR3 d;
     game::CueObject->GetPlacement(nullptr, &d, nullptr);
     EXPECT_GT(d.z * c.headingSign, 0.0f);
-    if (c.zone == 1) EXPECT_LT(p.z, 0.0f) << "the near zone is at the head";
+    if (c.zone == 1) {
+      EXPECT_LE(p.z, -game::TheTable.HalfLength / 2.0f) << "the near zone is behind the head string";
+    }
+    if (c.zone == 2) {
+      EXPECT_GE(p.z, game::TheTable.HalfLength / 2.0f) << "the far zone is beyond the foot string";
+    }
     game::FreeGame();
   }
 }

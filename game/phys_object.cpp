@@ -202,17 +202,13 @@ bool PhysObject::BuildBody(PhysicsWorld* settings, const D3DXVECTOR3* position, 
   delete[] g.Triangles;
   g.Triangles = nullptr;
   g.TriangleCount = 0;
-  BYTE* data = nullptr;
-  if (vertexBuffer != nullptr && triangleCount > 0 && vertexStride >= sizeof(D3DXVECTOR3) &&
-      vertexBuffer->Lock(0, 0, &data, 0) == D3D_OK && data != nullptr) {
-    D3DVERTEXBUFFER_DESC desc{};
-    vertexBuffer->GetDesc(&desc);
-    const int fit = static_cast<int>(desc.Size / (3 * vertexStride));
-    const int count = triangleCount < fit ? triangleCount : fit;
-    g.Triangles = new CollisionTriangle[count > 0 ? count : 1];
+  const std::vector<D3DXVECTOR3> corners = TriangleCorners();
+  if (!corners.empty()) {
+    const int count = static_cast<int>(corners.size() / 3);
+    g.Triangles = new CollisionTriangle[count];
     g.TriangleCount = count;
     for (int t = 0; t < count; ++t) {
-      auto vertex = [&](int k) { return D3DXVECTOR3(reinterpret_cast<const float*>(data + (3 * t + k) * vertexStride)); };
+      auto vertex = [&](int k) { return corners[static_cast<size_t>(3 * t + k)]; };
       const D3DXVECTOR3 a = vertex(0), b = vertex(1), c = vertex(2);
       CollisionTriangle& tri = g.Triangles[t];
       tri.Clear();
@@ -231,7 +227,6 @@ bool PhysObject::BuildBody(PhysicsWorld* settings, const D3DXVECTOR3* position, 
       tri.Radius = area2 > 0.0f ? D3DXVec3Length(&ab) * D3DXVec3Length(&bc) * D3DXVec3Length(&ca) / (2.0f * area2) + 0.01f
                                 : 0.0f;
     }
-    vertexBuffer->Unlock();
   }
   const D3DXVECTOR3 p = position != nullptr ? *position : D3DXVECTOR3();
   const D3DXMATRIX m = matrix != nullptr ? *matrix : world;

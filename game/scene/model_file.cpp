@@ -1,5 +1,6 @@
 #include "game/scene/model_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -67,6 +68,52 @@ void Mesh::Release() {
   materials = nullptr;
   materialCount = 0;
   triangleCount = 0;
+  vertexCount = 0;
+}
+
+std::vector<D3DXVECTOR3> Mesh::TriangleCorners() const {
+  std::vector<D3DXVECTOR3> corners;
+  if (vertexBuffer == nullptr || indexBuffer == nullptr || triangleCount <= 0) return corners;
+  D3DVERTEXBUFFER_DESC vdesc{};
+  D3DINDEXBUFFER_DESC idesc{};
+  if (FAILED(vertexBuffer->GetDesc(&vdesc)) || FAILED(indexBuffer->GetDesc(&idesc))) return corners;
+  const size_t indexBytes = idesc.Format == D3DFMT_INDEX32 ? 4 : 2;
+  const size_t count = std::min<size_t>(static_cast<size_t>(triangleCount) * 3, idesc.Size / indexBytes);
+  const size_t vertices = vertexStride >= sizeof(D3DXVECTOR3) ? vdesc.Size / vertexStride : 0;
+  BYTE* v = nullptr;
+  BYTE* ix = nullptr;
+  if (FAILED(vertexBuffer->Lock(0, 0, &v, 0)) || v == nullptr) return corners;
+  if (FAILED(indexBuffer->Lock(0, 0, &ix, 0)) || ix == nullptr) {
+    vertexBuffer->Unlock();
+    return corners;
+  }
+  corners.reserve(count - count % 3);
+  for (size_t i = 0; i + 3 <= count; i += 3) {
+    D3DXVECTOR3 tri[3];
+    bool inside = true;
+    for (size_t k = 0; k < 3; ++k) {
+      uint32_t index = 0;
+      if (indexBytes == 4) {
+        std::memcpy(&index, ix + (i + k) * 4, 4);
+      } else {
+        uint16_t index16 = 0;
+        std::memcpy(&index16, ix + (i + k) * 2, 2);
+        index = index16;
+      }
+      if (index >= vertices) {
+        inside = false;
+        break;
+      }
+      float p[3];
+      std::memcpy(p, v + static_cast<size_t>(index) * vertexStride, sizeof(p));
+      tri[k] = D3DXVECTOR3(p[0], p[1], p[2]);
+    }
+    if (!inside) break;
+    corners.insert(corners.end(), tri, tri + 3);
+  }
+  indexBuffer->Unlock();
+  vertexBuffer->Unlock();
+  return corners;
 }
 
 void Mesh::GetBounds(D3DXVECTOR3* centre, float* radius) const {
@@ -124,7 +171,7 @@ void Mesh::Render(int pass) {
   d->SetIndices(indexBuffer, 0);
   d->SetVertexShader(kVertexFormat);
   d->SetTransform(D3DTS_WORLD, &world);
-  const UINT vertices = static_cast<UINT>(triangleCount) * 3;
+  const UINT vertices = static_cast<UINT>(vertexCount);
   IDirect3DTexture8* bound = nullptr;
   bool boundKnown = false;
   auto bind = [&](IDirect3DTexture8* t) {
@@ -385,12 +432,20 @@ bool ModelFile::ParseMesh(Mesh* mesh, int index) {
   const float big = 3.4028235e38f;
   mesh->boundsMax = D3DXVECTOR3(-big, -big, -big);
   mesh->boundsMin = D3DXVECTOR3(big, big, big);
+  mesh->vertexCount = 0;
   if (triangles > 0) {
-    if (FAILED(device_->CreateVertexBuffer(static_cast<UINT>(triangles) * 120, D3DUSAGE_WRITEONLY,
-                                           Mesh::kVertexFormat, D3DPOOL_MANAGED,
+    // Equal corners share one vertex, so each is transformed and lit once.
+    WeldedVertices welded;
+    WeldVertices(data.vertices, welded);
+    const size_t vertices = welded.vertices.size();
+    const bool wide = vertices > static_cast<size_t>(kMaxMeshVertices);
+    const UINT indexBytes = wide ? 4 : 2;
+    if (FAILED(device_->CreateVertexBuffer(static_cast<UINT>(vertices * Mesh::kVertexStride),
+                                           D3DUSAGE_WRITEONLY, Mesh::kVertexFormat, D3DPOOL_MANAGED,
                                            &mesh->vertexBuffer)) ||
-        FAILED(device_->CreateIndexBuffer(static_cast<UINT>(triangles) * 6, D3DUSAGE_WRITEONLY,
-                                          D3DFMT_INDEX16, D3DPOOL_MANAGED, &mesh->indexBuffer)))
+        FAILED(device_->CreateIndexBuffer(static_cast<UINT>(welded.indices.size()) * indexBytes,
+                                          D3DUSAGE_WRITEONLY, wide ? D3DFMT_INDEX32 : D3DFMT_INDEX16,
+                                          D3DPOOL_MANAGED, &mesh->indexBuffer)))
       return Refuse("model " + loadedName_ + ": cannot create mesh buffers");
     BYTE* v = nullptr;
     BYTE* ix = nullptr;
@@ -400,18 +455,25 @@ bool ModelFile::ParseMesh(Mesh* mesh, int index) {
       mesh->vertexBuffer->Unlock();
       return Refuse("model " + loadedName_ + ": cannot lock the index buffer");
     }
-    for (size_t i = 0; i < data.vertices.size(); ++i) {
-      const ModelVertex& s = data.vertices[i];
+    for (size_t i = 0; i < vertices; ++i) {
+      const ModelVertex& s = welded.vertices[i];
       const float f[10] = {s.x, s.y, s.z, s.nx, s.ny, s.nz, s.u, s.v, s.u2, s.v2};
       std::memcpy(v + i * Mesh::kVertexStride, f, sizeof(f));
       D3DXVECTOR3 p(s.x, s.y, s.z);
       D3DXVec3Maximize(&mesh->boundsMax, &mesh->boundsMax, &p);
       D3DXVec3Minimize(&mesh->boundsMin, &mesh->boundsMin, &p);
-      uint16_t index16 = static_cast<uint16_t>(i);
-      std::memcpy(ix + i * 2, &index16, 2);
+    }
+    if (wide) {
+      std::memcpy(ix, welded.indices.data(), welded.indices.size() * 4);
+    } else {
+      for (size_t i = 0; i < welded.indices.size(); ++i) {
+        const uint16_t index16 = static_cast<uint16_t>(welded.indices[i]);
+        std::memcpy(ix + i * 2, &index16, 2);
+      }
     }
     mesh->vertexBuffer->Unlock();
     mesh->indexBuffer->Unlock();
+    mesh->vertexCount = static_cast<int>(vertices);
   }
 
   delete[] mesh->materials;

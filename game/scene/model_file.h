@@ -64,6 +64,9 @@ class Mesh {
   void SetMaterial(int index, const D3DMATERIAL8* material);
   // Frees buffers and materials.
   void Release();
+  // Positions of every triangle's three corners, in index order, read back
+  // through the index buffer (the vertices are shared); empty without buffers.
+  std::vector<D3DXVECTOR3> TriangleCorners() const;
 
   IDirect3DDevice8* device = nullptr;
   IDirect3DVertexBuffer8* vertexBuffer = nullptr;
@@ -71,6 +74,7 @@ class Mesh {
   UINT vertexStride = kVertexStride;
   DWORD vertexFormat = kVertexFormat;
   int triangleCount = 0;
+  int vertexCount = 0;  // distinct vertices in the vertex buffer
   int materialCount = 0;
   D3DXMATRIX world;
   float scale[3] = {1, 1, 1};

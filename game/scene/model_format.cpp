@@ -145,8 +145,8 @@ bool ReadModelMesh(const uint8_t* data, size_t size, int index, ModelMesh& out,
     return false;
   }
   int32_t triangles = vertexCount / 3;
-  if (triangles * 3 > kMaxMeshVertices) {
-    error = "mesh has more vertices than 16-bit indices reach";
+  if (triangles * 3 > kMaxMeshCorners) {
+    error = "mesh has too many vertices";
     return false;
   }
   if (!Fits(uint64_t(vertexOffset), uint64_t(vertexCount) * L.vertexBytes, blockSize)) {
@@ -228,6 +228,39 @@ bool ReadModelMesh(const uint8_t* data, size_t size, int index, ModelMesh& out,
     out.materials.push_back(std::move(mat));
   }
   return true;
+}
+
+void WeldVertices(const std::vector<ModelVertex>& corners, WeldedVertices& out) {
+  out.vertices.clear();
+  out.indices.clear();
+  out.indices.reserve(corners.size());
+  // Open addressing over vertex numbers; the table stays at most half full.
+  size_t slots = 16;
+  while (slots < corners.size() * 2) slots *= 2;
+  constexpr uint32_t kEmpty = 0xFFFFFFFFu;
+  std::vector<uint32_t> table(slots, kEmpty);
+  auto hash = [](const ModelVertex& v) {
+    uint32_t w[10];
+    std::memcpy(w, &v, sizeof(w));
+    uint64_t h = 0x9E3779B97F4A7C15ull;
+    for (uint32_t x : w) {
+      h ^= x;
+      h *= 0xFF51AFD7ED558CCDull;
+      h ^= h >> 32;
+    }
+    return static_cast<size_t>(h);
+  };
+  for (const ModelVertex& c : corners) {
+    size_t at = hash(c) & (slots - 1);
+    while (table[at] != kEmpty &&
+           std::memcmp(&out.vertices[table[at]], &c, sizeof(ModelVertex)) != 0)
+      at = (at + 1) & (slots - 1);
+    if (table[at] == kEmpty) {
+      table[at] = static_cast<uint32_t>(out.vertices.size());
+      out.vertices.push_back(c);
+    }
+    out.indices.push_back(table[at]);
+  }
 }
 
 std::vector<uint8_t> WriteModel(const std::vector<ModelMesh>& meshes, int32_t tag) {

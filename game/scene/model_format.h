@@ -33,8 +33,11 @@ constexpr size_t kTextureNameBytes = 30;
 
 // Largest light-map side accepted from a file; larger is refused as corrupt.
 constexpr int32_t kMaxLightMapSide = 4096;
-// Indices are 16-bit, so a mesh holds at most this many vertices.
+// The most vertices 16-bit indices reach; a mesh with more distinct
+// vertices is drawn with 32-bit indices.
 constexpr int32_t kMaxMeshVertices = 65536;
+// Largest vertex count (three per triangle) a mesh block may claim.
+constexpr int32_t kMaxMeshCorners = 3 << 20;
 
 struct ModelVertex {
   float x = 0, y = 0, z = 0;
@@ -42,6 +45,8 @@ struct ModelVertex {
   float u = 0, v = 0;
   float u2 = 0, v2 = 0;  // second set; 0 in tag 3839
 };
+
+static_assert(sizeof(ModelVertex) == 40, "vertices compare and hash as ten packed floats");
 
 struct ModelMaterial {
   std::string name;  // at most 29 bytes are stored
@@ -84,6 +89,14 @@ bool ReadModelHeader(const uint8_t* data, size_t size, int32_t& tag, int32_t& me
 // three loses its last one or two vertices. Material ranges must lie within
 // the mesh's triangles.
 bool ReadModelMesh(const uint8_t* data, size_t size, int index, ModelMesh& out, std::string& error);
+
+// A triangle list with its equal corners (all ten fields bit-equal) shared:
+// the distinct vertices in order of first use, and one index per corner.
+struct WeldedVertices {
+  std::vector<ModelVertex> vertices;
+  std::vector<uint32_t> indices;
+};
+void WeldVertices(const std::vector<ModelVertex>& corners, WeldedVertices& out);
 
 // Encodes meshes as a whole file with the tag (251 or 3839). Names and texture
 // names are cut to fit their fields. Tag 3839 drops the second UV set and light maps.

@@ -1,6 +1,7 @@
 // Any bytes as a model file: the header, then every mesh block it claims.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "game/scene/model_format.h"
@@ -19,6 +20,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!game::ReadModelMesh(data, size, i, mesh, error)) {
       break;
     }
+    // Sharing the vertices keeps one index per corner, each naming an equal vertex.
+    game::WeldedVertices welded;
+    game::WeldVertices(mesh.vertices, welded);
+    if (welded.indices.size() != mesh.vertices.size() || welded.vertices.size() > mesh.vertices.size())
+      __builtin_trap();
+    for (size_t k = 0; k < welded.indices.size(); ++k)
+      if (welded.indices[k] >= welded.vertices.size() ||
+          std::memcmp(&welded.vertices[welded.indices[k]], &mesh.vertices[k], sizeof(game::ModelVertex)) != 0)
+        __builtin_trap();
   }
   return 0;
 }

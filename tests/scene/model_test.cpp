@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -389,6 +390,177 @@ TEST_F(ModelFileTest, SearchPathsAreLimitedToTwenty) {
   EXPECT_EQ(file.SearchPathCount(), 20);
   EXPECT_NE(file.SearchPath(0).back(), '/');
   file.AddSearchPath("C:\\games");
+}
+
+// Shared vertices: what the buffers hold, read back through the index buffer.
+
+// Every corner as the mesh's buffers give it back (all ten floats).
+std::vector<game::ModelVertex> CornersOf(game::Mesh& mesh, D3DFORMAT* format = nullptr) {
+  std::vector<game::ModelVertex> out;
+  if (mesh.vertexBuffer == nullptr || mesh.indexBuffer == nullptr) return out;
+  D3DINDEXBUFFER_DESC desc{};
+  mesh.indexBuffer->GetDesc(&desc);
+  if (format) *format = desc.Format;
+  BYTE* v = nullptr;
+  BYTE* ix = nullptr;
+  EXPECT_EQ(mesh.vertexBuffer->Lock(0, 0, &v, 0), D3D_OK);
+  EXPECT_EQ(mesh.indexBuffer->Lock(0, 0, &ix, 0), D3D_OK);
+  for (int i = 0; i < mesh.triangleCount * 3; ++i) {
+    uint32_t index = 0;
+    if (desc.Format == D3DFMT_INDEX32) {
+      std::memcpy(&index, ix + 4 * i, 4);
+    } else {
+      uint16_t i16 = 0;
+      std::memcpy(&i16, ix + 2 * i, 2);
+      index = i16;
+    }
+    EXPECT_LT(index, uint32_t(mesh.vertexCount));
+    game::ModelVertex c;
+    std::memcpy(&c, v + size_t(index) * game::Mesh::kVertexStride, sizeof(c));
+    out.push_back(c);
+  }
+  mesh.indexBuffer->Unlock();
+  mesh.vertexBuffer->Unlock();
+  return out;
+}
+
+bool SameBits(const game::ModelVertex& a, const game::ModelVertex& b) {
+  return std::memcmp(&a, &b, sizeof(a)) == 0;
+}
+
+game::ModelVertex Corner(float x, float y, float z, float u = 0) {
+  game::ModelVertex v;
+  v.x = x;
+  v.y = y;
+  v.z = z;
+  v.ny = 1;
+  v.u = u;
+  return v;
+}
+
+TEST(WeldVertices, SharesOnlyBitEqualCorners) {
+  game::WeldedVertices w;
+  game::WeldVertices({}, w);
+  EXPECT_TRUE(w.vertices.empty());
+  EXPECT_TRUE(w.indices.empty());
+
+  // Two triangles of a quad share an edge; a corner differing only in its
+  // texture coordinate, or in the sign of a zero, stays its own vertex.
+  std::vector<game::ModelVertex> corners = {
+      Corner(0, 0, 0), Corner(1, 0, 0), Corner(1, 0, 1),
+      Corner(0, 0, 0), Corner(1, 0, 1), Corner(0, 0, 1),
+      Corner(0, 0, 0, 0.5f), Corner(-0.0f, 0, 0), Corner(5, 5, 5),
+      Corner(5, 5, 5), Corner(5, 5, 5), Corner(5, 5, 5)};  // degenerate: one vertex
+  game::WeldVertices(corners, w);
+  ASSERT_EQ(w.indices.size(), corners.size());
+  EXPECT_EQ(w.vertices.size(), 7u);
+  EXPECT_EQ((std::vector<uint32_t>(w.indices.begin(), w.indices.begin() + 9)),
+            (std::vector<uint32_t>{0, 1, 2, 0, 2, 3, 4, 5, 6}));
+  for (size_t i = 0; i < corners.size(); ++i) EXPECT_TRUE(SameBits(w.vertices[w.indices[i]], corners[i])) << i;
+}
+
+// Every generated model, parsed: each triangle's corners come back exactly as
+// the file has them, through fewer vertices; the physics sees the same
+// triangles; bounds are the file's.
+TEST_F(ModelFileTest, SharedVerticesKeepEveryCornerOfEveryModel) {
+  game::ModelFile file;
+  ASSERT_TRUE(file.SetDevice(device_));
+  size_t corners = 0, vertices = 0;
+  for (const fs::path& f : ModelFiles()) {
+    SCOPED_TRACE(f.string());
+    std::string error;
+    auto meshes = ReadMeshes(ReadAll(f), &error);
+    ASSERT_FALSE(meshes.empty()) << error;
+    ASSERT_TRUE(file.Load(f.c_str()));
+    for (size_t k = 0; k < meshes.size(); ++k) {
+      game::Mesh mesh;
+      ASSERT_TRUE(file.ParseMesh(&mesh, int(k)));
+      const auto& want = meshes[k].vertices;
+      auto got = CornersOf(mesh);
+      ASSERT_EQ(got.size(), want.size());
+      for (size_t i = 0; i < want.size(); ++i) ASSERT_TRUE(SameBits(got[i], want[i])) << i;
+      auto positions = mesh.TriangleCorners();
+      ASSERT_EQ(positions.size(), want.size());
+      float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
+      for (size_t i = 0; i < want.size(); ++i) {
+        ASSERT_EQ(positions[i].x, want[i].x);
+        ASSERT_EQ(positions[i].y, want[i].y);
+        ASSERT_EQ(positions[i].z, want[i].z);
+        const float p[3] = {want[i].x, want[i].y, want[i].z};
+        for (int a = 0; a < 3; ++a) lo[a] = std::min(lo[a], p[a]), hi[a] = std::max(hi[a], p[a]);
+      }
+      EXPECT_EQ(mesh.boundsMin.x, lo[0]);
+      EXPECT_EQ(mesh.boundsMax.z, hi[2]);
+      EXPECT_LE(mesh.vertexCount, int(want.size()));
+      corners += want.size();
+      vertices += size_t(mesh.vertexCount);
+    }
+  }
+  // Smooth solids share most corners.
+  EXPECT_LT(vertices * 2, corners);
+}
+
+// Meshes at the edges: more vertices than 16-bit indices reach, no
+// triangles, and triangles with all corners equal. Each draws (or not)
+// within its buffers.
+TEST_F(ModelFileTest, IndexSizeFollowsTheVertexCountAndEmptyMeshesDrawNothing) {
+  struct Case {
+    const char* what;
+    int triangles;
+    bool distinct;  // every corner its own vertex, else a strip of shared ones
+    D3DFORMAT format;
+  };
+  const Case cases[] = {
+      {"distinct corners past 16 bits", 21846, true, D3DFMT_INDEX32},
+      {"distinct corners at 16 bits", 21845, true, D3DFMT_INDEX16},
+      {"many corners, few vertices", 30000, false, D3DFMT_INDEX16},
+      {"no triangles", 0, true, D3DFMT_UNKNOWN},
+  };
+  game::ModelFile file;
+  ASSERT_TRUE(file.SetDevice(device_));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    game::ModelMesh m;
+    for (int t = 0; t < c.triangles; ++t)
+      for (int k = 0; k < 3; ++k)
+        m.vertices.push_back(c.distinct ? Corner(float(t), float(k), 0) : Corner(float(t % 50), float(k), 0));
+    game::ModelMaterial mat;
+    mat.name = "M";
+    mat.triangleCount = c.triangles;
+    m.materials = {mat};
+    ASSERT_TRUE(file.Load(WriteTmp("edge.eff", game::WriteModel({m}, game::kModelTag3839)).c_str()));
+    game::Mesh mesh;
+    ASSERT_TRUE(file.ParseMesh(&mesh, 0)) << file.LastError();
+    EXPECT_EQ(mesh.triangleCount, c.triangles);
+    platform::DrawCounters before, after;
+    platform::GetDrawCounters(device_, &before);
+    mesh.Render(0);
+    platform::GetDrawCounters(device_, &after);
+    if (c.triangles == 0) {
+      EXPECT_EQ(after.drawCalls, before.drawCalls);
+      EXPECT_TRUE(mesh.TriangleCorners().empty());
+      continue;
+    }
+    EXPECT_EQ(after.drawCalls - before.drawCalls, 1u);
+    EXPECT_EQ(after.primitives - before.primitives, uint64_t(c.triangles));
+    D3DFORMAT format = D3DFMT_UNKNOWN;
+    auto got = CornersOf(mesh, &format);
+    EXPECT_EQ(format, c.format);
+    ASSERT_EQ(got.size(), m.vertices.size());
+    for (size_t i = 0; i < got.size(); ++i) ASSERT_TRUE(SameBits(got[i], m.vertices[i])) << i;
+    EXPECT_EQ(mesh.vertexCount, c.distinct ? c.triangles * 3 : 150);
+  }
+  // Degenerate triangles (all corners one point) share one vertex and still draw.
+  game::ModelMesh flat;
+  for (int i = 0; i < 6; ++i) flat.vertices.push_back(Corner(1, 2, 3));
+  ASSERT_TRUE(file.Load(WriteTmp("flat.eff", game::WriteModel({flat}, game::kModelTag3839)).c_str()));
+  game::Mesh mesh;
+  ASSERT_TRUE(file.ParseMesh(&mesh, 0));
+  EXPECT_EQ(mesh.vertexCount, 1);
+  EXPECT_EQ(mesh.TriangleCorners().size(), 6u);
+  float radius = -1;
+  mesh.GetBounds(nullptr, &radius);
+  EXPECT_EQ(radius, 0.0f);
 }
 
 // Geometry of the table models against the catalogue.

@@ -4,11 +4,6 @@
 #include "outside/lumetra/lumetra.h"
 #include "sound/qvsound/make_sound.h"
 #include "core/globals.h"
-#if __has_include("screens/ingame/exit_to_windows_menu.h")
-#include "screens/ingame/exit_to_windows_menu.h"
-#else
-#include "screens/exit_to_windows_menu.h"
-#endif
 
 namespace screens {
 namespace {
@@ -137,10 +132,7 @@ void EscMenu::Activate(int entry) {
       visible = 0;
       break;
     case kQuit:
-      if (showExitQuestion)
-        showExitQuestion();
-      else if (core::TheExitMenu != nullptr)
-        static_cast<ui::BaseMenu*>(core::TheExitMenu)->visible = 1;
+      if (showExitQuestion) showExitQuestion();
       visible = 0;
       PlayClick();
       break;

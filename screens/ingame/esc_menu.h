@@ -63,7 +63,7 @@ class EscMenu : public ui::BaseMenu {
   std::function<void()> showSaveMenu;
   std::function<void()> saveAndLeave;
   std::function<void()> replay;
-  // Shows the quit question; empty: the application's exit question.
+  // Shows the quit question (the session wires it to the window host).
   std::function<void()> showExitQuestion;
 
  private:

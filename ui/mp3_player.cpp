@@ -17,9 +17,9 @@ bool StrictlyInside(const core::FloatRect& r, float x, float y) {
   return r.left < x && x < r.right && r.top < y && y < r.bottom;
 }
 
-// Texts, fonts and colours of the panel from the settings tree; a key that
-// is missing leaves the default.
-void ApplySettings(MP3PlayerPanelDesc& d) {
+}  // namespace
+
+void ApplyMenuSettings(MP3PlayerPanelDesc& d) {
   auto text = [](const char* key, const char* attribute, core::FixedString* out) {
     core::GetMenuString(key, attribute, out);
   };
@@ -104,8 +104,6 @@ void ApplySettings(MP3PlayerPanelDesc& d) {
   box.hasHint = 1;
 }
 
-}  // namespace
-
 MP3Player::MP3Player() : MP3Player(MakeSonexOutput()) {}
 
 MP3Player::MP3Player(std::unique_ptr<MusicOutput> output) : output_(std::move(output)) {}
@@ -123,7 +121,7 @@ int MP3Player::Init() {
   IDirect3DDevice8* device = core::Direct3DUnit != nullptr ? core::Direct3DUnit->GetDevice() : nullptr;
   if (device != nullptr) {
     MP3PlayerPanelDesc desc(device);
-    ApplySettings(desc);
+    ApplyMenuSettings(desc);
     panel = std::make_unique<MP3PlayerPanel>(state);
     panel->Create(desc);
     panel->SetAlpha(1.0f);

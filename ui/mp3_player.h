@@ -16,6 +16,11 @@
 namespace ui {
 
 class MP3PlayerPanel;
+class MP3PlayerPanelDesc;
+
+// Texts, fonts and colours of the panel from the settings tree; a key that
+// is missing leaves the default.
+void ApplyMenuSettings(MP3PlayerPanelDesc& d);
 
 // The stored list, in the panel folder.
 inline constexpr const char* kPlaylistFile = "data\\textures\\interface\\mp3player\\list.pl3";

@@ -100,6 +100,7 @@ int TextArea::Create(const ControlDesc& base) {
 
 void TextArea::Clear() {
   for (auto& line : lines) line = "";
+  for (bool& c : continued) c = false;
   lineCount = 0;
   top = 0;
   currentLine = 0;
@@ -119,6 +120,7 @@ void TextArea::Wrap(core::FixedString line, const char* text) {
     if (currentLine >= kMaxLines - 1) return false;
     ++currentLine;
     lines[currentLine] = "";
+    continued[currentLine] = true;
     line = "";
     return true;
   };
@@ -158,12 +160,21 @@ void TextArea::AddLine(const char* text) {
     ++currentLine;
     currentLineLength = 0;
   }
+  continued[currentLine] = false;
   Wrap(core::FixedString(), text);
 }
 
 void TextArea::AppendText(const char* text) {
   if (lineCount >= kMaxLines) return;
   Wrap(lines[currentLine].ConcatText(" "), text);
+}
+
+const char* TextArea::DrawnText(int i) const {
+  if (i < 0 || i >= kMaxLines) return "";
+  const char* text = lines[i].CStr();
+  if (continued[i])
+    while (*text == ' ') ++text;
+  return text;
 }
 
 int TextArea::Render(int keepTransforms) {
@@ -174,7 +185,7 @@ int TextArea::Render(int keepTransforms) {
     const float lineTop = textArea.top + static_cast<float>(i - top) * rowHeight;
     const core::FloatRect r(textArea.left + static_cast<float>(indent), lineTop,
                             textArea.right - static_cast<float>(indent), lineTop + rowHeight);
-    if (font) font->DrawText(lines[i], r, textColour, kLineTextFlags);
+    if (font) font->DrawText(core::FixedString(DrawnText(i)), r, textColour, kLineTextFlags);
   }
   return callbacks.onRender ? callbacks.onRender(this) : 0;
 }

@@ -53,6 +53,8 @@ class TextArea : public Control {
   virtual void AppendText(const char* text);
   // Starts a new paragraph (a new line unless the current one is empty).
   virtual void AddLine(const char* text);
+  // Line i as it is drawn.
+  const char* DrawnText(int i) const;
 
   core::FloatRect scrollBarRect;     // relative
   core::FloatRect textArea;          // screen pixels
@@ -68,6 +70,9 @@ class TextArea : public Control {
   std::unique_ptr<Sprite> background;
   std::unique_ptr<Slayder> scrollBar;
   core::FixedString lines[kMaxLines];
+  // Set where a line carries on a paragraph the width broke: its leading
+  // space separated it from the line above and is not drawn.
+  bool continued[kMaxLines] = {};
   int lineCount = 0;
   int keyboardFocus = 0;
   uint32_t textColour = 0xFFFFFFFF;

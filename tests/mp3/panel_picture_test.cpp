@@ -11,7 +11,9 @@
 #include "core/globals.h"
 #include "platform/d3d8/device.h"
 #include "platform/display/display.h"
+#include "core/settings_tree.h"
 #include "ui/mp3_panel.h"
+#include "ui/mp3_player.h"
 
 namespace {
 
@@ -133,17 +135,28 @@ TEST_F(Mp3Panel, PanelWithTracksAndButtons) {
   EXPECT_EQ(panel.playList->count, 0);
 }
 
-// A caption wider than its button loses the glyphs that stick out.
+// A caption wider than its button loses the glyphs that stick out: with
+// the panel's own fonts and with those of the shipped menu.xml.
 TEST_F(Mp3Panel, FileButtonCaptionsFitTheirButtons) {
-  ui::PlayerState state;
-  ui::MP3PlayerPanelDesc desc(device);
-  ui::MP3PlayerPanel panel(state);
-  ASSERT_EQ(panel.Create(desc), 1);
-  for (ui::ImageButton* b :
-       {panel.addDir.get(), panel.addFile.get(), panel.load.get(), panel.save.get()}) {
-    float width = 0, height = 0;
-    b->renderer.MeasureText(b->caption, &width, &height);
-    EXPECT_LE(width, b->captionRect.right - b->captionRect.left) << b->caption.CStr();
+  core::XmlTree menu;
+  ASSERT_TRUE(menu.Load((std::string(TARNVIK_SOURCE_DIR) + "/data/menu.xml").c_str()));
+  for (bool shipped : {false, true}) {
+    ui::PlayerState state;
+    ui::MP3PlayerPanelDesc desc(device);
+    if (shipped) {
+      core::TheMenuXml = &menu;
+      ui::ApplyMenuSettings(desc);
+      core::TheMenuXml = nullptr;
+    }
+    ui::MP3PlayerPanel panel(state);
+    ASSERT_EQ(panel.Create(desc), 1);
+    for (ui::ImageButton* b :
+         {panel.addDir.get(), panel.addFile.get(), panel.load.get(), panel.save.get()}) {
+      float width = 0, height = 0;
+      b->renderer.MeasureText(b->caption, &width, &height);
+      EXPECT_LE(width, b->captionRect.right - b->captionRect.left)
+          << b->caption.CStr() << (shipped ? " with menu.xml" : "");
+    }
   }
 }
 

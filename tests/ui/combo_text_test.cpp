@@ -228,6 +228,25 @@ TEST_F(TextAreaTest, WordsWrapAtTheWidthKeepingTheirSpaces) {
   EXPECT_EQ(Lines(), (std::vector<std::string>{"  lead   spaces"}));
 }
 
+// A line the width broke is drawn without the space that parted it from
+// the line above; a paragraph's own leading spaces stay.
+TEST_F(TextAreaTest, BrokenLinesAreDrawnWithoutTheirSeparatingSpace) {
+  Make(400, 5);
+  const float fits = Width("Billiards") + 10 + 2;
+  area.reset();
+  Make(fits + 10, 5);
+  area->AddLine("  Billiards table");
+  area->AddLine("Billiards table");
+  area->AppendText("a");
+  ASSERT_EQ(Lines(), (std::vector<std::string>{"  Billiards", " table", "Billiards", " table a"}));
+  std::vector<std::string> drawn;
+  for (int i = 0; i < area->lineCount; ++i) drawn.emplace_back(area->DrawnText(i));
+  EXPECT_EQ(drawn, (std::vector<std::string>{"  Billiards", "table", "Billiards", "table a"}));
+  area->Clear();
+  area->AddLine(" Cue");
+  EXPECT_EQ(std::string(area->DrawnText(0)), " Cue");
+}
+
 TEST_F(TextAreaTest, AWordWiderThanTheAreaStaysWhole) {
   Make(60, 5);
   area->AddLine("a Unbreakablylongword b");

@@ -161,9 +161,12 @@ bool GameScreen::Init(uint8_t points, uint8_t fouls, int tableType, rules::Table
   }
 
   core::GetMenuString(kPlayers, "FontName", &rec.face);
-  rec.size = static_cast<int>(25 * sy);
   rec.textFlags = 5;
-  rec.rect = core::FloatRect(p.left, p.top, p.right, p.top + 52 * sy);
+  // On the one-row panel the frames row starts 35 below the top: a name
+  // centred in 52 would run through the row's divider and caption, so it
+  // takes the room above the row, a little smaller.
+  rec.size = static_cast<int>((extra == 0 ? 22 : 25) * sy);
+  rec.rect = core::FloatRect(p.left, p.top, p.right, p.top + (extra == 0 ? 35 : 52) * sy);
   if (!makeLabel(nameLabels[0], rec)) return false;
   rec.rect = rec.rect.Translate(0.75f * w, 0);
   if (!makeLabel(nameLabels[1], rec)) return false;

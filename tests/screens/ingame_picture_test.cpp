@@ -136,6 +136,50 @@ TEST_F(InGamePicture, OverlayOverTheCloth) {
 }
 
 
+// A game with only the frames row (a rotation game): the names stay above
+// the row's top. The name's pixels are what differs from the same panel
+// drawn without it.
+TEST_F(InGamePicture, OneRowPanelKeepsTheNameAboveTheRow) {
+  ASSERT_NO_FATAL_FAILURE(Open("one row"));
+  screens::GameScreen screen;
+  screen.typeShar = []() { return 1; };
+  rules::TableGeometry table;
+  table.CornerJawSideX = 800;
+  table.HalfLength = 1800;
+  ASSERT_TRUE(screen.Init(0, 0, 0, table, device));
+  rules::MatchState match;
+  rules::SetPlayerName(match.NameA, "Player1");
+  rules::SetPlayerName(match.NameB, "Jygqp");
+  match.IdA = 1;
+  match.IdB = -2;
+  match.Shooter = 1;
+  screen.Refresh(&match);
+  const float rowTop = screen.captionLabels[screens::GameScreen::kFrames * 2]->rect.top;
+  platform::ScreenImage images[2];
+  for (int named = 1; named >= 0; --named) {
+    if (!named)
+      for (auto& label : screen.nameLabels) label->caption = "";
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000 | kCloth, 1.0f, 0);
+    device->BeginScene();
+    screen.Render(0);
+    device->EndScene();
+    ASSERT_TRUE(SUCCEEDED(device->CaptureBackBuffer(&images[named])));
+    device->Present(nullptr, nullptr, nullptr, nullptr);
+  }
+  screen.Release();
+  int lowest = -1, found = 0;
+  for (int y = 600; y < 768; ++y)
+    for (int x = 0; x < 1024; ++x)
+      if ((images[0].Pixel(x, y) & 0xFFFFFF) != (images[1].Pixel(x, y) & 0xFFFFFF)) {
+        lowest = std::max(lowest, y);
+        ++found;
+      }
+  WriteShot(&images[1], "overlay-one-row.png");
+  EXPECT_GT(found, 100) << "no name drawn";
+  EXPECT_LT(lowest, static_cast<int>(rowTop)) << "a name runs into the frames row";
+}
+
+
 // Draws one window over the cloth and writes it as name.png.
 platform::ScreenImage Shot(IDirect3DDevice8* device, const std::function<void()>& draw,
                            const char* name) {

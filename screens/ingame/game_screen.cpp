@@ -388,7 +388,16 @@ int GameScreen::Render(int drawMarkings) {
   }
   if (ChoiceBallShown && choiceBallPicture) choiceBallPicture->Render(1);
   if (PocketShown && pocketPicture) pocketPicture->Render(1);
-  if (MessageLabel) MessageLabel->Render(1);
+  if (MessageLabel) {
+    // A dark copy down and right keeps the pale line readable on the cloth
+    // while it fades.
+    if (MessageLabel->visible && MessageLabel->device != nullptr) {
+      const D3DCOLOR shade = MessageLabel->CurrentColour() & 0xFF000000u;
+      MessageLabel->renderer.DrawText(MessageLabel->rect.Translate(2, 2), MessageLabel->caption, shade,
+                                      MessageLabel->textFlags);
+    }
+    MessageLabel->Render(1);
+  }
   if (nameLabels[0]) nameLabels[0]->Render(1);
   if (nameLabels[1]) nameLabels[1]->Render(1);
   if (HelpShown && HelpLabel) HelpLabel->Render(1);

@@ -136,6 +136,47 @@ TEST_F(InGamePicture, OverlayOverTheCloth) {
 }
 
 
+// The referee's message over the plain cloth has a dark edge: a pale line
+// alone is hard to read there, the more so as it fades.
+TEST_F(InGamePicture, MessageStandsOutOnTheCloth) {
+  ASSERT_NO_FATAL_FAILURE(Open("message"));
+  screens::GameScreen screen;
+  screen.typeShar = []() { return 1; };
+  rules::TableGeometry table;
+  table.CornerJawSideX = 800;
+  table.HalfLength = 1800;
+  ASSERT_TRUE(screen.Init(0, 1, 0, table, device));
+  rules::MatchState match;
+  rules::SetPlayerName(match.NameA, "Player1");
+  rules::SetPlayerName(match.NameB, "Novice");
+  match.IdA = 1;
+  match.IdB = -1;
+  match.Shooter = 1;
+  match.Message = 51;
+  screen.Refresh(&match);
+  screen.Animate(1, 2.5f);
+  ASSERT_STRNE(screen.MessageLabel->caption.CStr(), "");
+  device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000 | kCloth, 1.0f, 0);
+  device->BeginScene();
+  screen.Render(0);
+  device->EndScene();
+  platform::ScreenImage image;
+  ASSERT_TRUE(SUCCEEDED(device->CaptureBackBuffer(&image)));
+  device->Present(nullptr, nullptr, nullptr, nullptr);
+  screen.Release();
+  // Pixels of the message band clearly darker than the cloth.
+  int dark = 0;
+  const int clothLevel = ((kCloth >> 16) & 0xFF) + ((kCloth >> 8) & 0xFF) + (kCloth & 0xFF);
+  for (int y = 250; y < 400; ++y)
+    for (int x = 200; x < 824; ++x) {
+      const uint32_t p = image.Pixel(x, y);
+      const int level = ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF);
+      if (level < clothLevel - 60) ++dark;
+    }
+  WriteShot(&image, "overlay-message.png");
+  EXPECT_GT(dark, 100) << "the message has no dark edge";
+}
+
 // A game with only the frames row (a rotation game): the names stay above
 // the row's top. The name's pixels are what differs from the same panel
 // drawn without it.

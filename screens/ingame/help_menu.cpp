@@ -173,7 +173,9 @@ int HelpMenu::Build(int index, IDirect3DDevice8* device) {
   ui::TextAreaDesc ad;
   ad.device = device;
   ad.rect = panel;
-  ad.textArea = core::FloatRect(50, 180, 650, 610).Scale(sx, sy);
+  // The text stops short of the slider, which stands inside the panel's
+  // right edge.
+  ad.textArea = core::FloatRect(50, 180, 625, 610).Scale(sx, sy);
   ad.hasBackground = 1;
   ad.blendMode = 1;
   ad.material.Diffuse.a = 0.0f;

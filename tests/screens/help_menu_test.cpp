@@ -129,6 +129,22 @@ TEST_F(HelpTest, RulesAndPictureByModuleIndex) {
   }
 }
 
+// Lines wrap before the slider: its thumb stands 10 design units inside its
+// rect.
+TEST_F(HelpTest, TextStopsShortOfTheSlider) {
+  for (float scale : {1.0f, 0.78125f, 1.5f}) {
+    SCOPED_TRACE(scale);
+    core::ScaleX = core::ScaleY = scale;
+    core::ScreenWidth = static_cast<int>(1024 * scale);
+    core::ScreenHeight = static_cast<int>(768 * scale);
+    ASSERT_EQ(help->InitOn(2, device), 1);
+    for (const ui::TextArea* area : {help->rulesArea.get(), help->controlsArea.get()}) {
+      const float textRight = area->textArea.right - static_cast<float>(area->indent);
+      EXPECT_LE(textRight, help->slider->rect.left + 10 * scale);
+    }
+  }
+}
+
 TEST_F(HelpTest, TypeChangesPartTheGroups) {
   // Groups by Type, a first line of another type, a missing Type, a text
   // longer than a line's buffer and more lines than a list holds.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -89,6 +90,52 @@ void DrawFrame() {
   device->Present(nullptr, nullptr, nullptr, nullptr);
 }
 
+double Seconds(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// Where a frame's time goes, averaged over frames drawn with a wait for the
+// rasteriser before Present (the swap waits for it anyway): the game's own
+// update, issuing the draws on this thread (wall and CPU time), the wait for
+// GL's rasteriser threads, and Present, the copy to the window.
+void SplitFrames(benchmark::State& state) {
+  constexpr int kFrames = 120;
+  double update = 0, submit = 0, submitCpu = 0, raster = 0, present = 0;
+  platform::DrawCounters before{}, after{};
+  platform::GetDrawCounters(device, &before);
+  for (int i = 0; i < kFrames; ++i) {
+    const double t0 = Seconds(CLOCK_MONOTONIC);
+    game::UpdateGame();
+    const double t1 = Seconds(CLOCK_MONOTONIC);
+    const double c1 = Seconds(CLOCK_THREAD_CPUTIME_ID);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF000000u, 1.0f, 0);
+    device->BeginScene();
+    game::RenderGame();
+    device->EndScene();
+    const double t2 = Seconds(CLOCK_MONOTONIC);
+    const double c2 = Seconds(CLOCK_THREAD_CPUTIME_ID);
+    platform::FinishDrawing(device);
+    const double t3 = Seconds(CLOCK_MONOTONIC);
+    device->Present(nullptr, nullptr, nullptr, nullptr);
+    const double t4 = Seconds(CLOCK_MONOTONIC);
+    update += t1 - t0;
+    submit += t2 - t1;
+    submitCpu += c2 - c1;
+    raster += t3 - t2;
+    present += t4 - t3;
+  }
+  platform::GetDrawCounters(device, &after);
+  const double ms = 1000.0 / kFrames;
+  state.counters["update_ms"] = update * ms;
+  state.counters["submit_ms"] = submit * ms;
+  state.counters["submit_cpu_ms"] = submitCpu * ms;
+  state.counters["raster_wait_ms"] = raster * ms;
+  state.counters["present_ms"] = present * ms;
+  state.counters["draws"] = static_cast<double>(after.drawCalls - before.drawCalls) / kFrames;
+}
+
 void BM_TableViewFrame(benchmark::State& state) {
   if (device == nullptr) {
     state.SkipWithError("no device");
@@ -97,6 +144,7 @@ void BM_TableViewFrame(benchmark::State& state) {
   for (int i = 0; i < 30; ++i) DrawFrame();
   for (auto _ : state) DrawFrame();
   state.SetItemsProcessed(state.iterations());
+  SplitFrames(state);
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;

@@ -44,6 +44,11 @@ struct DrawCounters {
 // False when the device is not one of ours.
 bool GetDrawCounters(IDirect3DDevice8* device, DrawCounters* counters);
 
+// Waits until everything the device was asked to draw is in the back buffer,
+// so a frame's time can be split into issuing the draws and rasterising
+// them. False for a headless device or one not of ours.
+bool FinishDrawing(IDirect3DDevice8* device);
+
 // Texture objects made by any device of this process and not yet freed by
 // their last Release, for tests that look for leaks.
 int64_t LiveTextureCount();

@@ -738,6 +738,8 @@ void GlBackend::Draw(const FvfLayout& layout, D3DPRIMITIVETYPE type, UINT count,
 
 void GlBackend::Present() { SwapBuffers(device_.window_); }
 
+void GlBackend::Finish() { glFinish(); }
+
 bool GlBackend::Capture(ScreenImage* image) {
   int w = 0, h = 0;
   GetWindowSize(device_.window_, &w, &h);

@@ -244,6 +244,8 @@ class Device final : public ComObject<IDirect3DDevice8> {
   HRESULT CaptureBackBuffer(ScreenImage* image) override;
 
   const DrawCounters& counters() const { return counters_; }
+  // Waits for GL to finish the draws issued; false without GL.
+  bool Finish();
 
  private:
   ~Device();

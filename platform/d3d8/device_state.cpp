@@ -256,6 +256,12 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
   return D3D_OK;
 }
 
+bool Device::Finish() {
+  if (!gl_ || std::this_thread::get_id() != link_->mainThread) return false;
+  gl_->Finish();
+  return true;
+}
+
 HRESULT Device::CaptureBackBuffer(ScreenImage* image) {
   if (image == nullptr || !gl_ || std::this_thread::get_id() != link_->mainThread)
     return D3DERR_INVALIDCALL;
@@ -702,6 +708,11 @@ IDirect3DDevice8* CreateHeadlessDevice(UINT width, UINT height) {
   D3DDISPLAYMODE mode{width, height, 60, D3DFMT_X8R8G8B8};
   if (width == 0 || height == 0) return nullptr;
   return new d3d::Device(nullptr, mode);
+}
+
+bool FinishDrawing(IDirect3DDevice8* device) {
+  auto* d = dynamic_cast<d3d::Device*>(device);
+  return d != nullptr && d->Finish();
 }
 
 bool GetDrawCounters(IDirect3DDevice8* device, DrawCounters* counters) {

@@ -21,6 +21,7 @@ class GlBackend {
   void Draw(const FvfLayout& layout, D3DPRIMITIVETYPE type, UINT count, const uint8_t* vertices,
             UINT stride, UINT span, const void* indices, D3DFORMAT indexFormat);
   void Present();
+  void Finish();
   bool Capture(ScreenImage* image);
 
  private:

@@ -134,6 +134,8 @@ void SplitFrames(benchmark::State& state) {
   state.counters["raster_wait_ms"] = raster * ms;
   state.counters["present_ms"] = present * ms;
   state.counters["draws"] = static_cast<double>(after.drawCalls - before.drawCalls) / kFrames;
+  state.counters["triangles_k"] =
+      static_cast<double>(after.primitives - before.primitives) / kFrames / 1000.0;
 }
 
 void BM_TableViewFrame(benchmark::State& state) {

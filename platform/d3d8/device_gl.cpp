@@ -1,6 +1,5 @@
-// OpenGL 2.1 fixed-function rendering of the device state. Everything is
-// re-sent at each draw: the scenes are small, and it keeps the GL state from
-// ever drifting from the device's own record.
+// OpenGL 2.1 fixed-function rendering of the device state, sending GL only
+// what changed since the last draw (see gl_backend.h).
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
@@ -248,8 +247,85 @@ D3DXMATRIX TextureMatrixFor(const D3DXMATRIX& m, DWORD flags, int inputSize) {
 
 }  // namespace
 
+
+namespace {
+
+// Serial numbers of backends, and the one that last drew into a context:
+// devices come and go on one window, so a backend finding another's mark
+// cannot trust its record.
+uint64_t g_nextSerial = 1;
+uint64_t g_lastDrawer = 0;
+
+// True when now differs from what was sent, which then becomes now.
+template <typename T>
+bool Differs(std::optional<T>& sent, const T& now) {
+  if (sent && *sent == now) return false;
+  sent = now;
+  return true;
+}
+
+template <size_t N, typename... Parts>
+std::array<uint8_t, N> Bytes(const Parts&... parts) {
+  static_assert((sizeof(Parts) + ...) == N);
+  std::array<uint8_t, N> out{};
+  size_t at = 0;
+  ((std::memcpy(out.data() + at, &parts, sizeof(Parts)), at += sizeof(Parts)), ...);
+  return out;
+}
+
+std::array<float, 16> Floats(const D3DXMATRIX& m) {
+  std::array<float, 16> out;
+  std::memcpy(out.data(), &m._11, sizeof out);
+  return out;
+}
+
+constexpr GLenum kCapNames[] = {GL_DEPTH_TEST, GL_ALPHA_TEST,  GL_BLEND,         GL_CULL_FACE,
+                                GL_DITHER,     GL_STENCIL_TEST, GL_FOG,          GL_LIGHTING,
+                                GL_COLOR_MATERIAL, GL_NORMALIZE, GL_SCISSOR_TEST};
+constexpr GLenum kArrayNames[] = {GL_VERTEX_ARRAY, GL_NORMAL_ARRAY, GL_COLOR_ARRAY};
+
+bool HasExtension(const char* list, const char* name) {
+  if (list == nullptr) return false;
+  const size_t n = std::strlen(name);
+  for (const char* p = std::strstr(list, name); p != nullptr; p = std::strstr(p + 1, name)) {
+    if ((p == list || p[-1] == ' ') && (p[n] == ' ' || p[n] == '\0')) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+GlBackend::GlBackend(Device& device) : device_(device), serial_(g_nextSerial++) { Forget(); }
+
 GlBackend::~GlBackend() {
   if (white_ != 0) glDeleteTextures(1, &white_);
+  if (g_lastDrawer == serial_) g_lastDrawer = 0;
+}
+
+void GlBackend::Forget() {
+  sent_ = Record{};
+  sent_.cap.fill(-1);
+  sent_.array.fill(-1);
+  deletesSeen_ = GlDeleteCount();
+}
+
+void GlBackend::CheckRecord() {
+  if (g_lastDrawer != serial_) {
+    Forget();
+    g_lastDrawer = serial_;
+  } else if (deletesSeen_ != GlDeleteCount()) {
+    // A deleted name is unbound everywhere and may return for a new object.
+    deletesSeen_ = GlDeleteCount();
+    sent_.arrayBuffer.reset();
+    sent_.elementBuffer.reset();
+    sent_.vertex.reset();
+    sent_.normal.reset();
+    sent_.colour.reset();
+    for (Unit& u : sent_.units) {
+      u.bound.reset();
+      u.coords.reset();
+    }
+  }
 }
 
 bool GlBackend::Init() {
@@ -260,6 +336,9 @@ bool GlBackend::Init() {
   }
   const GLubyte* version = glGetString(GL_VERSION);
   if (version == nullptr) return false;
+  const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+  bgraArrays_ = HasExtension(extensions, "GL_ARB_vertex_array_bgra") ||
+                HasExtension(extensions, "GL_EXT_vertex_array_bgra");
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture_);
   glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units_);
   units_ = std::clamp(units_, 1, kStages);
@@ -275,6 +354,10 @@ bool GlBackend::Init() {
   glPixelStorei(GL_PACK_ALIGNMENT, 1);
   glFrontFace(GL_CCW);
   glHint(GL_PERSPECTIVE_CORRECTION_HINT, GL_NICEST);
+  glLineWidth(1.0f);
+  glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
+  Forget();
+  g_lastDrawer = 0;
   return glGetError() == GL_NO_ERROR;
 }
 
@@ -291,10 +374,58 @@ void GlBackend::Scale(float* sx, float* sy) const {
   *sy = h > 0 ? static_cast<float>(h) / static_cast<float>(device_.mode_.Height) : 1.0f;
 }
 
+// ---- Cached setters ------------------------------------------------------------------------------
+
+void GlBackend::SetCap(Cap cap, bool on) {
+  int8_t& sent = sent_.cap[cap];
+  if (sent == static_cast<int8_t>(on)) return;
+  sent = static_cast<int8_t>(on);
+  const GLenum name = cap >= kLight0 ? GL_LIGHT0 + static_cast<GLenum>(cap - kLight0)
+                                     : kCapNames[cap];
+  on ? glEnable(name) : glDisable(name);
+}
+
+void GlBackend::SetArray(Array array, bool on) {
+  int8_t& sent = sent_.array[array];
+  if (sent == static_cast<int8_t>(on)) return;
+  sent = static_cast<int8_t>(on);
+  on ? glEnableClientState(kArrayNames[array]) : glDisableClientState(kArrayNames[array]);
+}
+
+void GlBackend::SetActiveUnit(int unit) {
+  if (Differs(sent_.activeUnit, unit)) glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+}
+
+void GlBackend::SetClientUnit(int unit) {
+  if (Differs(sent_.clientUnit, unit))
+    glClientActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+}
+
+void GlBackend::BindArrayBuffer(unsigned name) {
+  if (Differs(sent_.arrayBuffer, name)) glBindBuffer(GL_ARRAY_BUFFER, name);
+}
+
+void GlBackend::BindElementBuffer(unsigned name) {
+  if (Differs(sent_.elementBuffer, name)) glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, name);
+}
+
+void GlBackend::SetDepthMask(bool on) {
+  if (Differs(sent_.depthMask, on)) glDepthMask(on ? GL_TRUE : GL_FALSE);
+}
+
+void GlBackend::SetStencilMask(unsigned mask) {
+  if (Differs(sent_.stencilMask, mask)) glStencilMask(mask);
+}
+
+void GlBackend::SetColourMask(const std::array<bool, 4>& mask) {
+  if (Differs(sent_.colourMask, mask)) glColorMask(mask[0], mask[1], mask[2], mask[3]);
+}
+
 // ---- Clear -------------------------------------------------------------------------------------
 
 void GlBackend::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR colour, float z,
                       DWORD stencil) {
+  CheckRecord();
   float sx, sy;
   Scale(&sx, &sy);
   const auto& vp = device_.state_.viewport;
@@ -304,17 +435,17 @@ void GlBackend::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
     float c[4];
     ColourToFloats(colour, c);
     glClearColor(c[0], c[1], c[2], c[3]);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    SetColourMask({true, true, true, true});
     mask |= GL_COLOR_BUFFER_BIT;
   }
   if (flags & D3DCLEAR_ZBUFFER) {
     glClearDepth(std::clamp(z, 0.0f, 1.0f));
-    glDepthMask(GL_TRUE);
+    SetDepthMask(true);
     mask |= GL_DEPTH_BUFFER_BIT;
   }
   if (flags & D3DCLEAR_STENCIL) {
     glClearStencil(static_cast<GLint>(stencil & 0xFF));
-    glStencilMask(0xFF);
+    SetStencilMask(0xFF);
     mask |= GL_STENCIL_BUFFER_BIT;
   }
   // The viewport, cut by each rectangle, in back-buffer pixels (y down).
@@ -328,7 +459,7 @@ void GlBackend::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
     const auto gy = static_cast<GLint>(std::lround((bbHeight - y2) * sy));
     const auto gw = static_cast<GLsizei>(std::lround(x2 * sx)) - gx;
     const auto gh = static_cast<GLsizei>(std::lround((bbHeight - y1) * sy)) - gy;
-    glEnable(GL_SCISSOR_TEST);
+    SetCap(kScissorTest, true);
     glScissor(gx, gy, gw, gh);
     glClear(mask);
   };
@@ -337,69 +468,95 @@ void GlBackend::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
   } else {
     for (DWORD i = 0; i < count; ++i) clearBox(rects[i].x1, rects[i].y1, rects[i].x2, rects[i].y2);
   }
-  glDisable(GL_SCISSOR_TEST);
+  SetCap(kScissorTest, false);
 }
 
 // ---- Render states -------------------------------------------------------------------------------
 
 void GlBackend::ApplyRenderStates() {
   const auto& rs = device_.state_.render;
-  auto enable = [](GLenum cap, bool on) { on ? glEnable(cap) : glDisable(cap); };
 
-  enable(GL_DEPTH_TEST, rs[D3DRS_ZENABLE] != D3DZB_FALSE);
-  glDepthMask(rs[D3DRS_ZWRITEENABLE] ? GL_TRUE : GL_FALSE);
-  glDepthFunc(CompareFunc(rs[D3DRS_ZFUNC]));
+  SetCap(kDepthTest, rs[D3DRS_ZENABLE] != D3DZB_FALSE);
+  SetDepthMask(rs[D3DRS_ZWRITEENABLE] != 0);
+  if (Differs(sent_.depthFunc, static_cast<unsigned>(CompareFunc(rs[D3DRS_ZFUNC]))))
+    glDepthFunc(*sent_.depthFunc);
 
-  enable(GL_ALPHA_TEST, rs[D3DRS_ALPHATESTENABLE] != 0);
-  glAlphaFunc(CompareFunc(rs[D3DRS_ALPHAFUNC]),
-              static_cast<float>(rs[D3DRS_ALPHAREF] & 0xFF) / 255.0f);
+  SetCap(kAlphaTest, rs[D3DRS_ALPHATESTENABLE] != 0);
+  if (rs[D3DRS_ALPHATESTENABLE] != 0 &&
+      Differs(sent_.alphaFunc,
+              std::pair<unsigned, float>(CompareFunc(rs[D3DRS_ALPHAFUNC]),
+                                         static_cast<float>(rs[D3DRS_ALPHAREF] & 0xFF) / 255.0f)))
+    glAlphaFunc(sent_.alphaFunc->first, sent_.alphaFunc->second);
 
-  enable(GL_BLEND, rs[D3DRS_ALPHABLENDENABLE] != 0);
-  if (rs[D3DRS_SRCBLEND] == D3DBLEND_BOTHSRCALPHA) {
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  } else if (rs[D3DRS_SRCBLEND] == D3DBLEND_BOTHINVSRCALPHA) {
-    glBlendFunc(GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA);
-  } else {
-    glBlendFunc(BlendFactor(rs[D3DRS_SRCBLEND]), BlendFactor(rs[D3DRS_DESTBLEND]));
-  }
-  switch (rs[D3DRS_BLENDOP]) {
-    case D3DBLENDOP_SUBTRACT: glBlendEquation(GL_FUNC_SUBTRACT); break;
-    case D3DBLENDOP_REVSUBTRACT: glBlendEquation(GL_FUNC_REVERSE_SUBTRACT); break;
-    case D3DBLENDOP_MIN: glBlendEquation(GL_MIN); break;
-    case D3DBLENDOP_MAX: glBlendEquation(GL_MAX); break;
-    default: glBlendEquation(GL_FUNC_ADD); break;
+  const bool blend = rs[D3DRS_ALPHABLENDENABLE] != 0;
+  SetCap(kBlend, blend);
+  if (blend) {
+    std::array<unsigned, 2> factors;
+    if (rs[D3DRS_SRCBLEND] == D3DBLEND_BOTHSRCALPHA) {
+      factors = {GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA};
+    } else if (rs[D3DRS_SRCBLEND] == D3DBLEND_BOTHINVSRCALPHA) {
+      factors = {GL_ONE_MINUS_SRC_ALPHA, GL_SRC_ALPHA};
+    } else {
+      factors = {BlendFactor(rs[D3DRS_SRCBLEND]), BlendFactor(rs[D3DRS_DESTBLEND])};
+    }
+    if (Differs(sent_.blendFunc, factors)) glBlendFunc(factors[0], factors[1]);
+    unsigned equation = GL_FUNC_ADD;
+    switch (rs[D3DRS_BLENDOP]) {
+      case D3DBLENDOP_SUBTRACT: equation = GL_FUNC_SUBTRACT; break;
+      case D3DBLENDOP_REVSUBTRACT: equation = GL_FUNC_REVERSE_SUBTRACT; break;
+      case D3DBLENDOP_MIN: equation = GL_MIN; break;
+      case D3DBLENDOP_MAX: equation = GL_MAX; break;
+      default: break;
+    }
+    if (Differs(sent_.blendEquation, equation)) glBlendEquation(equation);
   }
 
   // Both sides name the winding as seen on the screen, so clockwise stays
   // clockwise; GL's front faces are the counter-clockwise ones.
   switch (rs[D3DRS_CULLMODE]) {
-    case D3DCULL_CW: glEnable(GL_CULL_FACE); glCullFace(GL_BACK); break;
-    case D3DCULL_CCW: glEnable(GL_CULL_FACE); glCullFace(GL_FRONT); break;
-    default: glDisable(GL_CULL_FACE); break;
+    case D3DCULL_CW:
+      SetCap(kCullFace, true);
+      if (Differs(sent_.cullFace, static_cast<unsigned>(GL_BACK))) glCullFace(GL_BACK);
+      break;
+    case D3DCULL_CCW:
+      SetCap(kCullFace, true);
+      if (Differs(sent_.cullFace, static_cast<unsigned>(GL_FRONT))) glCullFace(GL_FRONT);
+      break;
+    default: SetCap(kCullFace, false); break;
   }
 
-  switch (rs[D3DRS_FILLMODE]) {
-    case D3DFILL_POINT: glPolygonMode(GL_FRONT_AND_BACK, GL_POINT); break;
-    case D3DFILL_WIREFRAME: glPolygonMode(GL_FRONT_AND_BACK, GL_LINE); break;
-    default: glPolygonMode(GL_FRONT_AND_BACK, GL_FILL); break;
-  }
-  glShadeModel(rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT ? GL_FLAT : GL_SMOOTH);
-  enable(GL_DITHER, rs[D3DRS_DITHERENABLE] != 0);
+  unsigned polygonMode = GL_FILL;
+  if (rs[D3DRS_FILLMODE] == D3DFILL_POINT) polygonMode = GL_POINT;
+  if (rs[D3DRS_FILLMODE] == D3DFILL_WIREFRAME) polygonMode = GL_LINE;
+  if (Differs(sent_.polygonMode, polygonMode)) glPolygonMode(GL_FRONT_AND_BACK, polygonMode);
+  const unsigned shade = rs[D3DRS_SHADEMODE] == D3DSHADE_FLAT ? GL_FLAT : GL_SMOOTH;
+  if (Differs(sent_.shadeModel, shade)) glShadeModel(shade);
+  SetCap(kDither, rs[D3DRS_DITHERENABLE] != 0);
 
-  enable(GL_STENCIL_TEST, rs[D3DRS_STENCILENABLE] != 0);
-  glStencilFunc(CompareFunc(rs[D3DRS_STENCILFUNC]), static_cast<GLint>(rs[D3DRS_STENCILREF]),
-                rs[D3DRS_STENCILMASK]);
-  glStencilOp(StencilOp(rs[D3DRS_STENCILFAIL]), StencilOp(rs[D3DRS_STENCILZFAIL]),
-              StencilOp(rs[D3DRS_STENCILPASS]));
-  glStencilMask(rs[D3DRS_STENCILWRITEMASK]);
+  const bool stencil = rs[D3DRS_STENCILENABLE] != 0;
+  SetCap(kStencilTest, stencil);
+  if (stencil) {
+    const std::array<unsigned, 3> func = {CompareFunc(rs[D3DRS_STENCILFUNC]),
+                                          static_cast<unsigned>(rs[D3DRS_STENCILREF]),
+                                          static_cast<unsigned>(rs[D3DRS_STENCILMASK])};
+    if (Differs(sent_.stencilFunc, func))
+      glStencilFunc(func[0], static_cast<GLint>(func[1]), func[2]);
+    const std::array<unsigned, 3> op = {StencilOp(rs[D3DRS_STENCILFAIL]),
+                                        StencilOp(rs[D3DRS_STENCILZFAIL]),
+                                        StencilOp(rs[D3DRS_STENCILPASS])};
+    if (Differs(sent_.stencilOp, op)) glStencilOp(op[0], op[1], op[2]);
+  }
+  SetStencilMask(rs[D3DRS_STENCILWRITEMASK]);
 
   const DWORD cw = rs[D3DRS_COLORWRITEENABLE];
-  glColorMask((cw & 1) != 0, (cw & 2) != 0, (cw & 4) != 0, (cw & 8) != 0);
+  SetColourMask({(cw & 1) != 0, (cw & 2) != 0, (cw & 4) != 0, (cw & 8) != 0});
 
   const DWORD fogMode = rs[D3DRS_FOGTABLEMODE] != D3DFOG_NONE ? rs[D3DRS_FOGTABLEMODE]
                                                               : rs[D3DRS_FOGVERTEXMODE];
-  if (rs[D3DRS_FOGENABLE] && fogMode != D3DFOG_NONE) {
-    glEnable(GL_FOG);
+  const bool fog = rs[D3DRS_FOGENABLE] && fogMode != D3DFOG_NONE;
+  SetCap(kFog, fog);
+  if (fog && Differs(sent_.fog, {fogMode, rs[D3DRS_FOGSTART], rs[D3DRS_FOGEND],
+                                 rs[D3DRS_FOGDENSITY], rs[D3DRS_FOGCOLOR], 0})) {
     glFogi(GL_FOG_MODE, fogMode == D3DFOG_EXP ? GL_EXP : fogMode == D3DFOG_EXP2 ? GL_EXP2 : GL_LINEAR);
     glFogf(GL_FOG_START, AsFloat(rs[D3DRS_FOGSTART]));
     glFogf(GL_FOG_END, AsFloat(rs[D3DRS_FOGEND]));
@@ -407,11 +564,9 @@ void GlBackend::ApplyRenderStates() {
     float c[4];
     ColourToFloats(rs[D3DRS_FOGCOLOR], c);
     glFogfv(GL_FOG_COLOR, c);
-  } else {
-    glDisable(GL_FOG);
   }
-  glPointSize(std::clamp(AsFloat(rs[D3DRS_POINTSIZE]), 1.0f, 64.0f));
-  glLineWidth(1.0f);
+  if (Differs(sent_.pointSize, std::clamp(AsFloat(rs[D3DRS_POINTSIZE]), 1.0f, 64.0f)))
+    glPointSize(*sent_.pointSize);
 }
 
 // ---- Transforms, lights, material ----------------------------------------------------------------
@@ -419,8 +574,6 @@ void GlBackend::ApplyRenderStates() {
 void GlBackend::ApplyTransformsAndLighting(const FvfLayout& layout) {
   const DeviceState& s = device_.state_;
   const auto& rs = s.render;
-  float sx, sy;
-  Scale(&sx, &sy);
   const float bbW = static_cast<float>(device_.mode_.Width);
   const float bbH = static_cast<float>(device_.mode_.Height);
 
@@ -432,25 +585,38 @@ void GlBackend::ApplyTransformsAndLighting(const FvfLayout& layout) {
     // own rule counts from the bottom).
     int w, h;
     GetWindowSize(device_.window_, &w, &h);
-    glViewport(0, 0, w, h);
-    glDepthRange(0.0, 1.0);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-0.5, bbW - 0.5, bbH - 0.5 + kEdgeBias, -0.5 + kEdgeBias, 0.0, -1.0);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glDisable(GL_LIGHTING);
-    glDisable(GL_COLOR_MATERIAL);
-    glDisable(GL_NORMALIZE);
+    if (Differs(sent_.viewport, {0, 0, w, h})) glViewport(0, 0, w, h);
+    if (Differs(sent_.depthRange, {0.0f, 1.0f})) glDepthRange(0.0, 1.0);
+    std::array<float, 17> box{};
+    box[0] = bbW;
+    box[1] = bbH;
+    box[16] = 1.0f;
+    if (Differs(sent_.projection, box)) {
+      glMatrixMode(GL_PROJECTION);
+      glLoadIdentity();
+      glOrtho(-0.5, bbW - 0.5, bbH - 0.5 + kEdgeBias, -0.5 + kEdgeBias, 0.0, -1.0);
+      glMatrixMode(GL_MODELVIEW);
+    }
+    std::array<float, 33> identity{};
+    identity[32] = 1.0f;
+    if (Differs(sent_.modelview, identity)) glLoadIdentity();
+    SetCap(kLighting, false);
+    SetCap(kColorMaterial, false);
+    SetCap(kNormalize, false);
     return;
   }
 
+  float sx, sy;
+  Scale(&sx, &sy);
   const auto& vp = s.viewport;
-  glViewport(static_cast<GLint>(std::lround(vp.X * sx)),
-             static_cast<GLint>(std::lround((bbH - static_cast<float>(vp.Y + vp.Height)) * sy)),
-             static_cast<GLsizei>(std::lround(vp.Width * sx)),
-             static_cast<GLsizei>(std::lround(vp.Height * sy)));
-  glDepthRange(vp.MinZ, vp.MaxZ);
+  const std::array<int, 4> viewport = {
+      static_cast<GLint>(std::lround(vp.X * sx)),
+      static_cast<GLint>(std::lround((bbH - static_cast<float>(vp.Y + vp.Height)) * sy)),
+      static_cast<GLsizei>(std::lround(vp.Width * sx)),
+      static_cast<GLsizei>(std::lround(vp.Height * sy))};
+  if (Differs(sent_.viewport, viewport))
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+  if (Differs(sent_.depthRange, {vp.MinZ, vp.MaxZ})) glDepthRange(vp.MinZ, vp.MaxZ);
 
   // Projection, then depth 0..1 -> -1..1 (z' = 2z - w) and the half-pixel
   // shift of the viewport, as row-vector factors after it.
@@ -461,77 +627,74 @@ void GlBackend::ApplyTransformsAndLighting(const FvfLayout& layout) {
   remap._41 = 1.0f / static_cast<float>(vp.Width);
   remap._42 = (-1.0f + 2.0f * static_cast<float>(kEdgeBias)) / static_cast<float>(vp.Height);
   const D3DXMATRIX projection = D3DXMATRIX(s.transform[kTransformProjection]) * remap;
-  glMatrixMode(GL_PROJECTION);
-  glLoadMatrixf(&projection._11);
-
-  // The view alone is loaded while the lights are placed: the device gives
-  // light positions in world space.
-  glMatrixMode(GL_MODELVIEW);
-  glLoadMatrixf(&s.transform[kTransformView]._11);
+  std::array<float, 17> projectionKey{};
+  std::memcpy(projectionKey.data(), &projection._11, 16 * sizeof(float));
+  if (Differs(sent_.projection, projectionKey)) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixf(&projection._11);
+    glMatrixMode(GL_MODELVIEW);
+  }
 
   const bool lighting = rs[D3DRS_LIGHTING] != 0;
+  SetCap(kLighting, lighting);
+  GLenum track = 0;
   if (lighting) {
-    glEnable(GL_LIGHTING);
-    float ambient[4];
-    ColourToFloats(rs[D3DRS_AMBIENT], ambient);
-    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
-    glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, rs[D3DRS_LOCALVIEWER] ? GL_TRUE : GL_FALSE);
-    glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL,
-                  rs[D3DRS_SPECULARENABLE] ? GL_SEPARATE_SPECULAR_COLOR : GL_SINGLE_COLOR);
-    glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
-    for (int i = 0; i < kLights; ++i) {
-      const GLenum id = GL_LIGHT0 + static_cast<GLenum>(i);
-      if (!s.lightOn[i]) {
-        glDisable(id);
-        continue;
-      }
-      const D3DLIGHT8& l = s.light[i];
-      glEnable(id);
-      glLightfv(id, GL_DIFFUSE, &l.Diffuse.r);
-      glLightfv(id, GL_SPECULAR, &l.Specular.r);
-      glLightfv(id, GL_AMBIENT, &l.Ambient.r);
-      if (l.Type == D3DLIGHT_DIRECTIONAL) {
-        const float dir[4] = {-l.Direction.x, -l.Direction.y, -l.Direction.z, 0.0f};
-        glLightfv(id, GL_POSITION, dir);
-        glLightf(id, GL_SPOT_CUTOFF, 180.0f);
-        glLightf(id, GL_CONSTANT_ATTENUATION, 1.0f);
-        glLightf(id, GL_LINEAR_ATTENUATION, 0.0f);
-        glLightf(id, GL_QUADRATIC_ATTENUATION, 0.0f);
-      } else {
-        const float pos[4] = {l.Position.x, l.Position.y, l.Position.z, 1.0f};
-        glLightfv(id, GL_POSITION, pos);
-        const bool noFalloff =
-            l.Attenuation0 == 0.0f && l.Attenuation1 == 0.0f && l.Attenuation2 == 0.0f;
-        glLightf(id, GL_CONSTANT_ATTENUATION, noFalloff ? 1.0f : l.Attenuation0);
-        glLightf(id, GL_LINEAR_ATTENUATION, l.Attenuation1);
-        glLightf(id, GL_QUADRATIC_ATTENUATION, l.Attenuation2);
-        if (l.Type == D3DLIGHT_SPOT) {
-          const float dir[3] = {l.Direction.x, l.Direction.y, l.Direction.z};
-          glLightfv(id, GL_SPOT_DIRECTION, dir);
-          glLightf(id, GL_SPOT_CUTOFF, std::clamp(D3DXToDegree(l.Phi) * 0.5f, 0.0f, 90.0f));
-          glLightf(id, GL_SPOT_EXPONENT, std::clamp(l.Falloff, 0.0f, 128.0f));
-        } else {
+    const std::array<DWORD, 3> model = {rs[D3DRS_AMBIENT], rs[D3DRS_LOCALVIEWER] != 0,
+                                        rs[D3DRS_SPECULARENABLE] != 0};
+    if (Differs(sent_.lightModel, model)) {
+      float ambient[4];
+      ColourToFloats(rs[D3DRS_AMBIENT], ambient);
+      glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+      glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, rs[D3DRS_LOCALVIEWER] ? GL_TRUE : GL_FALSE);
+      glLightModeli(GL_LIGHT_MODEL_COLOR_CONTROL,
+                    rs[D3DRS_SPECULARENABLE] ? GL_SEPARATE_SPECULAR_COLOR : GL_SINGLE_COLOR);
+    }
+    // Lights are placed through the view alone: the device gives their
+    // positions in world space, and GL takes them through the modelview.
+    if (Differs(sent_.lights, Bytes<sizeof(D3DXMATRIX) + kLights * (sizeof(D3DLIGHT8) + 1)>(
+                                  s.transform[kTransformView], s.light, s.lightOn))) {
+      glLoadMatrixf(&s.transform[kTransformView]._11);
+      sent_.modelview.reset();
+      for (int i = 0; i < kLights; ++i) {
+        const GLenum id = GL_LIGHT0 + static_cast<GLenum>(i);
+        SetCap(static_cast<Cap>(kLight0 + i), s.lightOn[i]);
+        if (!s.lightOn[i]) continue;
+        const D3DLIGHT8& l = s.light[i];
+        glLightfv(id, GL_DIFFUSE, &l.Diffuse.r);
+        glLightfv(id, GL_SPECULAR, &l.Specular.r);
+        glLightfv(id, GL_AMBIENT, &l.Ambient.r);
+        if (l.Type == D3DLIGHT_DIRECTIONAL) {
+          const float dir[4] = {-l.Direction.x, -l.Direction.y, -l.Direction.z, 0.0f};
+          glLightfv(id, GL_POSITION, dir);
           glLightf(id, GL_SPOT_CUTOFF, 180.0f);
+          glLightf(id, GL_CONSTANT_ATTENUATION, 1.0f);
+          glLightf(id, GL_LINEAR_ATTENUATION, 0.0f);
+          glLightf(id, GL_QUADRATIC_ATTENUATION, 0.0f);
+        } else {
+          const float pos[4] = {l.Position.x, l.Position.y, l.Position.z, 1.0f};
+          glLightfv(id, GL_POSITION, pos);
+          const bool noFalloff =
+              l.Attenuation0 == 0.0f && l.Attenuation1 == 0.0f && l.Attenuation2 == 0.0f;
+          glLightf(id, GL_CONSTANT_ATTENUATION, noFalloff ? 1.0f : l.Attenuation0);
+          glLightf(id, GL_LINEAR_ATTENUATION, l.Attenuation1);
+          glLightf(id, GL_QUADRATIC_ATTENUATION, l.Attenuation2);
+          if (l.Type == D3DLIGHT_SPOT) {
+            const float dir[3] = {l.Direction.x, l.Direction.y, l.Direction.z};
+            glLightfv(id, GL_SPOT_DIRECTION, dir);
+            glLightf(id, GL_SPOT_CUTOFF, std::clamp(D3DXToDegree(l.Phi) * 0.5f, 0.0f, 90.0f));
+            glLightf(id, GL_SPOT_EXPONENT, std::clamp(l.Falloff, 0.0f, 128.0f));
+          } else {
+            glLightf(id, GL_SPOT_CUTOFF, 180.0f);
+          }
         }
       }
     }
-    // Tracking is switched off before the material is set, or GL could keep
-    // the colour of the last vertex as the material.
-    glDisable(GL_COLOR_MATERIAL);
-    const D3DMATERIAL8& m = s.material;
-    const float black[4] = {0, 0, 0, 0};
-    glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, &m.Diffuse.r);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, &m.Ambient.r);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, &m.Emissive.r);
-    glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, rs[D3DRS_SPECULARENABLE] ? &m.Specular.r : black);
-    glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::clamp(m.Power, 0.0f, 128.0f));
 
     // Material colours taken from the vertex colour (when the vertex has one).
     const bool fromVertex = layout.diffuseOffset >= 0 && rs[D3DRS_COLORVERTEX];
     const bool diffuse = fromVertex && rs[D3DRS_DIFFUSEMATERIALSOURCE] == D3DMCS_COLOR1;
     const bool ambientSrc = fromVertex && rs[D3DRS_AMBIENTMATERIALSOURCE] == D3DMCS_COLOR1;
     const bool emissive = fromVertex && rs[D3DRS_EMISSIVEMATERIALSOURCE] == D3DMCS_COLOR1;
-    GLenum track = 0;
     if (diffuse && ambientSrc) {
       track = GL_AMBIENT_AND_DIFFUSE;
     } else if (diffuse) {
@@ -541,30 +704,50 @@ void GlBackend::ApplyTransformsAndLighting(const FvfLayout& layout) {
     } else if (emissive) {
       track = GL_EMISSION;
     }
-    if (track != 0) {
-      glColorMaterial(GL_FRONT_AND_BACK, track);
-      glEnable(GL_COLOR_MATERIAL);
+    // While a colour is tracked GL writes each vertex colour into the
+    // material, so the material is sent again whenever tracking changes, with
+    // tracking off, or GL could keep the last vertex colour as the material.
+    const GLenum specular = rs[D3DRS_SPECULARENABLE] != 0;
+    if (Differs(sent_.material, Bytes<sizeof(D3DMATERIAL8) + 8>(s.material, track, specular))) {
+      SetCap(kColorMaterial, false);
+      const D3DMATERIAL8& m = s.material;
+      const float black[4] = {0, 0, 0, 0};
+      glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, &m.Diffuse.r);
+      glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, &m.Ambient.r);
+      glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, &m.Emissive.r);
+      glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular ? &m.Specular.r : black);
+      glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, std::clamp(m.Power, 0.0f, 128.0f));
+      if (track != 0) glColorMaterial(GL_FRONT_AND_BACK, track);
     }
-  } else {
-    glDisable(GL_LIGHTING);
-    glDisable(GL_COLOR_MATERIAL);
   }
+  if (track == 0 && sent_.cap[kColorMaterial] != 0) {
+    // Tracking ends: what it wrote into the material must not stay.
+    sent_.material.reset();
+  }
+  SetCap(kColorMaterial, track != 0);
   // Normals stay as the world-view transform leaves them unless asked, so
   // scaled models light (and map camera-space normals) as they were made to.
-  rs[D3DRS_NORMALIZENORMALS] ? glEnable(GL_NORMALIZE) : glDisable(GL_NORMALIZE);
-  glMultMatrixf(&s.transform[kTransformWorld]._11);
+  SetCap(kNormalize, rs[D3DRS_NORMALIZENORMALS] != 0);
+  std::array<float, 33> modelview{};
+  std::memcpy(modelview.data(), &s.transform[kTransformView]._11, 16 * sizeof(float));
+  std::memcpy(modelview.data() + 16, &s.transform[kTransformWorld]._11, 16 * sizeof(float));
+  if (Differs(sent_.modelview, modelview)) {
+    glLoadMatrixf(&s.transform[kTransformView]._11);
+    glMultMatrixf(&s.transform[kTransformWorld]._11);
+  }
 }
 
 // ---- Texture stages -----------------------------------------------------------------------------
 
-void GlBackend::BindTexture(Texture* texture, const std::array<DWORD, D3DTSS_COUNT>& stage) {
+void GlBackend::BindTexture(Unit& unit, Texture* texture,
+                            const std::array<DWORD, D3DTSS_COUNT>& stage) {
   if (texture == nullptr) {
-    glBindTexture(GL_TEXTURE_2D, white_);
+    if (Differs(unit.bound, white_)) glBindTexture(GL_TEXTURE_2D, white_);
     return;
   }
   auto& levels = texture->levels();
   if (texture->glName == 0) glGenTextures(1, &texture->glName);
-  glBindTexture(GL_TEXTURE_2D, texture->glName);
+  if (Differs(unit.bound, texture->glName)) glBindTexture(GL_TEXTURE_2D, texture->glName);
   const GlFormat f = FormatFor(texture->format());
   for (size_t i = 0; i < levels.size(); ++i) {
     auto& level = levels[i];
@@ -589,46 +772,68 @@ void GlBackend::BindTexture(Texture* texture, const std::array<DWORD, D3DTSS_COU
   } else {
     minFilter = minLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_LINEAR;
   }
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, minFilter);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER,
-                  stage[D3DTSS_MAGFILTER] >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S,
-                  static_cast<GLint>(AddressMode(stage[D3DTSS_ADDRESSU])));
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T,
-                  static_cast<GLint>(AddressMode(stage[D3DTSS_ADDRESSV])));
+  // Sampling belongs to the GL texture object, so its record lives there.
+  const std::array<int, 5> sampler = {
+      minFilter, stage[D3DTSS_MAGFILTER] >= D3DTEXF_LINEAR ? GL_LINEAR : GL_NEAREST,
+      static_cast<GLint>(AddressMode(stage[D3DTSS_ADDRESSU])),
+      static_cast<GLint>(AddressMode(stage[D3DTSS_ADDRESSV])),
+      static_cast<int>(stage[D3DTSS_BORDERCOLOR])};
+  if (texture->samplerSent && texture->glSampler == sampler) return;
+  texture->glSampler = sampler;
+  texture->samplerSent = true;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, sampler[0]);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, sampler[1]);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, sampler[2]);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, sampler[3]);
   float border[4];
   ColourToFloats(stage[D3DTSS_BORDERCOLOR], border);
   glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, border);
 }
 
-void GlBackend::ApplyStages(const FvfLayout& layout, const uint8_t* vertices, UINT stride) {
+void GlBackend::ApplyStages(const FvfLayout& layout, const DrawSource& source) {
   const DeviceState& s = device_.state_;
-  float factor[4];
-  ColourToFloats(s.render[D3DRS_TEXTUREFACTOR], factor);
+  const unsigned buffer = sent_.arrayBuffer.value_or(0);
+  const uint8_t* vertices = ArrayBase(source);
   bool on = true;
-  for (int unit = 0; unit < units_; ++unit) {
-    const auto& st = s.stage[unit];
-    glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
-    glClientActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+  for (int index = 0; index < units_; ++index) {
+    const auto& st = s.stage[index];
+    Unit& unit = sent_.units[index];
     if (st[D3DTSS_COLOROP] == D3DTOP_DISABLE) on = false;
     if (!on) {
-      glDisable(GL_TEXTURE_2D);
-      glDisable(GL_TEXTURE_GEN_S);
-      glDisable(GL_TEXTURE_GEN_T);
-      glDisable(GL_TEXTURE_GEN_R);
-      glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+      // Later units are off already when this one was.
+      if (unit.texturing == false && unit.texGen == 0u && unit.coordArray == false) break;
+      SetActiveUnit(index);
+      if (Differs(unit.texturing, false)) glDisable(GL_TEXTURE_2D);
+      if (Differs(unit.texGen, DWORD{0})) {
+        glDisable(GL_TEXTURE_GEN_S);
+        glDisable(GL_TEXTURE_GEN_T);
+        glDisable(GL_TEXTURE_GEN_R);
+      }
+      if (Differs(unit.coordArray, false)) {
+        SetClientUnit(index);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+      }
       continue;
     }
-    glEnable(GL_TEXTURE_2D);
+    SetActiveUnit(index);
+    if (Differs(unit.texturing, true)) glEnable(GL_TEXTURE_2D);
     // An empty stage reads as opaque white, so "texture x diffuse" without a
     // texture draws the plain diffuse colour.
-    BindTexture(dynamic_cast<Texture*>(s.texture[unit]), st);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
-    glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, factor);
-    SetCombiner(false, st[D3DTSS_COLOROP], st[D3DTSS_COLORARG1], st[D3DTSS_COLORARG2],
-                st[D3DTSS_COLORARG0]);
-    SetCombiner(true, st[D3DTSS_ALPHAOP], st[D3DTSS_ALPHAARG1], st[D3DTSS_ALPHAARG2],
-                st[D3DTSS_ALPHAARG0]);
+    BindTexture(unit, dynamic_cast<Texture*>(s.texture[index]), st);
+    const std::array<DWORD, 9> combiner = {
+        st[D3DTSS_COLOROP], st[D3DTSS_COLORARG1], st[D3DTSS_COLORARG2], st[D3DTSS_COLORARG0],
+        st[D3DTSS_ALPHAOP], st[D3DTSS_ALPHAARG1], st[D3DTSS_ALPHAARG2], st[D3DTSS_ALPHAARG0],
+        s.render[D3DRS_TEXTUREFACTOR]};
+    if (Differs(unit.combiner, combiner)) {
+      float factor[4];
+      ColourToFloats(s.render[D3DRS_TEXTUREFACTOR], factor);
+      glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+      glTexEnvfv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_COLOR, factor);
+      SetCombiner(false, st[D3DTSS_COLOROP], st[D3DTSS_COLORARG1], st[D3DTSS_COLORARG2],
+                  st[D3DTSS_COLORARG0]);
+      SetCombiner(true, st[D3DTSS_ALPHAOP], st[D3DTSS_ALPHAARG1], st[D3DTSS_ALPHAARG2],
+                  st[D3DTSS_ALPHAARG0]);
+    }
 
     const DWORD tci = st[D3DTSS_TEXCOORDINDEX];
     const int set = static_cast<int>(tci & 0xFFFF);
@@ -636,102 +841,181 @@ void GlBackend::ApplyStages(const FvfLayout& layout, const uint8_t* vertices, UI
     int inputSize = 2;
     if (set < layout.texCount) {
       inputSize = layout.texSize[set];
-      glTexCoordPointer(inputSize, GL_FLOAT, static_cast<GLsizei>(stride),
-                        vertices + layout.texOffset[set]);
-      glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+      const Pointer coords{buffer, vertices + layout.texOffset[set], inputSize, GL_FLOAT,
+                           static_cast<int>(source.stride)};
+      if (Differs(unit.coords, coords)) {
+        SetClientUnit(index);
+        glTexCoordPointer(inputSize, GL_FLOAT, static_cast<GLsizei>(source.stride),
+                          static_cast<const uint8_t*>(coords.at));
+      }
+      if (Differs(unit.coordArray, true)) {
+        SetClientUnit(index);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+      }
     } else {
-      glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-      glMultiTexCoord4f(GL_TEXTURE0 + static_cast<GLenum>(unit), 0, 0, 0, 1);
+      if (Differs(unit.coordArray, false)) {
+        SetClientUnit(index);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+      }
+      glMultiTexCoord4f(GL_TEXTURE0 + static_cast<GLenum>(index), 0, 0, 0, 1);
     }
-    if (gen == D3DTSS_TCI_PASSTHRU) {
-      glDisable(GL_TEXTURE_GEN_S);
-      glDisable(GL_TEXTURE_GEN_T);
-      glDisable(GL_TEXTURE_GEN_R);
-    } else {
-      GLint mode = GL_NORMAL_MAP;
+    GLint mode = 0;
+    if (gen != D3DTSS_TCI_PASSTHRU) {
+      mode = GL_NORMAL_MAP;
       if (gen == D3DTSS_TCI_CAMERASPACEREFLECTIONVECTOR) mode = GL_REFLECTION_MAP;
       if (gen == D3DTSS_TCI_CAMERASPACEPOSITION) mode = GL_EYE_LINEAR;
-      if (mode == GL_EYE_LINEAR) {
-        // Eye planes are taken through the modelview current at this call:
-        // identity, so they give the eye-space position itself.
-        glMatrixMode(GL_MODELVIEW);
-        glPushMatrix();
-        glLoadIdentity();
-        const float px[4] = {1, 0, 0, 0}, py[4] = {0, 1, 0, 0}, pz[4] = {0, 0, 1, 0};
-        glTexGenfv(GL_S, GL_EYE_PLANE, px);
-        glTexGenfv(GL_T, GL_EYE_PLANE, py);
-        glTexGenfv(GL_R, GL_EYE_PLANE, pz);
-        glPopMatrix();
-      }
-      for (GLenum c : {GL_S, GL_T, GL_R}) glTexGeni(c, GL_TEXTURE_GEN_MODE, mode);
-      glEnable(GL_TEXTURE_GEN_S);
-      glEnable(GL_TEXTURE_GEN_T);
-      glEnable(GL_TEXTURE_GEN_R);
       inputSize = 3;
     }
-    glMatrixMode(GL_TEXTURE);
-    const DWORD flags = st[D3DTSS_TEXTURETRANSFORMFLAGS];
-    if ((flags & 0xFF) == D3DTTFF_DISABLE) {
-      glLoadIdentity();
-    } else {
-      const D3DXMATRIX m =
-          TextureMatrixFor(s.transform[kTransformTexture0 + unit], flags, inputSize);
-      glLoadMatrixf(&m._11);
+    if (Differs(unit.texGen, static_cast<DWORD>(mode))) {
+      if (mode == 0) {
+        glDisable(GL_TEXTURE_GEN_S);
+        glDisable(GL_TEXTURE_GEN_T);
+        glDisable(GL_TEXTURE_GEN_R);
+      } else {
+        if (mode == GL_EYE_LINEAR) {
+          // Eye planes are taken through the modelview current at this call:
+          // identity, so they give the eye-space position itself.
+          glPushMatrix();
+          glLoadIdentity();
+          const float px[4] = {1, 0, 0, 0}, py[4] = {0, 1, 0, 0}, pz[4] = {0, 0, 1, 0};
+          glTexGenfv(GL_S, GL_EYE_PLANE, px);
+          glTexGenfv(GL_T, GL_EYE_PLANE, py);
+          glTexGenfv(GL_R, GL_EYE_PLANE, pz);
+          glPopMatrix();
+        }
+        for (GLenum c : {GL_S, GL_T, GL_R}) glTexGeni(c, GL_TEXTURE_GEN_MODE, mode);
+        glEnable(GL_TEXTURE_GEN_S);
+        glEnable(GL_TEXTURE_GEN_T);
+        glEnable(GL_TEXTURE_GEN_R);
+      }
     }
-    glMatrixMode(GL_MODELVIEW);
+    const DWORD flags = st[D3DTSS_TEXTURETRANSFORMFLAGS];
+    std::array<float, 16> matrix;
+    if ((flags & 0xFF) == D3DTTFF_DISABLE) {
+      D3DXMATRIX identity;
+      D3DXMatrixIdentity(&identity);
+      matrix = Floats(identity);
+    } else {
+      matrix = Floats(TextureMatrixFor(s.transform[kTransformTexture0 + index], flags, inputSize));
+    }
+    if (Differs(unit.matrix, matrix)) {
+      glMatrixMode(GL_TEXTURE);
+      glLoadMatrixf(matrix.data());
+      glMatrixMode(GL_MODELVIEW);
+    }
   }
-  glActiveTexture(GL_TEXTURE0);
-  glClientActiveTexture(GL_TEXTURE0);
 }
 
-// ---- Draw ----------------------------------------------------------------------------------------------
+// ---- Buffers and arrays ----------------------------------------------------------------------------
 
-void GlBackend::Draw(const FvfLayout& layout, D3DPRIMITIVETYPE type, UINT count,
-                     const uint8_t* vertices, UINT stride, UINT span, const void* indices,
-                     D3DFORMAT indexFormat) {
-  ApplyRenderStates();
-  ApplyTransformsAndLighting(layout);
-  ApplyStages(layout, vertices, stride);
+unsigned GlBackend::VertexBufferName(VertexBuffer* buffer) {
+  if (buffer == nullptr) return 0;
+  if (buffer->glName == 0) {
+    glGenBuffers(1, &buffer->glName);
+    buffer->glStale = true;
+  }
+  if (buffer->glStale) {
+    const auto& data = buffer->data();
+    BindArrayBuffer(buffer->glName);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size()), data.data(),
+                 buffer->dynamic() ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+    buffer->glStale = false;
+  }
+  return buffer->glName;
+}
 
-  const auto gstride = static_cast<GLsizei>(stride);
-  glVertexPointer(3, GL_FLOAT, gstride, vertices);
-  glEnableClientState(GL_VERTEX_ARRAY);
+unsigned GlBackend::IndexBufferName(IndexBuffer* buffer) {
+  if (buffer == nullptr) return 0;
+  if (buffer->glName == 0) {
+    glGenBuffers(1, &buffer->glName);
+    buffer->glStale = true;
+  }
+  if (buffer->glStale) {
+    const auto& data = buffer->data();
+    BindElementBuffer(buffer->glName);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size()), data.data(),
+                 buffer->dynamic() ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
+    buffer->glStale = false;
+  }
+  return buffer->glName;
+}
+
+// Arrays of a buffer object are given as offsets into it, the others as
+// addresses.
+const uint8_t* GlBackend::ArrayBase(const DrawSource& source) const {
+  return sent_.arrayBuffer.value_or(0) != 0
+             ? reinterpret_cast<const uint8_t*>(source.vertexOffset)
+             : source.vertices;
+}
+
+void GlBackend::ApplyArrays(const FvfLayout& layout, const DrawSource& source) {
+  const unsigned buffer = sent_.arrayBuffer.value_or(0);
+  const uint8_t* vertices = ArrayBase(source);
+  const int stride = static_cast<int>(source.stride);
+  const Pointer position{buffer, vertices, 3, GL_FLOAT, stride};
+  if (Differs(sent_.vertex, position)) glVertexPointer(3, GL_FLOAT, stride, vertices);
+  SetArray(kVertexArray, true);
   if (layout.normalOffset >= 0 && !layout.rhw) {
-    glNormalPointer(GL_FLOAT, gstride, vertices + layout.normalOffset);
-    glEnableClientState(GL_NORMAL_ARRAY);
+    const Pointer normal{buffer, vertices + layout.normalOffset, 3, GL_FLOAT, stride};
+    if (Differs(sent_.normal, normal)) glNormalPointer(GL_FLOAT, stride, normal.at);
+    SetArray(kNormalArray, true);
   } else {
     // No normals: lighting then gives only the ambient and emissive part.
-    glDisableClientState(GL_NORMAL_ARRAY);
+    SetArray(kNormalArray, false);
     glNormal3f(0, 0, 0);
   }
-  if (layout.diffuseOffset >= 0) {
-    // Vertex colours are stored B, G, R, A in memory.
-    colours_.resize(static_cast<size_t>(span) * 4);
-    for (UINT i = 0; i < span; ++i) {
-      const uint8_t* c = vertices + static_cast<size_t>(i) * stride + layout.diffuseOffset;
+  if (layout.diffuseOffset >= 0 && bgraArrays_) {
+    // Vertex colours are stored B, G, R, A in memory, which GL reads as is.
+    const Pointer colour{buffer, vertices + layout.diffuseOffset, GL_BGRA, GL_UNSIGNED_BYTE,
+                         stride};
+    if (Differs(sent_.colour, colour)) glColorPointer(GL_BGRA, GL_UNSIGNED_BYTE, stride, colour.at);
+    SetArray(kColourArray, true);
+  } else if (layout.diffuseOffset >= 0) {
+    colours_.resize(static_cast<size_t>(source.span) * 4);
+    for (UINT i = 0; i < source.span; ++i) {
+      const uint8_t* c =
+          source.vertices + static_cast<size_t>(i) * source.stride + layout.diffuseOffset;
       uint8_t* o = &colours_[static_cast<size_t>(i) * 4];
       o[0] = c[2];
       o[1] = c[1];
       o[2] = c[0];
       o[3] = c[3];
     }
+    BindArrayBuffer(0);
+    sent_.colour.reset();
     glColorPointer(4, GL_UNSIGNED_BYTE, 0, colours_.data());
-    glEnableClientState(GL_COLOR_ARRAY);
+    SetArray(kColourArray, true);
   } else {
-    glDisableClientState(GL_COLOR_ARRAY);
+    SetArray(kColourArray, false);
     glColor4f(1, 1, 1, 1);
   }
+}
+
+// ---- Draw ----------------------------------------------------------------------------------------------
+
+void GlBackend::Draw(const FvfLayout& layout, D3DPRIMITIVETYPE type, UINT count,
+                     const DrawSource& source) {
+  CheckRecord();
+  ApplyRenderStates();
+  ApplyTransformsAndLighting(layout);
+  // Buffers first: the pointers of the arrays are taken relative to the bound one.
+  const unsigned vertexBuffer = VertexBufferName(source.vertexBuffer);
+  const unsigned indexBuffer = IndexBufferName(source.indexBuffer);
+  BindArrayBuffer(vertexBuffer);
+  ApplyStages(layout, source);
+  ApplyArrays(layout, source);
 
   const GLenum mode = PrimitiveMode(type);
-  if (indices == nullptr) {
+  if (source.indices == nullptr) {
     glDrawArrays(mode, 0, static_cast<GLsizei>(count));
-  } else {
-    glDrawElements(mode, static_cast<GLsizei>(count),
-                   indexFormat == D3DFMT_INDEX32 ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT, indices);
+    return;
   }
-  glDisableClientState(GL_COLOR_ARRAY);
-  glDisableClientState(GL_NORMAL_ARRAY);
-  glDisableClientState(GL_VERTEX_ARRAY);
+  const GLenum indexType = source.indexFormat == D3DFMT_INDEX32 ? GL_UNSIGNED_INT
+                                                                  : GL_UNSIGNED_SHORT;
+  BindElementBuffer(indexBuffer);
+  const void* indices = indexBuffer != 0 ? reinterpret_cast<const void*>(source.indexOffset)
+                                             : source.indices;
+  glDrawElements(mode, static_cast<GLsizei>(count), indexType, indices);
 }
 
 // ---- Present and read-back -----------------------------------------------------------------------
@@ -748,6 +1032,7 @@ bool GlBackend::Capture(ScreenImage* image) {
   glFinish();
   glReadBuffer(GL_BACK);
   glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+  Forget();
   if (glGetError() != GL_NO_ERROR) return false;
   image->width = w;
   image->height = h;

@@ -49,11 +49,17 @@ struct DeviceLink {
   std::thread::id mainThread;
   std::mutex mutex;
   std::vector<unsigned> deferredDeletes;
-  // Deletes a GL texture now on the main thread, else at the next draw.
+  std::vector<unsigned> deferredBufferDeletes;
+  // Deletes a GL texture or buffer now on the main thread, else at the next draw.
   void DeleteTexture(unsigned name);
+  void DeleteBuffer(unsigned name);
   // Runs the deletes queued from other threads (main thread only).
   void FlushDeletes();
 };
+// GL textures and buffers deleted so far by any device (main thread): a
+// deleted name may come back for a new object, so what GL was told about
+// bound names no longer holds.
+uint64_t GlDeleteCount();
 using LinkPtr = std::shared_ptr<DeviceLink>;
 
 // ---- Resources -----------------------------------------------------------------------
@@ -78,6 +84,9 @@ class Texture final : public ComObject<IDirect3DTexture8> {
   std::vector<Level>& levels() { return levels_; }
   unsigned glName = 0;  // GL texture, made on first use on the main thread
   bool allocated = false;
+  // Filters, wrapping and border colour last given to the GL texture.
+  std::array<int, 5> glSampler{};
+  bool samplerSent = false;
 
  private:
   ~Texture();
@@ -96,6 +105,9 @@ class VertexBuffer final : public ComObject<IDirect3DVertexBuffer8> {
   HRESULT Unlock() override;
   HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) override;
   const std::vector<uint8_t>& data() const { return data_; }
+  bool dynamic() const { return (usage_ & D3DUSAGE_DYNAMIC) != 0; }
+  unsigned glName = 0;  // GL buffer, made on the first draw from it
+  bool glStale = true;  // the CPU copy was written since the last upload
 
  private:
   ~VertexBuffer();
@@ -115,6 +127,11 @@ class IndexBuffer final : public ComObject<IDirect3DIndexBuffer8> {
   HRESULT GetDesc(D3DINDEXBUFFER_DESC* desc) override;
   const std::vector<uint8_t>& data() const { return data_; }
   D3DFORMAT format() const { return format_; }
+  bool dynamic() const { return (usage_ & D3DUSAGE_DYNAMIC) != 0; }
+  // The largest index anywhere in the buffer.
+  uint32_t MaxIndex();
+  unsigned glName = 0;  // GL buffer, made on the first draw from it
+  bool glStale = true;  // the CPU copy was written since the last upload
 
  private:
   ~IndexBuffer();
@@ -124,6 +141,8 @@ class IndexBuffer final : public ComObject<IDirect3DIndexBuffer8> {
   D3DPOOL pool_;
   std::vector<uint8_t> data_;
   bool locked_ = false;
+  uint32_t maxIndex_ = 0;
+  bool maxKnown_ = false;
 };
 
 class Surface final : public ComObject<IDirect3DSurface8> {
@@ -250,8 +269,12 @@ class Device final : public ComObject<IDirect3DDevice8> {
  private:
   ~Device();
   // One draw with vertices at base (vertexBytes readable) and optional indices.
+  // The buffers (null for the UP draws) and the byte offsets of base and
+  // indices in them let GL draw from its own copies.
   HRESULT Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const uint8_t* base, size_t vertexBytes,
-               UINT stride, const void* indices, D3DFORMAT indexFormat, UINT firstVertex);
+               UINT stride, const void* indices, D3DFORMAT indexFormat, UINT firstVertex,
+               VertexBuffer* vertexBuffer = nullptr, size_t vertexOffset = 0,
+               IndexBuffer* indexBuffer = nullptr, size_t indexOffset = 0);
   void SetDefaults();
   void FillMask(D3DSTATEBLOCKTYPE type, StateMask* mask) const;
   // Copies the masked states from `from` to `to`, keeping references right.

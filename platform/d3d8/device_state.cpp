@@ -601,7 +601,8 @@ HRESULT Device::CreateStateBlock(D3DSTATEBLOCKTYPE type, DWORD* token) {
 
 HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const uint8_t* base,
                      size_t vertexBytes, UINT stride, const void* indices, D3DFORMAT indexFormat,
-                     UINT firstVertex) {
+                     UINT firstVertex, VertexBuffer* vertexBuffer, size_t vertexOffset,
+                     IndexBuffer* indexBuffer, size_t indexOffset) {
   const FvfLayout layout = DecodeFvf(state_.fvf);
   if (!layout.valid || stride < static_cast<UINT>(layout.size)) return D3DERR_INVALIDCALL;
   const UINT count = VerticesFor(type, primitiveCount);
@@ -612,6 +613,9 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const uint8_t* 
   UINT span = count;
   if (indices == nullptr) {
     if (static_cast<size_t>(firstVertex) + count > vertexCount) return D3DERR_INVALIDCALL;
+  } else if (indexBuffer != nullptr && indexBuffer->MaxIndex() < vertexCount) {
+    // No index anywhere in the buffer reaches past the vertices.
+    span = indexBuffer->MaxIndex() + 1;
   } else {
     uint32_t maxIndex = 0;
     if (indexFormat == D3DFMT_INDEX16) {
@@ -628,8 +632,18 @@ HRESULT Device::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const uint8_t* 
   counters_.primitives += primitiveCount;
   if (gl_) {
     link_->FlushDeletes();
-    gl_->Draw(layout, type, count, base + static_cast<size_t>(firstVertex) * stride, stride, span,
-              indices, indexFormat);
+    DrawSource source;
+    const size_t first = static_cast<size_t>(firstVertex) * stride;
+    source.vertices = base + first;
+    source.stride = stride;
+    source.span = span;
+    source.vertexBuffer = vertexBuffer;
+    source.vertexOffset = vertexOffset + first;
+    source.indices = indices;
+    source.indexFormat = indexFormat;
+    source.indexBuffer = indexBuffer;
+    source.indexOffset = indexOffset;
+    gl_->Draw(layout, type, count, source);
   }
   return D3D_OK;
 }
@@ -639,7 +653,7 @@ HRESULT Device::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT prim
   if (vb == nullptr || state_.stride == 0) return D3DERR_INVALIDCALL;
   const auto& data = vb->data();
   return Draw(type, primitiveCount, data.data(), data.size(), state_.stride, nullptr,
-              D3DFMT_INDEX16, startVertex);
+              D3DFMT_INDEX16, startVertex, vb, 0, nullptr, 0);
 }
 
 HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT, UINT, UINT startIndex,
@@ -655,9 +669,10 @@ HRESULT Device::DrawIndexedPrimitive(D3DPRIMITIVETYPE type, UINT, UINT, UINT sta
   const auto& vdata = vb->data();
   const size_t baseOffset = static_cast<size_t>(state_.baseVertex) * state_.stride;
   if (baseOffset > vdata.size()) return D3DERR_INVALIDCALL;
+  const size_t indexOffset = static_cast<size_t>(startIndex) * indexSize;
   return Draw(type, primitiveCount, vdata.data() + baseOffset, vdata.size() - baseOffset,
-              state_.stride, idata.data() + static_cast<size_t>(startIndex) * indexSize,
-              ib->format(), 0);
+              state_.stride, idata.data() + indexOffset, ib->format(), 0, vb, baseOffset, ib,
+              indexOffset);
 }
 
 HRESULT Device::DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices,

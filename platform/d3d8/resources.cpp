@@ -1,4 +1,6 @@
+#define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <algorithm>
 #include <atomic>
@@ -11,23 +13,45 @@ namespace platform::d3d {
 
 // ---- Link ------------------------------------------------------------------------------
 
+namespace {
+uint64_t g_glDeletes = 0;
+}  // namespace
+
+uint64_t GlDeleteCount() { return g_glDeletes; }
+
 void DeviceLink::DeleteTexture(unsigned name) {
   if (name == 0 || !hasGl) return;
   if (std::this_thread::get_id() == mainThread) {
     glDeleteTextures(1, &name);
+    ++g_glDeletes;
     return;
   }
   std::lock_guard<std::mutex> lock(mutex);
   deferredDeletes.push_back(name);
 }
 
+void DeviceLink::DeleteBuffer(unsigned name) {
+  if (name == 0 || !hasGl) return;
+  if (std::this_thread::get_id() == mainThread) {
+    glDeleteBuffers(1, &name);
+    ++g_glDeletes;
+    return;
+  }
+  std::lock_guard<std::mutex> lock(mutex);
+  deferredBufferDeletes.push_back(name);
+}
+
 void DeviceLink::FlushDeletes() {
-  std::vector<unsigned> names;
+  std::vector<unsigned> textures, buffers;
   {
     std::lock_guard<std::mutex> lock(mutex);
-    names.swap(deferredDeletes);
+    if (deferredDeletes.empty() && deferredBufferDeletes.empty()) return;
+    textures.swap(deferredDeletes);
+    buffers.swap(deferredBufferDeletes);
   }
-  if (!names.empty()) glDeleteTextures(static_cast<GLsizei>(names.size()), names.data());
+  if (!textures.empty()) glDeleteTextures(static_cast<GLsizei>(textures.size()), textures.data());
+  if (!buffers.empty()) glDeleteBuffers(static_cast<GLsizei>(buffers.size()), buffers.data());
+  ++g_glDeletes;
 }
 
 namespace {
@@ -132,14 +156,15 @@ HRESULT Texture::UnlockRect(UINT level) {
 VertexBuffer::VertexBuffer(const LinkPtr& link, UINT length, DWORD usage, DWORD fvf, D3DPOOL pool)
     : link_(link), usage_(usage), fvf_(fvf), pool_(pool), data_(length, 0) {}
 
-VertexBuffer::~VertexBuffer() = default;
+VertexBuffer::~VertexBuffer() { link_->DeleteBuffer(glName); }
 
 HRESULT VertexBuffer::GetDevice(IDirect3DDevice8** out) { return LinkedDevice(link_, out); }
 
-HRESULT VertexBuffer::Lock(UINT offset, UINT size, BYTE** data, DWORD) {
+HRESULT VertexBuffer::Lock(UINT offset, UINT size, BYTE** data, DWORD flags) {
   if (data == nullptr || locked_ || !LockRange(data_.size(), offset, &size))
     return D3DERR_INVALIDCALL;
   locked_ = true;
+  if ((flags & D3DLOCK_READONLY) == 0) glStale = true;
   *data = data_.data() + offset;
   return D3D_OK;
 }
@@ -147,6 +172,7 @@ HRESULT VertexBuffer::Lock(UINT offset, UINT size, BYTE** data, DWORD) {
 HRESULT VertexBuffer::Unlock() {
   if (!locked_) return D3DERR_INVALIDCALL;
   locked_ = false;
+  glStale = true;  // also catches writes made after a draw inside the lock
   return D3D_OK;
 }
 
@@ -167,14 +193,39 @@ IndexBuffer::IndexBuffer(const LinkPtr& link, UINT length, DWORD usage, D3DFORMA
                          D3DPOOL pool)
     : link_(link), usage_(usage), format_(format), pool_(pool), data_(length, 0) {}
 
-IndexBuffer::~IndexBuffer() = default;
+IndexBuffer::~IndexBuffer() { link_->DeleteBuffer(glName); }
+
+uint32_t IndexBuffer::MaxIndex() {
+  if (!maxKnown_) {
+    maxIndex_ = 0;
+    if (format_ == D3DFMT_INDEX32) {
+      for (size_t i = 0; i + 4 <= data_.size(); i += 4) {
+        uint32_t v;
+        std::memcpy(&v, &data_[i], 4);
+        maxIndex_ = std::max(maxIndex_, v);
+      }
+    } else {
+      for (size_t i = 0; i + 2 <= data_.size(); i += 2) {
+        uint16_t v;
+        std::memcpy(&v, &data_[i], 2);
+        maxIndex_ = std::max<uint32_t>(maxIndex_, v);
+      }
+    }
+    maxKnown_ = true;
+  }
+  return maxIndex_;
+}
 
 HRESULT IndexBuffer::GetDevice(IDirect3DDevice8** out) { return LinkedDevice(link_, out); }
 
-HRESULT IndexBuffer::Lock(UINT offset, UINT size, BYTE** data, DWORD) {
+HRESULT IndexBuffer::Lock(UINT offset, UINT size, BYTE** data, DWORD flags) {
   if (data == nullptr || locked_ || !LockRange(data_.size(), offset, &size))
     return D3DERR_INVALIDCALL;
   locked_ = true;
+  if ((flags & D3DLOCK_READONLY) == 0) {
+    glStale = true;
+    maxKnown_ = false;
+  }
   *data = data_.data() + offset;
   return D3D_OK;
 }
@@ -182,6 +233,8 @@ HRESULT IndexBuffer::Lock(UINT offset, UINT size, BYTE** data, DWORD) {
 HRESULT IndexBuffer::Unlock() {
   if (!locked_) return D3DERR_INVALIDCALL;
   locked_ = false;
+  glStale = true;  // also catches writes made after a draw inside the lock
+  maxKnown_ = false;
   return D3D_OK;
 }
 

@@ -154,6 +154,8 @@ int LoadBalls() {
     BallObjects[i] = new PhysObject();
     if (!BallObjects[i]->LoadModel(TheModelFile, model)) throw "Shar load failed";
     BallObjects[i]->sphere = 1;
+    // Coarser forms for while the ball is small on screen, where the file has them.
+    for (int k = 1; k < TheModelFile->MeshCount(); ++k) TheModelFile->ParseDetail(BallObjects[i], k);
     const D3DXVECTOR3 at(10.0f, BallRadius, z);
     if (!BallObjects[i]->BuildBody(&PhysWorld, &at, nullptr)) throw "Init physics failed";
     BallObjects[i]->SetBodyParams(0, 1, kBallMass, 1, 1, 1, 0.9f, 0.9f);

@@ -290,6 +290,9 @@ bool RenderGame() {
 
   const BallState* judged = CurrentPhase == PHASE_AIMING ? TurnStartBalls : LiveBalls;
   if (BallObjects != nullptr) {
+    // Balls small on screen are drawn in a coarser form of the same outline.
+    D3DVIEWPORT8 viewport{};
+    d->GetViewport(&viewport);
     for (int i = 0; i < BallCount; ++i) {
       d->SetTexture(1, BallHighlightTexture);
       d->SetTransform(D3DTS_TEXTURE1, &HighlightMatrix);
@@ -298,7 +301,11 @@ bool RenderGame() {
       d->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_BLENDTEXTUREALPHA);
       d->SetTextureStageState(1, D3DTSS_TEXTURETRANSFORMFLAGS, 2);
       d->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, D3DTSS_TCI_CAMERASPACENORMAL);
-      if (BallObjects[i] != nullptr && judged[i].InPlay != 0) BallObjects[i]->Draw(3);
+      if (BallObjects[i] == nullptr || judged[i].InPlay == 0) continue;
+      if (TheCamera != nullptr)
+        BallObjects[i]->ChooseDetail(TheCamera->ViewMatrix(), TheCamera->ProjectionMatrix(),
+                                     static_cast<float>(viewport.Height));
+      BallObjects[i]->Draw(3);
     }
     d->SetTransform(D3DTS_TEXTURE1, &IdentityMatrix);
     d->SetTexture(1, nullptr);

@@ -69,6 +69,36 @@ void Mesh::Release() {
   materialCount = 0;
   triangleCount = 0;
   vertexCount = 0;
+  ReleaseDetails();
+}
+
+void Mesh::ReleaseDetails() {
+  for (MeshDetail& level : details) {
+    if (level.vertexBuffer) level.vertexBuffer->Release();
+    if (level.indexBuffer) level.indexBuffer->Release();
+  }
+  details.clear();
+  detail = 0;
+}
+
+void Mesh::ChooseDetail(const D3DXMATRIX& view, const D3DXMATRIX& projection, float height,
+                        float tolerance) {
+  detail = 0;
+  if (details.empty()) return;
+  D3DXVECTOR3 centre;
+  GetBounds(&centre, nullptr);
+  centre += D3DXVECTOR3(world.m[3][0], world.m[3][1], world.m[3][2]);
+  const float depth = centre.x * view.m[0][2] + centre.y * view.m[1][2] + centre.z * view.m[2][2] +
+                      view.m[3][2];
+  if (!(depth > 0.0f)) return;
+  const D3DXVECTOR3 axis(world.m[0][0], world.m[0][1], world.m[0][2]);
+  const float pixelsPerUnit = projection.m[1][1] * height * 0.5f * D3DXVec3Length(&axis) / depth;
+  for (size_t k = details.size(); k > 0; --k) {
+    if (details[k - 1].error * pixelsPerUnit <= tolerance) {
+      detail = static_cast<int>(k);
+      return;
+    }
+  }
 }
 
 std::vector<D3DXVECTOR3> Mesh::TriangleCorners() const {
@@ -166,12 +196,17 @@ void Mesh::SetMaterial(int index, const D3DMATERIAL8* material) {
 
 void Mesh::Render(int pass) {
   if (device == nullptr || vertexBuffer == nullptr || indexBuffer == nullptr) return;
+  const MeshDetail* level =
+      detail > 0 && static_cast<size_t>(detail) <= details.size() &&
+              details[detail - 1].firstIndex.size() == static_cast<size_t>(materialCount)
+          ? &details[detail - 1]
+          : nullptr;
   IDirect3DDevice8* d = device;
-  d->SetStreamSource(0, vertexBuffer, kVertexStride);
-  d->SetIndices(indexBuffer, 0);
+  d->SetStreamSource(0, level ? level->vertexBuffer : vertexBuffer, kVertexStride);
+  d->SetIndices(level ? level->indexBuffer : indexBuffer, 0);
   d->SetVertexShader(kVertexFormat);
   d->SetTransform(D3DTS_WORLD, &world);
-  const UINT vertices = static_cast<UINT>(vertexCount);
+  const UINT vertices = static_cast<UINT>(level ? level->vertexCount : vertexCount);
   IDirect3DTexture8* bound = nullptr;
   bool boundKnown = false;
   auto bind = [&](IDirect3DTexture8* t) {
@@ -179,13 +214,17 @@ void Mesh::Render(int pass) {
     bound = t;
     boundKnown = true;
   };
+  int current = 0;  // the material being drawn
   auto draw = [&](const MeshMaterial& m) {
-    if (m.indexCount >= 3)
-      d->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, vertices, static_cast<UINT>(m.firstIndex),
-                              static_cast<UINT>(m.indexCount / 3));
+    const int first = level ? level->firstIndex[static_cast<size_t>(current)] : m.firstIndex;
+    const int count = level ? level->indexCount[static_cast<size_t>(current)] : m.indexCount;
+    if (count >= 3)
+      d->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, vertices, static_cast<UINT>(first),
+                              static_cast<UINT>(count / 3));
   };
   for (int i = 0; i < materialCount; ++i) {
     MeshMaterial& m = materials[i];
+    current = i;
     if (m.translucent == 0) {
       if (pass == 2) continue;
       for (DWORD stage = 0; stage < 2; ++stage) {
@@ -407,6 +446,106 @@ bool ModelFile::Refuse(const std::string& why) {
   return false;
 }
 
+bool ModelFile::BuildBuffers(const std::vector<ModelVertex>& corners,
+                             IDirect3DVertexBuffer8** vertexBuffer,
+                             IDirect3DIndexBuffer8** indexBuffer, int* vertexCount,
+                             D3DXVECTOR3* boundsMin, D3DXVECTOR3* boundsMax) {
+  // Equal corners share one vertex, so each is transformed and lit once.
+  WeldedVertices welded;
+  WeldVertices(corners, welded);
+  const size_t vertices = welded.vertices.size();
+  const bool wide = vertices > static_cast<size_t>(kMaxMeshVertices);
+  const UINT indexBytes = wide ? 4 : 2;
+  if (FAILED(device_->CreateVertexBuffer(static_cast<UINT>(vertices * Mesh::kVertexStride),
+                                         D3DUSAGE_WRITEONLY, Mesh::kVertexFormat, D3DPOOL_MANAGED,
+                                         vertexBuffer)) ||
+      FAILED(device_->CreateIndexBuffer(static_cast<UINT>(welded.indices.size()) * indexBytes,
+                                        D3DUSAGE_WRITEONLY, wide ? D3DFMT_INDEX32 : D3DFMT_INDEX16,
+                                        D3DPOOL_MANAGED, indexBuffer)))
+    return Refuse("model " + loadedName_ + ": cannot create mesh buffers");
+  BYTE* v = nullptr;
+  BYTE* ix = nullptr;
+  if (FAILED((*vertexBuffer)->Lock(0, 0, &v, 0)) || v == nullptr)
+    return Refuse("model " + loadedName_ + ": cannot lock the vertex buffer");
+  if (FAILED((*indexBuffer)->Lock(0, 0, &ix, 0)) || ix == nullptr) {
+    (*vertexBuffer)->Unlock();
+    return Refuse("model " + loadedName_ + ": cannot lock the index buffer");
+  }
+  for (size_t i = 0; i < vertices; ++i) {
+    const ModelVertex& s = welded.vertices[i];
+    const float f[10] = {s.x, s.y, s.z, s.nx, s.ny, s.nz, s.u, s.v, s.u2, s.v2};
+    std::memcpy(v + i * Mesh::kVertexStride, f, sizeof(f));
+    D3DXVECTOR3 p(s.x, s.y, s.z);
+    D3DXVec3Maximize(boundsMax, boundsMax, &p);
+    D3DXVec3Minimize(boundsMin, boundsMin, &p);
+  }
+  if (wide) {
+    std::memcpy(ix, welded.indices.data(), welded.indices.size() * 4);
+  } else {
+    for (size_t i = 0; i < welded.indices.size(); ++i) {
+      const uint16_t index16 = static_cast<uint16_t>(welded.indices[i]);
+      std::memcpy(ix + i * 2, &index16, 2);
+    }
+  }
+  (*vertexBuffer)->Unlock();
+  (*indexBuffer)->Unlock();
+  *vertexCount = static_cast<int>(vertices);
+  return true;
+}
+
+bool ModelFile::ParseDetail(Mesh* mesh, int index) {
+  if (mesh == nullptr || buffer_.empty() || device_ == nullptr) return false;
+  if (format_ != kModelTag3839 && format_ != kModelTag251)
+    return Refuse("model " + loadedName_ + ": format " + std::to_string(format_) +
+                  " cannot be read");
+  if (mesh->vertexBuffer == nullptr || mesh->sphere != 1)
+    return Refuse("model " + loadedName_ + ": a coarser form needs a parsed ball");
+  ModelMesh data;
+  std::string error;
+  if (!ReadModelMesh(buffer_.data(), buffer_.size(), index, data, error))
+    return Refuse("model " + loadedName_ + ": " + error);
+  const int materials = data.materials.empty() ? 1 : static_cast<int>(data.materials.size());
+  if (data.vertices.empty() || materials != mesh->materialCount)
+    return Refuse("model " + loadedName_ + ": mesh " + std::to_string(index) +
+                  " does not fit as a coarser form");
+  MeshDetail level;
+  D3DXVECTOR3 lo, hi;
+  if (!BuildBuffers(data.vertices, &level.vertexBuffer, &level.indexBuffer, &level.vertexCount, &lo,
+                    &hi)) {
+    if (level.vertexBuffer) level.vertexBuffer->Release();
+    if (level.indexBuffer) level.indexBuffer->Release();
+    return false;
+  }
+  if (data.materials.empty()) {
+    level.firstIndex = {0};
+    level.indexCount = {static_cast<int>(data.vertices.size())};
+  } else {
+    for (const ModelMaterial& m : data.materials) {
+      level.firstIndex.push_back(m.firstIndex);
+      level.indexCount.push_back(3 * m.triangleCount);
+    }
+  }
+  // The deepest facet below the mesh's ball: its radius less the facet plane's distance.
+  const D3DXVECTOR3 centre = (mesh->boundsMax + mesh->boundsMin) * 0.5f;
+  float radius = 0;
+  mesh->GetBounds(nullptr, &radius);
+  for (size_t t = 0; t + 3 <= data.vertices.size(); t += 3) {
+    D3DXVECTOR3 c[3];
+    for (int k = 0; k < 3; ++k) {
+      const ModelVertex& s = data.vertices[t + k];
+      c[k] = D3DXVECTOR3(s.x, s.y, s.z) - centre;
+    }
+    D3DXVECTOR3 e1 = c[1] - c[0], e2 = c[2] - c[0], n;
+    D3DXVec3Cross(&n, &e1, &e2);
+    const float length = D3DXVec3Length(&n);
+    if (!(length > 0.0f)) continue;
+    const float depth = radius - std::fabs(D3DXVec3Dot(&n, &c[0])) / length;
+    if (std::isfinite(depth)) level.error = std::max(level.error, depth);
+  }
+  mesh->details.push_back(std::move(level));
+  return true;
+}
+
 bool ModelFile::ParseMesh(Mesh* mesh, int index) {
   if (mesh == nullptr || buffer_.empty() || device_ == nullptr) return false;
   if (format_ != kModelTag3839 && format_ != kModelTag251)
@@ -433,48 +572,10 @@ bool ModelFile::ParseMesh(Mesh* mesh, int index) {
   mesh->boundsMax = D3DXVECTOR3(-big, -big, -big);
   mesh->boundsMin = D3DXVECTOR3(big, big, big);
   mesh->vertexCount = 0;
-  if (triangles > 0) {
-    // Equal corners share one vertex, so each is transformed and lit once.
-    WeldedVertices welded;
-    WeldVertices(data.vertices, welded);
-    const size_t vertices = welded.vertices.size();
-    const bool wide = vertices > static_cast<size_t>(kMaxMeshVertices);
-    const UINT indexBytes = wide ? 4 : 2;
-    if (FAILED(device_->CreateVertexBuffer(static_cast<UINT>(vertices * Mesh::kVertexStride),
-                                           D3DUSAGE_WRITEONLY, Mesh::kVertexFormat, D3DPOOL_MANAGED,
-                                           &mesh->vertexBuffer)) ||
-        FAILED(device_->CreateIndexBuffer(static_cast<UINT>(welded.indices.size()) * indexBytes,
-                                          D3DUSAGE_WRITEONLY, wide ? D3DFMT_INDEX32 : D3DFMT_INDEX16,
-                                          D3DPOOL_MANAGED, &mesh->indexBuffer)))
-      return Refuse("model " + loadedName_ + ": cannot create mesh buffers");
-    BYTE* v = nullptr;
-    BYTE* ix = nullptr;
-    if (FAILED(mesh->vertexBuffer->Lock(0, 0, &v, 0)) || v == nullptr)
-      return Refuse("model " + loadedName_ + ": cannot lock the vertex buffer");
-    if (FAILED(mesh->indexBuffer->Lock(0, 0, &ix, 0)) || ix == nullptr) {
-      mesh->vertexBuffer->Unlock();
-      return Refuse("model " + loadedName_ + ": cannot lock the index buffer");
-    }
-    for (size_t i = 0; i < vertices; ++i) {
-      const ModelVertex& s = welded.vertices[i];
-      const float f[10] = {s.x, s.y, s.z, s.nx, s.ny, s.nz, s.u, s.v, s.u2, s.v2};
-      std::memcpy(v + i * Mesh::kVertexStride, f, sizeof(f));
-      D3DXVECTOR3 p(s.x, s.y, s.z);
-      D3DXVec3Maximize(&mesh->boundsMax, &mesh->boundsMax, &p);
-      D3DXVec3Minimize(&mesh->boundsMin, &mesh->boundsMin, &p);
-    }
-    if (wide) {
-      std::memcpy(ix, welded.indices.data(), welded.indices.size() * 4);
-    } else {
-      for (size_t i = 0; i < welded.indices.size(); ++i) {
-        const uint16_t index16 = static_cast<uint16_t>(welded.indices[i]);
-        std::memcpy(ix + i * 2, &index16, 2);
-      }
-    }
-    mesh->vertexBuffer->Unlock();
-    mesh->indexBuffer->Unlock();
-    mesh->vertexCount = static_cast<int>(vertices);
-  }
+  mesh->ReleaseDetails();
+  if (triangles > 0 && !BuildBuffers(data.vertices, &mesh->vertexBuffer, &mesh->indexBuffer,
+                                     &mesh->vertexCount, &mesh->boundsMin, &mesh->boundsMax))
+    return false;
 
   delete[] mesh->materials;
   mesh->materials = nullptr;

@@ -38,6 +38,18 @@ class MeshMaterial {
   int shared = 1;
 };
 
+// A coarser form of a mesh over the same materials, with buffers of its own,
+// drawn in the mesh's place when the mesh is small on screen.
+struct MeshDetail {
+  IDirect3DVertexBuffer8* vertexBuffer = nullptr;  // owned
+  IDirect3DIndexBuffer8* indexBuffer = nullptr;    // owned
+  int vertexCount = 0;
+  std::vector<int> firstIndex;  // per material of the mesh
+  std::vector<int> indexCount;
+  // How far its facets sink below the mesh's ball (model units).
+  float error = 0;
+};
+
 class Mesh {
  public:
   static constexpr DWORD kVertexFormat = 0x212;  // XYZ | NORMAL | TEX2
@@ -64,9 +76,16 @@ class Mesh {
   void SetMaterial(int index, const D3DMATERIAL8* material);
   // Frees buffers and materials.
   void Release();
+  // Frees the coarser forms.
+  void ReleaseDetails();
   // Positions of every triangle's three corners, in index order, read back
   // through the index buffer (the vertices are shared); empty without buffers.
   std::vector<D3DXVECTOR3> TriangleCorners() const;
+  // Sets `detail` to the coarsest form whose facets stay within `tolerance`
+  // pixels of the ball's outline, under the view and projection on a viewport
+  // `height` pixels tall; the mesh itself (0) when none does.
+  void ChooseDetail(const D3DXMATRIX& view, const D3DXMATRIX& projection, float height,
+                    float tolerance = 1.0f);
 
   IDirect3DDevice8* device = nullptr;
   IDirect3DVertexBuffer8* vertexBuffer = nullptr;
@@ -85,6 +104,8 @@ class Mesh {
   char name[kMeshNameBytes] = {};
   int16_t shortField = 0;
   MeshMaterial* materials = nullptr;  // owned array of materialCount
+  std::vector<MeshDetail> details;     // coarser forms, finest first
+  int detail = 0;                      // what Render draws: 0 the mesh, k details[k - 1]
 };
 
 class ModelFile {
@@ -109,6 +130,11 @@ class ModelFile {
   // for a bad file) without a device, for an unreadable tag, an index out of
   // range, a corrupt block or a failed buffer or texture creation.
   bool ParseMesh(Mesh* mesh, int index);
+  // Adds mesh `index` of the loaded file to a parsed ball mesh (sphere flag 1)
+  // as a coarser form of it. It must have the mesh's material count; its world
+  // matrix and its materials' colours and textures are not used. False (and a
+  // log line) otherwise, or for a corrupt block or a failed buffer creation.
+  bool ParseDetail(Mesh* mesh, int index);
 
   // 0 nothing loaded, 1 an unknown tag, else the tag.
   int Format() const { return format_; }
@@ -120,6 +146,10 @@ class ModelFile {
 
  private:
   bool Refuse(const std::string& why);
+  // Shared vertex and index buffers of a triangle list; widens the bounds.
+  bool BuildBuffers(const std::vector<ModelVertex>& corners, IDirect3DVertexBuffer8** vertexBuffer,
+                    IDirect3DIndexBuffer8** indexBuffer, int* vertexCount, D3DXVECTOR3* boundsMin,
+                    D3DXVECTOR3* boundsMax);
 
   int format_ = 0;
   std::vector<uint8_t> buffer_;

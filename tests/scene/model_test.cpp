@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "game/scene/camera.h"
 #include "game/scene/model_file.h"
 #include "game/scene/model_format.h"
 #include "game/table_catalog.h"
@@ -292,7 +293,7 @@ TEST_F(ModelFileTest, BallModelParsesWithTheBallRadius) {
   mesh.GetBounds(&centre, &radius);
   EXPECT_NEAR(radius, 29.0f, 0.05f);
   EXPECT_NEAR(centre.x, 0.0f, 0.01f);
-  EXPECT_FALSE(file.ParseMesh(&mesh, 1));
+  EXPECT_FALSE(file.ParseMesh(&mesh, file.MeshCount()));
 
   D3DXVECTOR3 pos(10, 29, -50), dir(0, -0.3f, 1), up(0, 1, 0);
   mesh.SetPlacement(&pos, &dir, &up);
@@ -561,6 +562,94 @@ TEST_F(ModelFileTest, IndexSizeFollowsTheVertexCountAndEmptyMeshesDrawNothing) {
   float radius = -1;
   mesh.GetBounds(nullptr, &radius);
   EXPECT_EQ(radius, 0.0f);
+}
+
+// The ball's coarser forms: each keeps the ball's outline, and the form
+// drawn gets coarser as the ball gets smaller on screen, never past the
+// pixel tolerance.
+TEST_F(ModelFileTest, BallFormsFollowTheBallsSizeOnScreen) {
+  game::ModelFile file;
+  ASSERT_TRUE(file.SetDevice(device_));
+  for (const char* name : {"Ball29.EFF", "Ball34.EFF"}) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(file.Load((RunDir() / "data/models/balls" / name).c_str()));
+    game::Mesh ball;
+    ASSERT_TRUE(file.ParseMesh(&ball, 0));
+    ASSERT_GE(file.MeshCount(), 2);
+    for (int k = 1; k < file.MeshCount(); ++k) ASSERT_TRUE(file.ParseDetail(&ball, k)) << k;
+    ASSERT_EQ(ball.details.size(), size_t(file.MeshCount() - 1));
+    float radius = 0;
+    ball.GetBounds(nullptr, &radius);
+    for (size_t k = 0; k < ball.details.size(); ++k) {
+      const game::MeshDetail& d = ball.details[k];
+      EXPECT_GT(d.error, 0.0f);
+      EXPECT_LT(d.error, radius * 0.1f);
+      if (k > 0) {
+        EXPECT_GT(d.error, ball.details[k - 1].error);
+      }
+      EXPECT_LT(d.vertexCount, ball.vertexCount);
+      ASSERT_EQ(d.firstIndex.size(), size_t(ball.materialCount));
+    }
+
+    // A camera looking down +z from the origin, 60 degrees of view on 768 rows.
+    game::Camera camera;
+    camera.SetProjection(1.0471976f, 0.80285150f, 0.0001f, 100.0f);
+    camera.SetView(D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(0, 0, 1), D3DXVECTOR3(0, 1, 0));
+    const float perUnitAtOne = camera.ProjectionMatrix().m[1][1] * 384.0f;
+    int last = 0;
+    for (float distance : {-100.0f, 0.0f, 300.0f, 400.0f, 800.0f, 1200.0f, 2000.0f, 4000.0f, 9000.0f}) {
+      SCOPED_TRACE(distance);
+      D3DXVECTOR3 at(0, 0, distance), dir(0, 0, 1), up(0, 1, 0);
+      ball.SetPlacement(&at, &dir, &up);
+      ball.ChooseDetail(camera.ViewMatrix(), camera.ProjectionMatrix(), 768.0f);
+      if (distance <= 0) {
+        EXPECT_EQ(ball.detail, 0);
+        continue;
+      }
+      EXPECT_GE(ball.detail, last);
+      last = ball.detail;
+      if (ball.detail > 0) {
+        EXPECT_LE(ball.details[size_t(ball.detail) - 1].error * perUnitAtOne / distance, 1.0f);
+      }
+      if (size_t(ball.detail) < ball.details.size()) {
+        EXPECT_GT(ball.details[size_t(ball.detail)].error * perUnitAtOne / distance, 1.0f);
+      }
+      // Each form draws its own triangles within its own buffers.
+      platform::DrawCounters before, after;
+      platform::GetDrawCounters(device_, &before);
+      ball.Render(3);
+      platform::GetDrawCounters(device_, &after);
+      EXPECT_EQ(after.drawCalls - before.drawCalls, 1u);
+      const uint64_t triangles =
+          ball.detail == 0 ? uint64_t(ball.triangleCount)
+                           : uint64_t(ball.details[size_t(ball.detail) - 1].indexCount[0] / 3);
+      EXPECT_EQ(after.primitives - before.primitives, triangles);
+    }
+    // The nearest ball of play is drawn whole; far ones in the coarsest form.
+    EXPECT_EQ(last, int(ball.details.size()));
+    // The physics and the bounds see only the ball itself.
+    EXPECT_EQ(ball.TriangleCorners().size(), size_t(ball.triangleCount) * 3);
+  }
+
+  // A form that does not fit is refused: another material count, or a mesh that is not a ball.
+  game::ModelMesh two = SmallMesh();
+  two.sphere = 1;
+  game::ModelMesh one = SmallMesh();
+  one.materials.pop_back();
+  one.materials[0].triangleCount = 2;
+  ASSERT_TRUE(file.Load(WriteTmp("forms.eff", game::WriteModel({two, one}, game::kModelTag3839)).c_str()));
+  game::Mesh mesh;
+  ASSERT_TRUE(file.ParseMesh(&mesh, 0));
+  EXPECT_FALSE(file.ParseDetail(&mesh, 1));
+  EXPECT_FALSE(file.ParseDetail(&mesh, 2));
+  EXPECT_TRUE(file.ParseDetail(&mesh, 0));
+  mesh.sphere = 0;
+  EXPECT_FALSE(file.ParseDetail(&mesh, 0));
+  EXPECT_EQ(mesh.details.size(), 1u);
+  // Parsing the mesh again drops its forms.
+  ASSERT_TRUE(file.ParseMesh(&mesh, 1));
+  EXPECT_TRUE(mesh.details.empty());
+  EXPECT_EQ(mesh.detail, 0);
 }
 
 // Geometry of the table models against the catalogue.

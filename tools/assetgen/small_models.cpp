@@ -1,6 +1,7 @@
 // Balls, cue and the markers of the game scene.
 
 #include <cmath>
+#include <utility>
 
 #include "tools/assetgen/mesh_builder.h"
 #include "tools/assetgen/models.h"
@@ -114,11 +115,20 @@ std::vector<game::ModelMesh> PocketMarkerModel() {
 
 }  // namespace
 
+// The ball, then two coarser forms of it that the game draws while the ball is
+// small on screen. Each is fine enough to keep its outline within a pixel of
+// the true circle over its range of on-screen radii: the first up to 81 px
+// (the 34 mm ball under the aiming camera at its nearest, 400 mm, is about
+// 78 px), the second up to 32 px, the last up to 19 px.
 std::vector<game::ModelMesh> BallModel(float radius) {
-  MeshBuilder b;
-  int m = b.Material("Shar", "", {1, 1, 1}, 0.75f, {0.7f, 0.7f, 0.7f});
-  b.Sphere(m, {0, 0, 0}, radius, 32, 20);
-  return {b.Build("Shar", true)};
+  std::vector<game::ModelMesh> forms;
+  for (auto [slices, stacks] : {std::pair{24, 18}, std::pair{16, 10}, std::pair{12, 8}}) {
+    MeshBuilder b;
+    int m = b.Material("Shar", "", {1, 1, 1}, 0.75f, {0.7f, 0.7f, 0.7f});
+    b.Sphere(m, {0, 0, 0}, radius, slices, stacks);
+    forms.push_back(b.Build("Shar", true));
+  }
+  return forms;
 }
 
 void WriteModelFile(Output& out, const std::string& relative,

@@ -374,6 +374,19 @@ int GameScreen::Animate(int /*direction*/, float dt) {
   return 1;
 }
 
+namespace {
+
+void RenderShaded(ui::Label* label) {
+  if (label == nullptr) return;
+  if (label->visible && label->device != nullptr) {
+    const D3DCOLOR shade = label->CurrentColour() & 0xFF000000u;
+    label->renderer.DrawText(label->rect.Translate(2, 2), label->caption, shade, label->textFlags);
+  }
+  label->Render(1);
+}
+
+}  // namespace
+
 int GameScreen::Render(int drawMarkings) {
   for (int k = 0; k < 2; ++k) {
     if (panels[k]) panels[k]->Render(1);
@@ -388,19 +401,12 @@ int GameScreen::Render(int drawMarkings) {
   }
   if (ChoiceBallShown && choiceBallPicture) choiceBallPicture->Render(1);
   if (PocketShown && pocketPicture) pocketPicture->Render(1);
-  if (MessageLabel) {
-    // A dark copy down and right keeps the pale line readable on the cloth
-    // while it fades.
-    if (MessageLabel->visible && MessageLabel->device != nullptr) {
-      const D3DCOLOR shade = MessageLabel->CurrentColour() & 0xFF000000u;
-      MessageLabel->renderer.DrawText(MessageLabel->rect.Translate(2, 2), MessageLabel->caption, shade,
-                                      MessageLabel->textFlags);
-    }
-    MessageLabel->Render(1);
-  }
+  // The message and the help line get a dark copy down and right: pale
+  // text alone is hard to read on the cloth and over the cue.
+  RenderShaded(MessageLabel.get());
   if (nameLabels[0]) nameLabels[0]->Render(1);
   if (nameLabels[1]) nameLabels[1]->Render(1);
-  if (HelpShown && HelpLabel) HelpLabel->Render(1);
+  if (HelpShown) RenderShaded(HelpLabel.get());
 
   if (drawMarkings && device != nullptr && markingCount >= 2) {
     D3DXMATRIX identity;

@@ -95,6 +95,20 @@ TEST_F(GameScreenTest, PanelsAndRowsFollowTheGamesFlags) {
   EXPECT_STREQ(screen.HelpText.CStr(), "Aim your own cue ball at both other balls");
 }
 
+// The help line sits between the two player panels at the screen's
+// bottom: it must fit the gap, with room to spare.
+TEST_F(GameScreenTest, HelpLineFitsBetweenThePanels) {
+  ASSERT_TRUE(screen.Init(0, 1, 0, table, device));
+  for (int module : {0, 10}) {
+    screen.ruleModuleIndex = module;
+    screen.LoadTexts();
+    float width = 0, height = 0;
+    screen.HelpLabel->renderer.MeasureText(screen.HelpText, &width, &height);
+    const float gap = screen.panels[1]->rect.left - screen.panels[0]->rect.right;
+    EXPECT_LE(width, gap - 16) << screen.HelpText.CStr();
+  }
+}
+
 TEST_F(GameScreenTest, RefreshShowsTheMatch) {
   ASSERT_TRUE(screen.Init(1, 1, 0, table, device));
   match.Shooter = 2;

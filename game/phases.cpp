@@ -312,10 +312,11 @@ void EndOfShot() {
     LiveBalls[i].Velocity = rules::Vec3{0, 0, 0};
     LiveBalls[i].Spin = rules::Vec3{0, 0, 0};
   }
-  const int32_t end = RefereeShot(SessionRules);
+  JudgeShot(SessionRules);
   FollowBalls();
   PocketNominated = BallNominated = 0;
   if (TheGameScreen != nullptr) TheGameScreen->Refresh(&TheMatch);
+  const int32_t end = FrameEnd(SessionRules);
   if (end == 2) {
     if (TheWinsMenu != nullptr) TheWinsMenu->SetResults(&TheMatch, 1);
     return;

@@ -94,12 +94,17 @@ void BallsFromRules(const RuleRecords& r) {
 
 int32_t RefereeShot(const RuleRecords& r) {
   if (!RulesReady(r)) return 0;
+  JudgeShot(r);
+  return FrameEnd(r);
+}
+
+void JudgeShot(const RuleRecords& r) {
+  if (!RulesReady(r)) return;
   BallsToRules(r);
   r.Plugin->Game_Recalc(r.BallsBefore, r.Balls, r.Table, r.Match, r.CueBallIndex, r.InHandMode, r.ShotCount);
   KeepInHandModeKnown(r);
   KeepCueBallKnown(r);
   BallsFromRules(r);
-  return FrameEnd(r);
 }
 
 int32_t FrameEnd(const RuleRecords& r) {

@@ -59,8 +59,11 @@ void BallsToRules(const RuleRecords& r);
 // non-finite position leaves the ball where it was; a pocket outside 0-5
 // counts as none. The pocket flags and the carried step time are cleared.
 void BallsFromRules(const RuleRecords& r);
-// The referee on a finished shot: BallsToRules, Game_Recalc, BallsFromRules;
-// returns FrameEnd.
+// The referee on a finished shot: BallsToRules, Game_Recalc, BallsFromRules.
+// The match then holds the verdict's message, which FrameEnd clears: the
+// overlay shows it in between.
+void JudgeShot(const RuleRecords& r);
+// JudgeShot, then FrameEnd's answer.
 int32_t RefereeShot(const RuleRecords& r);
 // Game_IsEnd: 1 frame over, 2 match over, 0 otherwise (any other answer
 // counts as 0). When a frame ended, its winner (the player whose Frames

@@ -80,41 +80,42 @@ struct TurnStep {
   bool turnPasses;
   int32_t inHandMode;  // of the next shooter
   int32_t foulsOfShooter;
+  int32_t message;  // the verdict's message on the overlay; 0: the line stays
 };
 
 TEST_F(HotSeat, NineBallTurnsPassWithTheOverlayAndTheBallInHand) {
   const TurnStep steps[] = {
-      {"a miss", [] {}, true, 2, 1},
+      {"a miss", [] {}, true, 2, 1, 9},
       {"the 1 driven to a rail",
        [] {
          Hit(0, 1);
          Rail(1);
        },
-       true, 0, 0},
+       true, 0, 0, 4},
       {"the 1 potted",
        [] {
          Hit(0, 1);
          Drop(1, 2);
        },
-       false, 0, 0},
+       false, 0, 0, 0},
       {"the cue ball potted off the 2",
        [] {
          Hit(0, 2);
          Drop(0, 5);
        },
-       true, 2, 1},
+       true, 2, 1, 8},
       {"the 3 first: a foul",
        [] {
          Hit(0, 3);
          Rail(3);
        },
-       true, 2, 1},
+       true, 2, 1, 7},
       {"the 2 first, nothing down",
        [] {
          Hit(0, 2);
          Rail(2);
        },
-       true, 0, 0},
+       true, 0, 0, 4},
   };
   for (int first : {kA, kB}) {
     SCOPED_TRACE(Name(first) + " breaks");
@@ -140,6 +141,10 @@ TEST_F(HotSeat, NineBallTurnsPassWithTheOverlayAndTheBallInHand) {
       ASSERT_NE(screen.nameLabels[next], nullptr);
       EXPECT_EQ(screen.nameLabels[next]->colourEnabled, screen.colourToMove);
       EXPECT_EQ(screen.nameLabels[1 - next]->colourEnabled, screen.colourWaiting);
+      if (step.message != 0) {
+        ASSERT_NE(screen.MessageLabel, nullptr);
+        EXPECT_EQ(Caption(screen.MessageLabel), std::string(screen.messages[step.message].Data()));
+      }
       // The player now to shoot places the ball in hand himself.
       if (step.inHandMode != 0) {
         const rules::Vec3 before = game::LiveBalls[0].Position;

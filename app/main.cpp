@@ -5,7 +5,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <exception>
+#include <future>
 #include <string>
+#include <system_error>
 
 #include "app/app.h"
 #include "app/engine.h"
@@ -149,10 +151,20 @@ int Run() {
 
   ClearEngineInterfaces();
 
+  // The rule modules load while the window and its GL context are made;
+  // the loader touches nothing the window code uses.
+  std::future<int> rulesLoaded;
+  try {
+    rulesLoaded = std::async(std::launch::async, LoadRulePlugins);
+  } catch (const std::system_error&) {
+    rulesLoaded = std::async(std::launch::deferred, LoadRulePlugins);
+  }
+
   platform::PrepareEventQueue();
   platform::SetRawEventListener(kinnel::FeedEvent);
   std::string windowError;
   MainWindow = platform::CreateMainWindow(AppCaption, &windowError);
+  const bool haveRules = rulesLoaded.get() != 0;
   if (MainWindow != nullptr && !platform::HasVisibleDisplay(&windowError)) CloseWindow();
   if (MainWindow == nullptr) {
     const std::string text =
@@ -165,7 +177,7 @@ int Run() {
   }
   platform::ShowSystemCursor(false);
 
-  if (!LoadRulePlugins()) {
+  if (!haveRules) {
     LogError("Error initialize games subsystem");
     ErrorBox("Error initialize games subsystem", "Fatal error !");
     delete TheMenuXml;

@@ -81,6 +81,22 @@ bool StartGame() {
   return game::CurrentPhase == game::PHASE_AIMING;
 }
 
+// A "kB" line of /proc/self/status in megabytes; 0 when missing.
+double StatusMegabytes(const char* key) {
+  std::FILE* f = std::fopen("/proc/self/status", "r");
+  if (f == nullptr) return 0;
+  char line[256];
+  double kb = 0;
+  while (std::fgets(line, sizeof line, f) != nullptr) {
+    if (std::strncmp(line, key, std::strlen(key)) == 0) {
+      kb = std::atof(line + std::strlen(key));
+      break;
+    }
+  }
+  std::fclose(f);
+  return kb / 1024.0;
+}
+
 void DrawFrame() {
   game::UpdateGame();
   device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF000000u, 1.0f, 0);
@@ -150,6 +166,10 @@ void BM_TableViewFrame(benchmark::State& state) {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
   state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  // Who holds it: the program's own memory against the mapped libraries
+  // (mostly Mesa and LLVM).
+  state.counters["anon_MB"] = StatusMegabytes("RssAnon:");
+  state.counters["file_MB"] = StatusMegabytes("RssFile:");
 }
 BENCHMARK(BM_TableViewFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
 

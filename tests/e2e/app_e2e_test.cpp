@@ -278,6 +278,21 @@ TEST(AppEndToEnd, MissingMenuXmlEndsWithAMessage) {
   EXPECT_FALSE(fs::exists(folder.Run() / kSettingsFile));
 }
 
+// The rule modules load beside the window's creation; a Games folder with
+// nothing loadable still ends the start with its message and no settings.
+TEST(AppEndToEnd, NoLoadableRuleModuleEndsWithAMessage) {
+  RunFolder folder("nogames");
+  fs::remove_all(folder.Run() / "Games");
+  fs::create_directories(folder.Run() / "Games");
+  std::ofstream(folder.Run() / "Games" / "broken.so", std::ios::trunc) << "not a module";
+  e2e::Process app;
+  ASSERT_TRUE(folder.Start(app, "app"));
+  ExpectFailedStart(folder, app, "Error initialize games subsystem", 30s);
+  EXPECT_FALSE(fs::exists(folder.Run() / kSettingsFile));
+  const std::string log = e2e::ReadFile((folder.Run() / "Tarnvik.log").string());
+  EXPECT_NE(log.find("broken.so"), std::string::npos) << log;
+}
+
 TEST(AppEndToEnd, BrokenMenuXmlEndsWithAMessage) {
   RunFolder folder("badmenu");
   std::ofstream(folder.Run() / "data" / "menu.xml", std::ios::trunc)

@@ -1,6 +1,8 @@
 // The program entry: start-up, the event loop that runs one frame per idle
 // pass, and shut-down. The window's event queue (platform/events) stands in
 // for the message queue; every polled event also goes to the input system.
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -201,6 +203,11 @@ int Run() {
 }  // namespace app
 
 int main() {
+  // Blocks of half a megabyte and more (textures' copies, decoded pictures,
+  // glyph sheets) come from the system and go back to it when freed. Left to
+  // itself glibc raises that threshold after the first such block is freed,
+  // and the menus' pictures then stay resident through the whole game.
+  mallopt(M_MMAP_THRESHOLD, 512 * 1024);
   try {
     return app::Run();
   } catch (const char* text) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "platform/font/glyph_font.h"
 
@@ -183,29 +184,41 @@ int FontCache::CreateFontTexture(int slotIndex, const core::FixedString& face, i
     font = std::move(smaller);
   }
 
-  std::vector<uint32_t> pixels(static_cast<size_t>(side) * side, 0);
-  const platform::GlyphCanvas canvas{pixels.data(), side, side, side};
+  // Each glyph is drawn into a cell of its own and copied into the texture
+  // at once: only one cell is held at a time, never a 32-bit copy of the
+  // whole sheet (16 MB for the largest).
+  D3DLOCKED_RECT locked;
+  const bool haveBits =
+      SUCCEEDED(slot.texture->LockRect(0, &locked, nullptr, 0)) && locked.pBits != nullptr;
+  auto texelRow = [&](int y) {
+    return reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(locked.pBits) +
+                                       static_cast<ptrdiff_t>(y) * locked.Pitch);
+  };
+  if (haveBits) {
+    for (int y = 0; y < side; ++y) std::memset(texelRow(y), 0, sizeof(uint16_t) * side);
+  }
   const int line = font->CellHeight();
   const float w = static_cast<float>(side);
+  std::vector<uint32_t> cell;
   for (int c = 0; c < 256; ++c) {
     const int cx = font->Advance(static_cast<uint8_t>(c));
-    font->Draw(static_cast<uint8_t>(c), xs[c], ys[c], canvas);
     slot.glyphs[c] = GlyphRect{xs[c] / w, ys[c] / w, (xs[c] + cx) / w, (ys[c] + line) / w};
-  }
-
-  D3DLOCKED_RECT locked;
-  if (SUCCEEDED(slot.texture->LockRect(0, &locked, nullptr, 0)) && locked.pBits != nullptr) {
-    for (int y = 0; y < side; ++y) {
-      auto* row = reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(locked.pBits) +
-                                              static_cast<ptrdiff_t>(y) * locked.Pitch);
-      const uint32_t* src = &pixels[static_cast<size_t>(y) * side];
-      for (int x = 0; x < side; ++x) {
+    // The part of the cell inside the texture.
+    const int cellW = std::min(cx, side - xs[c]);
+    const int cellH = std::min(line, side - ys[c]);
+    if (!haveBits || cellW <= 0 || cellH <= 0) continue;
+    cell.assign(static_cast<size_t>(cellW) * cellH, 0);
+    font->Draw(static_cast<uint8_t>(c), 0, 0, platform::GlyphCanvas{cell.data(), cellW, cellH, cellW});
+    for (int y = 0; y < cellH; ++y) {
+      uint16_t* row = texelRow(ys[c] + y) + xs[c];
+      const uint32_t* src = &cell[static_cast<size_t>(y) * cellW];
+      for (int x = 0; x < cellW; ++x) {
         const uint16_t a = static_cast<uint16_t>((src[x] >> 4) & 0xF);
-        row[x] = a == 0 ? 0 : static_cast<uint16_t>((a << 12) | 0x0FFF);
+        if (a != 0) row[x] = std::max(row[x], static_cast<uint16_t>((a << 12) | 0x0FFF));
       }
     }
-    slot.texture->UnlockRect(0);
   }
+  if (haveBits) slot.texture->UnlockRect(0);
   return 1;
 }
 

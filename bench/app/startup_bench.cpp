@@ -1,8 +1,10 @@
-// Start-up of the real program: the time from exec to its first presented
-// frame (the logo), taken from the line the program appends to the file
-// named by TARNVIK_FRAME_MARK. Each run starts in a fresh copy's start
-// folder with the settings of the run before, as a player's second start
-// does. Runs itself under tests/with-display.sh when no display is set.
+// The real program in a copy of the run folder. Start-up: the time from
+// exec to its first presented frame (the logo), taken from the line the
+// program appends to the file named by TARNVIK_FRAME_MARK; each start keeps
+// the settings of the one before, as a player's second start does. Memory:
+// nine-ball against the computer chosen through the menus with xdotool,
+// then the peak resident size (VmHWM) after some seconds at the table.
+// Runs itself under tests/with-display.sh on a private Xvfb.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -20,6 +22,10 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "core/config_record.h"
+#include "core/globals.h"
+#include "core/rule_loader.h"
 
 namespace {
 
@@ -146,6 +152,112 @@ BENCHMARK(BM_FirstFrame)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);
 
+// A "kB" line of the process's status in megabytes; 0 when missing.
+double StatusMegabytes(pid_t pid, const std::string& key) {
+  std::istringstream lines(ReadText("/proc/" + std::to_string(pid) + "/status"));
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.rfind(key, 0) == 0) return std::atof(line.c_str() + key.size()) / 1024.0;
+  }
+  return 0;
+}
+
+bool Run(const std::vector<std::string>& argv) {
+  Child child;
+  const pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  child.pid = pid;
+  const auto end = Clock::now() + std::chrono::seconds(10);
+  while (Clock::now() < end) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      child.pid = -1;
+      return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+// A click at a point of the 1024 x 768 screen, with the small move first
+// that makes the buttons notice the pointer.
+bool Click(int x, int y) {
+  using namespace std::chrono_literals;
+  const bool ok = Run({"xdotool", "mousemove", std::to_string(x), std::to_string(y)}) &&
+                  (std::this_thread::sleep_for(200ms), true) &&
+                  Run({"xdotool", "mousemove", std::to_string(x + 1), std::to_string(y)}) &&
+                  (std::this_thread::sleep_for(200ms), true) && Run({"xdotool", "click", "1"});
+  std::this_thread::sleep_for(300ms);
+  return ok;
+}
+
+// Settings that make the menus' play button start nine-ball against the
+// computer: the module's place in the sorted table, as the program sorts it.
+bool WriteNineBallSettings(const fs::path& folder) {
+  if (core::LoadRulePluginsFrom(folder / "Games") == 0) return false;
+  int nineBall = -1;
+  for (int i = 0; i < core::GetRulePluginCount(); ++i) {
+    rules::RulePlugin p;
+    if (core::GetRulePlugin(i, &p) == 1 && core::RulePluginGameName(p).ends_with("_nineball"))
+      nineBall = i;
+  }
+  core::FreeRulePlugins();
+  if (nineBall < 0) return false;
+  std::snprintf(core::StartDirectory, sizeof core::StartDirectory, "%s", folder.c_str());
+  std::snprintf(core::ConfigFileName, sizeof core::ConfigFileName, "%s", "Tarnvik.bin");
+  core::ConfigRecord record;
+  record.SetDefaults(core::FixedString("Player1"), core::FixedString("Player2"));
+  record.RuleModule = nineBall;
+  record.TableType = 0;
+  record.ComputerPlays = 1;
+  return record.Write();
+}
+
+void BM_GamePeakMemory(benchmark::State& state) {
+  using namespace std::chrono_literals;
+  const fs::path folder = RunCopy();
+  const fs::path mark = folder / "game.mark";
+  constexpr int kMenus = 2, kGame = 3;
+  for (auto _ : state) {
+    fs::remove(mark);
+    if (!WriteNineBallSettings(folder)) {
+      state.SkipWithError("cannot write the settings");
+      return;
+    }
+    Child child;
+    if (!Start(&child, folder, mark) ||
+        !WaitForMark(&child, mark, "state " + std::to_string(kMenus), 60s)) {
+      state.SkipWithError("the menus did not come");
+      return;
+    }
+    // Main menu, player menu, game selection: the first button of each,
+    // once its buttons have slid home.
+    for (int i = 0; i < 3; ++i) {
+      std::this_thread::sleep_for(2500ms);
+      if (!Click(883, 122)) {
+        state.SkipWithError("xdotool failed");
+        return;
+      }
+    }
+    if (!WaitForMark(&child, mark, "state " + std::to_string(kGame), 60s)) {
+      state.SkipWithError("the game did not start");
+      return;
+    }
+    std::this_thread::sleep_for(5s);
+    state.counters["peak_rss_MB"] = StatusMegabytes(child.pid, "VmHWM:");
+    state.counters["anon_MB"] = StatusMegabytes(child.pid, "RssAnon:");
+    state.counters["file_MB"] = StatusMegabytes(child.pid, "RssFile:");
+  }
+}
+BENCHMARK(BM_GamePeakMemory)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(1);
+
 void WarmUp() {
   const fs::path folder = RunCopy();
   const fs::path mark = folder / "first_frame.mark";
@@ -157,8 +269,11 @@ void WarmUp() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (std::getenv("DISPLAY") == nullptr) {
-    // Run again under a private Xvfb that ends with us.
+  if (std::getenv("TARNVIK_BENCH_XVFB") == nullptr) {
+    // Run again under a private Xvfb that ends with us, always: the game is
+    // driven with xdotool, which must never move a desktop's own pointer.
+    setenv("TARNVIK_BENCH_XVFB", "1", 1);
+    setenv("TARNVIK_OWN_XVFB", "1", 1);
     const std::string wrapper = std::string(TARNVIK_SOURCE_DIR) + "/tests/with-display.sh";
     const std::string self = fs::read_symlink("/proc/self/exe").string();
     std::vector<char*> args;

@@ -3,9 +3,12 @@
 // and texts longer than the vertex buffer.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "platform/d3d8/device.h"
+#include "platform/font/glyph_font.h"
 #include "ui/font.h"
 #include "ui/font_cache.h"
 
@@ -155,6 +158,47 @@ TEST_F(FontCacheTest, GlyphTableCoversTheTextureAndFitsInIt) {
     if (size == 18) {
       EXPECT_EQ(s->scale, 1.0f);
     }
+    cache.Release(s->index, id);
+  }
+  EXPECT_EQ(cache.IsUnused(), 1);
+}
+
+// The sheet is built a glyph at a time; it must hold exactly what drawing
+// every glyph at its place on one whole sheet gives, and nothing elsewhere.
+TEST_F(FontCacheTest, TextureHoldsEachGlyphAtItsPlaceAndNothingElse) {
+  ui::FontCache cache;
+  ASSERT_EQ(cache.Init(device), 1);
+  for (int size : {9, 18, 40}) {
+    ui::FontSlot* s = nullptr;
+    int id = 0;
+    ASSERT_EQ(cache.Acquire(size, "Arial", 0, 0, &s, &id), 1);
+    const int side = s->width;
+    auto font = platform::GlyphFont::Open("Arial", platform::PointsToPixels(size, s->scale), false,
+                                          false);
+    ASSERT_NE(font, nullptr);
+    std::vector<uint32_t> sheet(static_cast<size_t>(side) * side, 0);
+    const platform::GlyphCanvas canvas{sheet.data(), side, side, side};
+    for (int c = 0; c < 256; ++c) {
+      const int x = static_cast<int>(std::lround(s->glyphs[c].left * side));
+      const int y = static_cast<int>(std::lround(s->glyphs[c].top * side));
+      font->Draw(static_cast<uint8_t>(c), x, y, canvas);
+    }
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(s->texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY), D3D_OK);
+    int differences = 0, inked = 0;
+    for (int y = 0; y < side; ++y) {
+      const auto* row = reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(locked.pBits) +
+                                                          static_cast<ptrdiff_t>(y) * locked.Pitch);
+      for (int x = 0; x < side; ++x) {
+        const uint16_t a = static_cast<uint16_t>((sheet[static_cast<size_t>(y) * side + x] >> 4) & 0xF);
+        const uint16_t want = a == 0 ? 0 : static_cast<uint16_t>((a << 12) | 0x0FFF);
+        if (row[x] != want) ++differences;
+        if (want != 0) ++inked;
+      }
+    }
+    s->texture->UnlockRect(0);
+    EXPECT_EQ(differences, 0) << size;
+    EXPECT_GT(inked, 0) << size;
     cache.Release(s->index, id);
   }
   EXPECT_EQ(cache.IsUnused(), 1);

@@ -31,7 +31,9 @@ TEST_F(PhaseMachine, ComputerPlaysItsTurnAtEachLevel) {
     EXPECT_EQ(game::OpponentId, level - 4);
     game::TheMatch.Shooter = game::TheMatch.IdB;
     // No input at all: the computer places the cue ball, aims and strikes.
-    ASSERT_TRUE(RunUntil([] { return game::CurrentPhase == game::PHASE_STROKE; }, 200));
+    // The layout depends on a seed taken from the clock; a placement the
+    // search cannot settle falls back after 300 frames, then it aims.
+    ASSERT_TRUE(RunUntil([] { return game::CurrentPhase == game::PHASE_STROKE; }, 600));
     ASSERT_TRUE(RunUntil([] { return game::CurrentPhase == game::PHASE_ROLLING; }, 50));
     ASSERT_TRUE(RunUntil([] { return game::CurrentPhase != game::PHASE_ROLLING || game::TheWinsMenu->visible; }, 3000));
     EXPECT_EQ(game::ShotCount > 0 || game::TheWinsMenu->visible, true);

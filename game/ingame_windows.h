@@ -52,6 +52,9 @@ class QuietWindow : public ui::BaseMenu {
 };
 
 class SaveMenu : public QuietWindow {};
+// The save window has nothing to show yet: F2 leaves the game as it is
+// rather than dimming the table under an empty window.
+constexpr bool kSaveMenuBuilt = false;
 
 class Chat : public QuietWindow {};
 

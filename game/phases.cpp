@@ -391,7 +391,7 @@ int UpdateGame() {
     SetHostShown(WindowHost::kExitQuestion, false);
     SetHostShown(WindowHost::kMp3Player, false);
   }
-  if (Pressed(core::DIK_F2)) {
+  if (kSaveMenuBuilt && Pressed(core::DIK_F2)) {
     Toggle(TheSaveMenu);
     Hide(TheEscMenu);
     Hide(TheHelpMenu);

@@ -52,5 +52,7 @@ bool FinishDrawing(IDirect3DDevice8* device);
 // Texture objects made by any device of this process and not yet freed by
 // their last Release, for tests that look for leaks.
 int64_t LiveTextureCount();
+// Bytes of texels textures hold on the CPU (managed ones let theirs go once GL has them).
+int64_t TextureCpuBytes();
 
 }  // namespace platform

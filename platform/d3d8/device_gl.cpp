@@ -737,6 +737,22 @@ void GlBackend::ApplyTransformsAndLighting(const FvfLayout& layout) {
   }
 }
 
+bool ReadTextureLevel(const DeviceLink& link, Texture& texture, UINT index) {
+  if (!link.hasGl || std::this_thread::get_id() != link.mainThread || texture.glName == 0)
+    return false;
+  auto& level = texture.levels()[index];
+  const GlFormat f = FormatFor(texture.format());
+  std::vector<uint8_t> bits(static_cast<size_t>(level.pitch) * level.height);
+  // The binding is put back, so what the back end recorded as bound stays true.
+  GLint bound = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  glBindTexture(GL_TEXTURE_2D, texture.glName);
+  glGetTexImage(GL_TEXTURE_2D, static_cast<GLint>(index), f.format, f.type, bits.data());
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+  level.bits = std::move(bits);
+  return true;
+}
+
 // ---- Texture stages -----------------------------------------------------------------------------
 
 void GlBackend::BindTexture(Unit& unit, Texture* texture,
@@ -756,6 +772,7 @@ void GlBackend::BindTexture(Unit& unit, Texture* texture,
                  static_cast<GLsizei>(level.width), static_cast<GLsizei>(level.height), 0,
                  f.format, f.type, level.bits.data());
     level.dirty = false;
+    texture->Uploaded(static_cast<UINT>(i));
   }
   if (!texture->allocated) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);

@@ -79,9 +79,14 @@ class Texture final : public ComObject<IDirect3DTexture8> {
     std::vector<uint8_t> bits;
     bool dirty = true;
     bool locked = false;
+    bool onlyInGl = false;  // bits were let go after upload; GL holds the texels
   };
   D3DFORMAT format() const { return format_; }
   std::vector<Level>& levels() { return levels_; }
+  // Called after a level went to GL: a managed texture lets its CPU copy go
+  // (GL keeps its own) unless it is locked again after upload or its format
+  // may lose bits in GL.
+  void Uploaded(UINT level);
   unsigned glName = 0;  // GL texture, made on first use on the main thread
   bool allocated = false;
   // Filters, wrapping and border colour last given to the GL texture.
@@ -95,7 +100,11 @@ class Texture final : public ComObject<IDirect3DTexture8> {
   D3DFORMAT format_;
   D3DPOOL pool_;
   std::vector<Level> levels_;
+  bool keepCopy_ = false;  // locked after upload: it will be again, keep its bytes
 };
+// Reads a level back from the texture's GL object into its bits; false when
+// that cannot be done here (no GL, not the GL thread).
+bool ReadTextureLevel(const DeviceLink& link, Texture& texture, UINT level);
 
 class VertexBuffer final : public ComObject<IDirect3DVertexBuffer8> {
  public:

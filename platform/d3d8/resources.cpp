@@ -78,6 +78,9 @@ bool LockRange(size_t total, UINT offset, UINT* size) {
 
 namespace {
 std::atomic<int64_t> g_liveTextures{0};
+std::atomic<int64_t> g_cpuTexelBytes{0};
+
+void CountCpuBytes(int64_t change) { g_cpuTexelBytes.fetch_add(change, std::memory_order_relaxed); }
 }  // namespace
 
 Texture::Texture(const LinkPtr& link, UINT width, UINT height, UINT levels, DWORD usage,
@@ -96,6 +99,7 @@ Texture::Texture(const LinkPtr& link, UINT width, UINT height, UINT levels, DWOR
     level.height = h;
     level.pitch = w * bpp;
     level.bits.assign(static_cast<size_t>(level.pitch) * h, 0);
+    CountCpuBytes(static_cast<int64_t>(level.bits.size()));
     levels_.push_back(std::move(level));
     w = std::max(1u, w / 2);
     h = std::max(1u, h / 2);
@@ -104,6 +108,7 @@ Texture::Texture(const LinkPtr& link, UINT width, UINT height, UINT levels, DWOR
 
 Texture::~Texture() {
   link_->DeleteTexture(glName);
+  for (const Level& l : levels_) CountCpuBytes(-static_cast<int64_t>(l.bits.size()));
   g_liveTextures.fetch_sub(1, std::memory_order_relaxed);
 }
 
@@ -118,7 +123,7 @@ HRESULT Texture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) {
   desc->Type = D3DRTYPE_SURFACE;
   desc->Usage = usage_;
   desc->Pool = pool_;
-  desc->Size = static_cast<UINT>(l.bits.size());
+  desc->Size = l.pitch * l.height;
   desc->MultiSampleType = D3DMULTISAMPLE_NONE;
   desc->Width = l.width;
   desc->Height = l.height;
@@ -138,11 +143,26 @@ HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, 
     offset = static_cast<size_t>(rect->top) * l.pitch +
              static_cast<size_t>(rect->left) * BytesPerTexel(format_);
   }
+  if (l.onlyInGl) {
+    if (!ReadTextureLevel(*link_, *this, level)) return D3DERR_INVALIDCALL;
+    CountCpuBytes(static_cast<int64_t>(l.bits.size()));
+    l.onlyInGl = false;
+    keepCopy_ = true;
+  }
   l.locked = true;
   if ((flags & (D3DLOCK_READONLY | D3DLOCK_NO_DIRTY_UPDATE)) == 0) l.dirty = true;
   locked->Pitch = static_cast<int32_t>(l.pitch);
   locked->pBits = l.bits.data() + offset;
   return D3D_OK;
+}
+
+void Texture::Uploaded(UINT level) {
+  Level& l = levels_[level];
+  // R5G6B5 goes to GL as RGB5, which may keep fewer green bits than written.
+  if (pool_ != D3DPOOL_MANAGED || keepCopy_ || l.locked || format_ == D3DFMT_R5G6B5) return;
+  CountCpuBytes(-static_cast<int64_t>(l.bits.size()));
+  std::vector<uint8_t>().swap(l.bits);
+  l.onlyInGl = true;
 }
 
 HRESULT Texture::UnlockRect(UINT level) {
@@ -327,5 +347,7 @@ int TransformSlot(D3DTRANSFORMSTATETYPE type) {
 namespace platform {
 
 int64_t LiveTextureCount() { return d3d::g_liveTextures.load(std::memory_order_relaxed); }
+
+int64_t TextureCpuBytes() { return d3d::g_cpuTexelBytes.load(std::memory_order_relaxed); }
 
 }  // namespace platform

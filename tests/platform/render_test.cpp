@@ -164,6 +164,139 @@ TEST_F(RenderTest, TexturedQuadShowsTexelsInPlace) {
   t->Release();
 }
 
+// Managed textures let their CPU bytes go once GL has them; a later lock
+// must still see exactly what was written, in every format.
+struct FormatCase {
+  D3DFORMAT format;
+  UINT bytes;
+  uint32_t unusedBits;  // X bits: GL gives them back as ones
+};
+constexpr FormatCase kFormats[] = {
+    {D3DFMT_A8R8G8B8, 4, 0},          {D3DFMT_X8R8G8B8, 4, 0xFF000000u},
+    {D3DFMT_R5G6B5, 2, 0},            {D3DFMT_X1R5G5B5, 2, 0x8000u},
+    {D3DFMT_A1R5G5B5, 2, 0},          {D3DFMT_A4R4G4B4, 2, 0},
+    {D3DFMT_X4R4G4B4, 2, 0xF000u},    {D3DFMT_L8, 1, 0},
+    {D3DFMT_A8, 1, 0},
+};
+
+uint32_t TexelAt(const uint8_t* p, UINT bytes) {
+  uint32_t v = 0;
+  std::memcpy(&v, p, bytes);
+  return v;
+}
+
+// A made-up texel for (x, y) of a level, with its unused bits set.
+uint32_t Pattern(const FormatCase& f, int level, UINT x, UINT y) {
+  uint32_t v = (x * 37u + y * 101u + static_cast<uint32_t>(level) * 59u + 13u) * 2654435761u;
+  if (f.bytes < 4) v &= (1u << (8 * f.bytes)) - 1;
+  return v | f.unusedBits;
+}
+
+// A 5 x 3 texture with two levels (odd rows test the packing), filled with Pattern.
+IDirect3DTexture8* PatternTexture(IDirect3DDevice8* device, const FormatCase& f) {
+  IDirect3DTexture8* t = nullptr;
+  if (FAILED(device->CreateTexture(5, 3, 2, 0, f.format, D3DPOOL_MANAGED, &t))) return nullptr;
+  for (UINT level = 0; level < 2; ++level) {
+    D3DSURFACE_DESC desc{};
+    t->GetLevelDesc(level, &desc);
+    D3DLOCKED_RECT lr{};
+    if (FAILED(t->LockRect(level, &lr, nullptr, 0))) return t;
+    for (UINT y = 0; y < desc.Height; ++y)
+      for (UINT x = 0; x < desc.Width; ++x) {
+        const uint32_t v = Pattern(f, static_cast<int>(level), x, y);
+        std::memcpy(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch + x * f.bytes, &v, f.bytes);
+      }
+    t->UnlockRect(level);
+  }
+  return t;
+}
+
+// Every texel of the texture against Pattern, with (px, py) of level 0
+// expected to hold `patched` instead.
+void ExpectPattern(IDirect3DTexture8* t, const FormatCase& f, int px = -1, int py = -1,
+                   uint32_t patched = 0) {
+  for (UINT level = 0; level < 2; ++level) {
+    D3DSURFACE_DESC desc{};
+    ASSERT_EQ(t->GetLevelDesc(level, &desc), D3D_OK);
+    EXPECT_EQ(desc.Size, desc.Width * desc.Height * f.bytes);
+    D3DLOCKED_RECT lr{};
+    ASSERT_EQ(t->LockRect(level, &lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+    ASSERT_NE(lr.pBits, nullptr);
+    for (UINT y = 0; y < desc.Height; ++y)
+      for (UINT x = 0; x < desc.Width; ++x) {
+        const bool isPatched = level == 0 && static_cast<int>(x) == px && static_cast<int>(y) == py;
+        const uint32_t want = isPatched ? patched : Pattern(f, static_cast<int>(level), x, y);
+        EXPECT_EQ(TexelAt(static_cast<uint8_t*>(lr.pBits) + y * lr.Pitch + x * f.bytes, f.bytes),
+                  want)
+            << "format " << f.format << " level " << level << " texel " << x << "," << y;
+      }
+    t->UnlockRect(level);
+  }
+}
+
+TEST_F(RenderTest, ManagedTextureReadsBackWhatWasWrittenAfterDrawing) {
+  UnlitFlat(device_);
+  for (const FormatCase& f : kFormats) {
+    IDirect3DTexture8* t = PatternTexture(device_, f);
+    ASSERT_NE(t, nullptr);
+    const int64_t held = platform::TextureCpuBytes();
+    device_->SetTexture(0, t);
+    TexturedQuad(device_);
+    device_->SetTexture(0, nullptr);
+    // R5G6B5 may lose green bits in GL, so it keeps its copy.
+    if (f.format != D3DFMT_R5G6B5) {
+      EXPECT_EQ(platform::TextureCpuBytes(), held - 5 * 3 * f.bytes - 2 * 1 * f.bytes)
+          << "format " << f.format << " still holds its bytes after upload";
+    }
+    ExpectPattern(t, f);
+    t->Release();
+  }
+}
+
+TEST_F(RenderTest, PartialLockAfterDrawingKeepsTheOtherTexels) {
+  UnlitFlat(device_);
+  for (const FormatCase& f : kFormats) {
+    IDirect3DTexture8* t = PatternTexture(device_, f);
+    ASSERT_NE(t, nullptr);
+    device_->SetTexture(0, t);
+    TexturedQuad(device_);
+    const RECT one = {2, 1, 3, 2};
+    D3DLOCKED_RECT lr{};
+    ASSERT_EQ(t->LockRect(0, &lr, &one, 0), D3D_OK);
+    const uint32_t patched = Pattern(f, 7, 0, 0);
+    std::memcpy(lr.pBits, &patched, f.bytes);
+    t->UnlockRect(0);
+    TexturedQuad(device_);  // sends the level again, from what was read back
+    device_->SetTexture(0, nullptr);
+    ExpectPattern(t, f, 2, 1, patched);
+    t->Release();
+  }
+}
+
+// After a partial rewrite the drawn texture still shows the untouched texels.
+TEST_F(RenderTest, PartialLockAfterDrawingDrawsTheOtherTexels) {
+  UnlitFlat(device_);
+  const uint32_t texels[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu};
+  IDirect3DTexture8* t = MakeTexture(device_, 2, 2, texels);
+  ASSERT_NE(t, nullptr);
+  device_->SetTexture(0, t);
+  device_->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+  TexturedQuad(device_);
+  const RECT corner = {1, 1, 2, 2};
+  D3DLOCKED_RECT lr{};
+  ASSERT_EQ(t->LockRect(0, &lr, &corner, 0), D3D_OK);
+  *static_cast<uint32_t*>(lr.pBits) = 0xFF000000u;
+  t->UnlockRect(0);
+  TexturedQuad(device_);
+  Capture();
+  EXPECT_TRUE(Near(Pixel(32, 32), kRed));
+  EXPECT_TRUE(Near(Pixel(96, 32), kGreen));
+  EXPECT_TRUE(Near(Pixel(32, 96), kBlue));
+  EXPECT_TRUE(Near(Pixel(96, 96), 0x000000));
+  device_->SetTexture(0, nullptr);
+  t->Release();
+}
+
 TEST_F(RenderTest, SixteenBitTextureFormat) {
   UnlitFlat(device_);
   IDirect3DTexture8* t = nullptr;

@@ -22,9 +22,10 @@ class IDirect3DBaseTexture8 : public IUnknown {
   virtual void PreLoad() = 0;
 };
 
-// A 2D texture with its mip levels. Every pool keeps a CPU copy; LockRect
-// gives that copy (rows of Pitch bytes, format as created) and UnlockRect
-// marks the level for upload at the next draw that uses it.
+// A 2D texture with its mip levels. LockRect gives a CPU copy (rows of Pitch
+// bytes, format as created) and UnlockRect marks the level for upload at the
+// next draw that uses it. A managed texture lets that copy go once GL has the
+// level and reads it back from GL at its next lock (on the drawing thread only).
 class IDirect3DTexture8 : public IDirect3DBaseTexture8 {
  public:
   virtual HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) = 0;

@@ -203,13 +203,10 @@ bool KaminFire::Create(IDirect3DDevice8* device, int size, float width, float he
     six[5] = bl;
   }
   buffer_->Unlock();
-  for (IDirect3DTexture8*& t : textures_) {
-    if (FAILED(device->CreateTexture(size, size, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t))) {
-      t = nullptr;
-      return false;
-    }
+  if (FAILED(device->CreateTexture(size, size, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture_))) {
+    texture_ = nullptr;
+    return false;
   }
-  current_ = 0;
   return true;
 }
 
@@ -254,18 +251,13 @@ void KaminFire::Update() {
     const uint32_t sum = at(i) + at(i + 1) + at(i - 1) + at(i + n) + at(i - n);
     fireOutput[i] = Grey(((sum >> 4) * 3) & 0xFF);
   }
-  current_ = (current_ + 1) % kTextureRing;
-  IDirect3DTexture8* texture = textures_[current_];
-  if (texture == nullptr) return;
+  if (texture_ == nullptr) return;
   D3DLOCKED_RECT locked{};
-  if (FAILED(texture->LockRect(0, &locked, nullptr, 0)) || locked.pBits == nullptr) return;
+  if (FAILED(texture_->LockRect(0, &locked, nullptr, 0)) || locked.pBits == nullptr) return;
   auto* rows = static_cast<uint8_t*>(locked.pBits);
   const int pitch = locked.Pitch > 0 ? locked.Pitch : n * 4;
   for (int r = 0; r < n; ++r) std::memcpy(rows + r * pitch, fireOutput + r * n, n * 4);
-  texture->UnlockRect(0);
-  // Sent now, before the frame's draws, into fresh storage: the renderer
-  // then never stops to finish the frames still drawing earlier images.
-  texture->PreLoad();
+  texture_->UnlockRect(0);
 }
 
 const uint32_t* KaminFire::Image() const { return fireOutput; }
@@ -280,7 +272,7 @@ void KaminFire::Render() {
   d->SetTextureStageState(0, D3DTSS_MIPFILTER, D3DTEXF_POINT);
   d->SetTextureStageState(0, D3DTSS_MAGFILTER, D3DTEXF_LINEAR);
   d->SetTextureStageState(0, D3DTSS_MINFILTER, D3DTEXF_LINEAR);
-  d->SetTexture(0, textures_[current_]);
+  d->SetTexture(0, texture_);
   d->SetTexture(1, nullptr);
   d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
   d->SetRenderState(D3DRS_DIFFUSEMATERIALSOURCE, D3DMCS_COLOR1);
@@ -308,11 +300,9 @@ void KaminFire::Render() {
 
 void KaminFire::Free() {
   if (buffer_ != nullptr) buffer_->Release();
-  for (IDirect3DTexture8*& t : textures_) {
-    if (t != nullptr) t->Release();
-    t = nullptr;
-  }
+  if (texture_ != nullptr) texture_->Release();
   buffer_ = nullptr;
+  texture_ = nullptr;
   position_ = D3DXVECTOR3();
   D3DXMatrixIdentity(&world_);
   device_ = nullptr;

@@ -53,11 +53,7 @@ class KaminFire {
  private:
   IDirect3DDevice8* device_ = nullptr;
   IDirect3DVertexBuffer8* buffer_ = nullptr;
-  // Each step goes into the next texture of a ring, so no texture is
-  // replaced while a frame still in the renderer reads it.
-  static constexpr int kTextureRing = 3;
-  IDirect3DTexture8* textures_[kTextureRing] = {};
-  int current_ = 0;
+  IDirect3DTexture8* texture_ = nullptr;
   int size_ = 52;
   D3DXVECTOR3 position_;
   uint32_t colour_ = 0xFFFFFFFFu;

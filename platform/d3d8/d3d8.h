@@ -17,9 +17,6 @@ class IDirect3DBaseTexture8 : public IUnknown {
  public:
   virtual HRESULT GetDevice(IDirect3DDevice8** out) = 0;
   virtual DWORD GetLevelCount() = 0;
-  // Sends a texture's levels to the renderer now, into fresh storage: for a
-  // texture rewritten every frame, before the frame's draws.
-  virtual void PreLoad() = 0;
 };
 
 // A 2D texture with its mip levels. LockRect gives a CPU copy (rows of Pitch

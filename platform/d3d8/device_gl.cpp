@@ -768,14 +768,9 @@ void GlBackend::BindTexture(Unit& unit, Texture* texture,
   for (size_t i = 0; i < levels.size(); ++i) {
     auto& level = levels[i];
     if (!level.dirty && texture->allocated) continue;
-    if (texture->allocated) {
-      glTexSubImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), 0, 0, static_cast<GLsizei>(level.width),
-                      static_cast<GLsizei>(level.height), f.format, f.type, level.bits.data());
-    } else {
-      glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), f.internal,
-                   static_cast<GLsizei>(level.width), static_cast<GLsizei>(level.height), 0,
-                   f.format, f.type, level.bits.data());
-    }
+    glTexImage2D(GL_TEXTURE_2D, static_cast<GLint>(i), f.internal,
+                 static_cast<GLsizei>(level.width), static_cast<GLsizei>(level.height), 0,
+                 f.format, f.type, level.bits.data());
     level.dirty = false;
     texture->Uploaded(static_cast<UINT>(i));
   }
@@ -1045,22 +1040,6 @@ void GlBackend::Draw(const FvfLayout& layout, D3DPRIMITIVETYPE type, UINT count,
 void GlBackend::Present() { SwapBuffers(device_.window_); }
 
 void GlBackend::Finish() { glFinish(); }
-
-// Writing into a GL texture makes the renderer first finish every queued
-// frame that may read it, which ends the overlap of drawing one frame while
-// the next is built. A texture that changes every frame is sent into new
-// storage instead; the old one goes once those frames are done with it.
-void GlBackend::PreLoad(Texture* texture) {
-  if (texture->allocated) {
-    device_.link_->DeleteTexture(texture->glName);
-    texture->glName = 0;
-    texture->allocated = false;
-    texture->samplerSent = false;
-    for (auto& l : texture->levels()) l.dirty = true;
-  }
-  SetActiveUnit(0);
-  BindTexture(sent_.units[0], texture, device_.state_.stage[0]);
-}
 
 bool GlBackend::Capture(ScreenImage* image) {
   int w = 0, h = 0;

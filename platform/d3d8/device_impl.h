@@ -73,7 +73,6 @@ class Texture final : public ComObject<IDirect3DTexture8> {
   HRESULT GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) override;
   HRESULT LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) override;
   HRESULT UnlockRect(UINT level) override;
-  void PreLoad() override;
 
   struct Level {
     UINT width, height, pitch;
@@ -275,8 +274,6 @@ class Device final : public ComObject<IDirect3DDevice8> {
   const DrawCounters& counters() const { return counters_; }
   // Waits for GL to finish the draws issued; false without GL.
   bool Finish();
-  // Uploads the texture's changed levels (main thread, with GL).
-  void PreLoad(Texture* texture);
 
  private:
   ~Device();

@@ -256,10 +256,6 @@ HRESULT Device::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR c
   return D3D_OK;
 }
 
-void Device::PreLoad(Texture* texture) {
-  if (gl_ && texture != nullptr && std::this_thread::get_id() == link_->mainThread) gl_->PreLoad(texture);
-}
-
 bool Device::Finish() {
   if (!gl_ || std::this_thread::get_id() != link_->mainThread) return false;
   gl_->Finish();

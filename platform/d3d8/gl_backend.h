@@ -44,8 +44,6 @@ class GlBackend {
   void Draw(const FvfLayout& layout, D3DPRIMITIVETYPE type, UINT count, const DrawSource& source);
   void Present();
   void Finish();
-  // Uploads a texture's changed levels now, through texture unit 0.
-  void PreLoad(Texture* texture);
   bool Capture(ScreenImage* image);
 
   // Empties the record: the next draw sends every state again.

@@ -114,10 +114,6 @@ Texture::~Texture() {
 
 HRESULT Texture::GetDevice(IDirect3DDevice8** out) { return LinkedDevice(link_, out); }
 
-void Texture::PreLoad() {
-  if (link_->device != nullptr) link_->device->PreLoad(this);
-}
-
 DWORD Texture::GetLevelCount() { return static_cast<DWORD>(levels_.size()); }
 
 HRESULT Texture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) {

@@ -505,30 +505,24 @@ TEST_F(StateChangeTest, ObjectsMadeAfterOthersWereFreedAreDrawn) {
 }
 
 TEST_F(StateChangeTest, TextureRewrittenBetweenDrawsShowsTheNewTexels) {
-  // Sent at the next draw, or at once into fresh storage (PreLoad).
-  for (bool preload : {false, true}) {
-    SCOPED_TRACE(preload ? "preloaded" : "sent at the draw");
-    const uint32_t redTexel = Solid(kRed);
-    IDirect3DTexture8* t = MakeTexture(device_, 1, 1, &redTexel);
-    ASSERT_NE(t, nullptr);
-    if (preload) t->PreLoad();
-    DrawSides([&](IDirect3DDevice8* d, int s) {
-      if (s == 1) {
-        D3DLOCKED_RECT lr{};
-        ASSERT_EQ(t->LockRect(0, &lr, nullptr, 0), D3D_OK);
-        *static_cast<uint32_t*>(lr.pBits) = Solid(kBlue);
-        t->UnlockRect(0);
-        if (preload) t->PreLoad();
-      }
-      d->SetTexture(0, t);
-      d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
-      TexQuad(d, s);
-    });
-    EXPECT_TRUE(Near(Pixel(kSize / 4, kSize / 2), kRed));
-    EXPECT_TRUE(Near(Pixel(3 * kSize / 4, kSize / 2), kBlue));
-    device_->SetTexture(0, nullptr);
-    t->Release();
-  }
+  const uint32_t redTexel = Solid(kRed);
+  IDirect3DTexture8* t = MakeTexture(device_, 1, 1, &redTexel);
+  ASSERT_NE(t, nullptr);
+  DrawSides([&](IDirect3DDevice8* d, int s) {
+    if (s == 1) {
+      D3DLOCKED_RECT lr{};
+      ASSERT_EQ(t->LockRect(0, &lr, nullptr, 0), D3D_OK);
+      *static_cast<uint32_t*>(lr.pBits) = Solid(kBlue);
+      t->UnlockRect(0);
+    }
+    d->SetTexture(0, t);
+    d->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    TexQuad(d, s);
+  });
+  EXPECT_TRUE(Near(Pixel(kSize / 4, kSize / 2), kRed));
+  EXPECT_TRUE(Near(Pixel(3 * kSize / 4, kSize / 2), kBlue));
+  device_->SetTexture(0, nullptr);
+  t->Release();
 }
 
 // Devices made again on one window (as after a lost device), or two taking

@@ -298,6 +298,7 @@ bool HasExtension(const char* list, const char* name) {
 GlBackend::GlBackend(Device& device) : device_(device), serial_(g_nextSerial++) { Forget(); }
 
 GlBackend::~GlBackend() {
+  if (lastFrame_ != nullptr) glDeleteSync(static_cast<GLsync>(lastFrame_));
   if (white_ != 0) glDeleteTextures(1, &white_);
   if (g_lastDrawer == serial_) g_lastDrawer = 0;
 }
@@ -339,6 +340,7 @@ bool GlBackend::Init() {
   const char* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
   bgraArrays_ = HasExtension(extensions, "GL_ARB_vertex_array_bgra") ||
                 HasExtension(extensions, "GL_EXT_vertex_array_bgra");
+  fences_ = HasExtension(extensions, "GL_ARB_sync");
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture_);
   glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units_);
   units_ = std::clamp(units_, 1, kStages);
@@ -1037,7 +1039,21 @@ void GlBackend::Draw(const FvfLayout& layout, D3DPRIMITIVETYPE type, UINT count,
 
 // ---- Present and read-back -----------------------------------------------------------------------
 
-void GlBackend::Present() { SwapBuffers(device_.window_); }
+// A software renderer may return from the swap with the frame still queued;
+// nothing else would stop frames piling up (each holds its binned scene).
+// One frame may draw while the next is built; never more.
+void GlBackend::Present() {
+  SwapBuffers(device_.window_);
+  if (!fences_) {
+    glFinish();
+    return;
+  }
+  if (lastFrame_ != nullptr) {
+    glClientWaitSync(static_cast<GLsync>(lastFrame_), GL_SYNC_FLUSH_COMMANDS_BIT, 2000000000ull);
+    glDeleteSync(static_cast<GLsync>(lastFrame_));
+  }
+  lastFrame_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+}
 
 void GlBackend::Finish() { glFinish(); }
 

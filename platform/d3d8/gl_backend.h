@@ -135,6 +135,8 @@ class GlBackend {
   int maxTexture_ = 2048;
   int units_ = 2;
   bool bgraArrays_ = false;  // colours read as B, G, R, A by GL itself
+  bool fences_ = false;      // GL can tell when a frame's drawing is done
+  void* lastFrame_ = nullptr;  // fence after the last presented frame
   uint64_t deletesSeen_ = 0;
   Record sent_;
   std::vector<uint8_t> colours_;

@@ -367,14 +367,7 @@ bool RenderGame() {
   d->SetRenderState(D3DRS_LIGHTING, 0);
   if (TheFire != nullptr) TheFire->Render();
   d->SetRenderState(D3DRS_LIGHTING, 1);
-  if (TheHelpLabel != nullptr && TheHelpLabel->visible) {
-    // A dark copy a pixel down and right keeps the light line readable over
-    // the white fireplace.
-    const D3DCOLOR shade = TheHelpLabel->CurrentColour() & 0xFF000000u;
-    TheHelpLabel->renderer.DrawText(TheHelpLabel->rect.Translate(1, 1), TheHelpLabel->caption, shade,
-                                    TheHelpLabel->textFlags);
-    TheHelpLabel->Render(1);
-  }
+  if (TheHelpLabel != nullptr) TheHelpLabel->RenderShaded(1);  // over the white fireplace
 
   if (PeerReady == 1 && TheGameScreen != nullptr) {
     const bool zone = TheMatch.Shooter >= 0 && CurrentPhase == PHASE_PLACE_CUE_BALL && InHandMode != 0 &&

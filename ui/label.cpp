@@ -50,6 +50,12 @@ int Label::Render(int /*keepTransforms*/) {
   return callbacks.onRender ? callbacks.onRender(this) : 0;
 }
 
+int Label::RenderShaded(float offset) {
+  if (visible && device != nullptr)
+    renderer.DrawText(rect.Translate(offset, offset), caption, CurrentColour() & 0xFF000000u, textFlags);
+  return Render(1);
+}
+
 void Label::SetAlpha(float alpha) {
   colourEnabled = WithAlpha(colourEnabled, alpha);
   colourDisabled = WithAlpha(colourDisabled, alpha);

@@ -37,6 +37,9 @@ class Label : public Control {
   int Create(const ControlDesc& desc) override;
   // Draws the caption while visible; the OnRender result, else 0.
   int Render(int keepTransforms) override;
+  // Render after a dark copy of the caption `offset` pixels down and right:
+  // pale text stays readable over the light parts of the scene.
+  int RenderShaded(float offset);
   // Each colour keeps its RGB and gets (int)(alpha x 255) as its alpha.
   void SetAlpha(float alpha) override;
   // Frees the font; highlight cleared.

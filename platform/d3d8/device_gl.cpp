@@ -927,7 +927,11 @@ void GlBackend::ApplyStages(const FvfLayout& layout, const DrawSource& source) {
 
 // ---- Buffers and arrays ----------------------------------------------------------------------------
 
-unsigned GlBackend::VertexBufferName(VertexBuffer* buffer) {
+namespace {
+
+// A buffer's GL name, its CPU copy uploaded first when it changed.
+template <class Buffer, class Bind>
+unsigned UploadedBufferName(Buffer* buffer, GLenum target, Bind bind) {
   if (buffer == nullptr) return 0;
   if (buffer->glName == 0) {
     glGenBuffers(1, &buffer->glName);
@@ -935,28 +939,23 @@ unsigned GlBackend::VertexBufferName(VertexBuffer* buffer) {
   }
   if (buffer->glStale) {
     const auto& data = buffer->data();
-    BindArrayBuffer(buffer->glName);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size()), data.data(),
+    bind(buffer->glName);
+    glBufferData(target, static_cast<GLsizeiptr>(data.size()), data.data(),
                  buffer->dynamic() ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
     buffer->glStale = false;
   }
   return buffer->glName;
 }
 
+}  // namespace
+
+unsigned GlBackend::VertexBufferName(VertexBuffer* buffer) {
+  return UploadedBufferName(buffer, GL_ARRAY_BUFFER, [this](unsigned name) { BindArrayBuffer(name); });
+}
+
 unsigned GlBackend::IndexBufferName(IndexBuffer* buffer) {
-  if (buffer == nullptr) return 0;
-  if (buffer->glName == 0) {
-    glGenBuffers(1, &buffer->glName);
-    buffer->glStale = true;
-  }
-  if (buffer->glStale) {
-    const auto& data = buffer->data();
-    BindElementBuffer(buffer->glName);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size()), data.data(),
-                 buffer->dynamic() ? GL_DYNAMIC_DRAW : GL_STATIC_DRAW);
-    buffer->glStale = false;
-  }
-  return buffer->glName;
+  return UploadedBufferName(buffer, GL_ELEMENT_ARRAY_BUFFER,
+                            [this](unsigned name) { BindElementBuffer(name); });
 }
 
 // Arrays of a buffer object are given as offsets into it, the others as

@@ -374,19 +374,6 @@ int GameScreen::Animate(int /*direction*/, float dt) {
   return 1;
 }
 
-namespace {
-
-void RenderShaded(ui::Label* label) {
-  if (label == nullptr) return;
-  if (label->visible && label->device != nullptr) {
-    const D3DCOLOR shade = label->CurrentColour() & 0xFF000000u;
-    label->renderer.DrawText(label->rect.Translate(2, 2), label->caption, shade, label->textFlags);
-  }
-  label->Render(1);
-}
-
-}  // namespace
-
 int GameScreen::Render(int drawMarkings) {
   for (int k = 0; k < 2; ++k) {
     if (panels[k]) panels[k]->Render(1);
@@ -403,10 +390,10 @@ int GameScreen::Render(int drawMarkings) {
   if (PocketShown && pocketPicture) pocketPicture->Render(1);
   // The message and the help line get a dark copy down and right: pale
   // text alone is hard to read on the cloth and over the cue.
-  RenderShaded(MessageLabel.get());
+  if (MessageLabel) MessageLabel->RenderShaded(2);
   if (nameLabels[0]) nameLabels[0]->Render(1);
   if (nameLabels[1]) nameLabels[1]->Render(1);
-  if (HelpShown) RenderShaded(HelpLabel.get());
+  if (HelpShown && HelpLabel) HelpLabel->RenderShaded(2);
 
   if (drawMarkings && device != nullptr && markingCount >= 2) {
     D3DXMATRIX identity;

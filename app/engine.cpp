@@ -229,7 +229,6 @@ HRESULT InitEngine() {
     RegisterInputCallbacks(KeyboardUnit, MouseUnit);
 
     ReadScreenSize();
-    kinnel::SetPointerLimits(ScreenWidth - 32, ScreenHeight - 32);
 
     // The mouse cursor is first drawn in the menus; its hint font is the
     // first use of fontconfig and FreeType, which take a while to start.
@@ -282,7 +281,6 @@ int RecreateDeviceObjects() {
     ClearFrameInput();
     MouseDelta[0] = MouseDelta[1] = MouseDelta[2] = 0;
     ReadScreenSize();
-    kinnel::SetPointerLimits(ScreenWidth - 32, ScreenHeight - 32);
     CreateDeviceWindows();
     return 1;
   } catch (const SettingsFailure& failure) {

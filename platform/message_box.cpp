@@ -53,6 +53,8 @@ void ShowMessageBox(const char* text, const char* caption, MessageBoxIcon icon) 
     }
     startedVideo = true;
   }
+  // A game window holding the pointer would leave no pointer to press OK with.
+  SDL_SetRelativeMouseMode(SDL_FALSE);
   SDL_ShowSimpleMessageBox(BoxFlags(icon), shownCaption, shownText, nullptr);
   if (startedVideo) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -133,15 +133,26 @@ struct Gathered {
   int64_t dx = 0;
   int64_t dy = 0;
   int64_t wheel = 0;
-  int pointerMaxX = -1;
-  int pointerMaxY = -1;
-  int reportedX = 0;  // sum of reported deltas, within the limits
-  int reportedY = 0;
+  bool focused = false;  // the program's window has the keyboard focus
 };
 
 Gathered& State() {
   static Gathered gathered;
   return gathered;
+}
+
+// The mouse is read as motion alone, as an exclusive mouse is: while it is
+// acquired and the window has the focus the pointer is held and hidden, so
+// aiming never stops at a screen edge. Without the focus the pointer is let
+// go, so the player can use the other windows.
+void UpdateCapture(const Gathered& s) {
+  if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+    return;
+  }
+  SDL_bool want = s.mouseOn && s.focused ? SDL_TRUE : SDL_FALSE;
+  if (SDL_GetRelativeMouseMode() != want) {
+    SDL_SetRelativeMouseMode(want);
+  }
 }
 
 int ButtonIndex(uint8_t sdlButton) {
@@ -221,6 +232,10 @@ class Device : public InputDevice {
     Gathered& s = State();
     (keyboard_ ? s.keyboardOn : s.mouseOn) = true;
     acquired_ = true;
+    if (!keyboard_) {
+      s.focused = SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_GetKeyboardFocus() != nullptr;
+      UpdateCapture(s);
+    }
     return kOk;
   }
   Result Unacquire() override {
@@ -228,6 +243,7 @@ class Device : public InputDevice {
       Gathered& s = State();
       (keyboard_ ? s.keyboardOn : s.mouseOn) = false;
       acquired_ = false;
+      UpdateCapture(s);
     }
     return kOk;
   }
@@ -351,17 +367,8 @@ class System : public InputSystem {
 };
 
 void FeedMotion(Gathered& s, const SDL_MouseMotionEvent& motion) {
-  if (s.pointerMaxX < 0) {
-    s.dx += motion.xrel;
-    s.dy += motion.yrel;
-    return;
-  }
-  int x = std::clamp(motion.x, 0, s.pointerMaxX);
-  int y = std::clamp(motion.y, 0, std::max(s.pointerMaxY, 0));
-  s.dx += x - s.reportedX;
-  s.dy += y - s.reportedY;
-  s.reportedX = x;
-  s.reportedY = y;
+  s.dx += motion.xrel;
+  s.dy += motion.yrel;
 }
 
 }  // namespace
@@ -449,17 +456,16 @@ void FeedEvent(const SDL_Event& event) {
       // Keys let go while another window had the focus would stay down.
       if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
         ReleaseEverything(s);
+        s.focused = false;
+        UpdateCapture(s);
+      } else if (event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+        s.focused = true;
+        UpdateCapture(s);
       }
       return;
     default:
       return;
   }
-}
-
-void SetPointerLimits(int maxX, int maxY) {
-  Gathered& s = State();
-  s.pointerMaxX = maxX;
-  s.pointerMaxY = maxY;
 }
 
 void SetButtonRepeat(double delay, double interval) {
@@ -470,11 +476,11 @@ void SetButtonRepeat(double delay, double interval) {
 
 void ResetInput() {
   Gathered& s = State();
-  bool keyboardOn = s.keyboardOn;
-  bool mouseOn = s.mouseOn;
+  Gathered kept = s;
   s = Gathered{};
-  s.keyboardOn = keyboardOn;
-  s.mouseOn = mouseOn;
+  s.keyboardOn = kept.keyboardOn;
+  s.mouseOn = kept.mouseOn;
+  s.focused = kept.focused;
 }
 
 }  // namespace kinnel

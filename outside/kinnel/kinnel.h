@@ -77,12 +77,6 @@ Result CreateInputSystem(void* instance, InputSystem** out);
 // wheel and focus events are used, the rest ignored).
 void FeedEvent(const SDL_Event& event);
 
-// With limits set, the movement is reported so that a cursor summing the
-// deltas from (0, 0) and clamped to 0..maxX, 0..maxY sits where the system
-// pointer is in the window. Without (the default, or maxX < 0) the raw
-// relative motion is reported.
-void SetPointerLimits(int maxX, int maxY);
-
 // A held mouse button repeats `delay` s after it went down, then every
 // `interval` s (checked at each poll). Defaults 0.5 and 0.1.
 void SetButtonRepeat(double delay, double interval);

@@ -80,7 +80,6 @@ class InputFrame : public ::testing::Test {
     mouse_->Release();
     keyboard_->Release();
     system_->Release();
-    kinnel::SetPointerLimits(-1, -1);
     kinnel::ResetInput();
   }
   void Frame() {
@@ -333,19 +332,35 @@ TEST_F(InputFrame, CursorStaysOnTheScreen) {
   }
 }
 
-TEST_F(InputFrame, PointerLimitsTrackTheSystemPointer) {
-  kinnel::SetPointerLimits(992, 736);
+// Motion is summed as it comes, wherever the system pointer would be: past an
+// edge the cursor waits at the edge and leaves it with the first movement
+// back, and a long drag one way keeps reporting every count.
+TEST_F(InputFrame, MotionPastTheEdgesNeverDrifts) {
   struct Case {
-    int x, y;
+    int dx, dy;
     int cursorX, cursorY;
-  } cases[] = {{100, 200, 100, 200}, {1020, 760, 992, 736}, {900, 10, 900, 10}, {-5, 300, 0, 300}};
+  } cases[] = {{100, 200, 100, 200},  {-250, 0, 0, 200},    {-250, 0, 0, 200},   {30, 0, 30, 200},
+               {5000, 0, 992, 200},   {-1, 0, 991, 200},    {0, -900, 991, 0},   {0, 2, 991, 2},
+               {0, 9000, 991, 736},   {-991, -736, 0, 0}};
   for (const Case& c : cases) {
-    kinnel::FeedEvent(Motion(c.x, c.y, 0, 0));
+    // The absolute position of a held pointer means nothing; only xrel/yrel count.
+    kinnel::FeedEvent(Motion(512, 384, c.dx, c.dy));
     Frame();
     Frame();
-    EXPECT_EQ(core::CursorX, c.cursorX);
-    EXPECT_EQ(core::CursorY, c.cursorY);
+    EXPECT_EQ(core::CursorX, c.cursorX) << c.dx << "," << c.dy;
+    EXPECT_EQ(core::CursorY, c.cursorY) << c.dx << "," << c.dy;
   }
+}
+
+TEST_F(InputFrame, EveryCountOfALongDragIsReported) {
+  int total = 0;
+  for (int i = 0; i < 7; ++i) {
+    kinnel::FeedEvent(Motion(0, 384, -250, 0));
+    core::ClearFrameInput();
+    core::PollInput(keyboard_, mouse_);
+    total += core::MouseDelta[0];
+  }
+  EXPECT_EQ(total, -1750);
 }
 
 TEST(InputState, IsKeyInList) {

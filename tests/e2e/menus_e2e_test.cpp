@@ -115,17 +115,7 @@ class MenusEndToEnd : public ::testing::Test {
     return false;
   }
 
-  void Click(int x, int y) {
-    ASSERT_EQ(e2e::RunCommand({"xdotool", "mousemove", std::to_string(x), std::to_string(y)}, 10s),
-              0);
-    std::this_thread::sleep_for(200ms);
-    ASSERT_EQ(e2e::RunCommand({"xdotool", "mousemove", std::to_string(x + 1), std::to_string(y)},
-                              10s),
-              0);
-    std::this_thread::sleep_for(200ms);
-    ASSERT_EQ(e2e::RunCommand({"xdotool", "click", "1"}, 10s), 0);
-    std::this_thread::sleep_for(300ms);
-  }
+  void Click(int x, int y) { ASSERT_TRUE(pointer_.Click(x, y)); }
 
   // Polls until the button column is the same in two grabs in a row: the
   // buttons have slid home, so keys reach the focused one. On a slow machine
@@ -196,6 +186,7 @@ class MenusEndToEnd : public ::testing::Test {
 
   fs::path root_, run_;
   e2e::Process app_;
+  e2e::Pointer pointer_;  // the drawn pointer starts at (0, 0) with the program
   e2e::Picture main_, player_, other_, background_, question_;
 };
 

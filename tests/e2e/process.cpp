@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -79,7 +80,8 @@ void Process::Kill() {
   }
 }
 
-std::optional<int> RunCommand(const std::vector<std::string>& argv, std::chrono::milliseconds limit) {
+std::optional<int> RunCommand(const std::vector<std::string>& argv,
+                              std::chrono::milliseconds limit) {
   Process p;
   if (!p.Start(argv, ".", {}, "")) return std::nullopt;
   auto code = p.Wait(limit);
@@ -109,6 +111,27 @@ std::map<std::string, std::string> QuietProgramEnvironment() {
           {"TARNVIK_NO_MESSAGE_BOX", "1"},
           {"ALSOFT_DRIVERS", "null"},
           {"SDL_AUDIODRIVER", "dummy"}};
+}
+
+bool Pointer::Move(int dx, int dy) {
+  using namespace std::chrono_literals;
+  if (RunCommand({"xdotool", "mousemove_relative", "--", std::to_string(dx), std::to_string(dy)},
+                 10s) != 0)
+    return false;
+  x_ = std::clamp(x_ + dx, 0, maxX_);
+  y_ = std::clamp(y_ + dy, 0, maxY_);
+  return true;
+}
+
+bool Pointer::Click(int x, int y, int button) {
+  using namespace std::chrono_literals;
+  if (!MoveTo(x, y)) return false;
+  std::this_thread::sleep_for(150ms);
+  if (!MoveTo(x + 1, y)) return false;
+  std::this_thread::sleep_for(150ms);
+  if (RunCommand({"xdotool", "click", std::to_string(button)}, 10s) != 0) return false;
+  std::this_thread::sleep_for(250ms);
+  return true;
 }
 
 }  // namespace e2e

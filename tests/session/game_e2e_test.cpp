@@ -124,14 +124,7 @@ class GameEndToEnd : public ::testing::Test {
 
   void Run(std::vector<std::string> argv) { ASSERT_EQ(e2e::RunCommand(argv, 10s), 0) << argv[0] << " " << argv[1]; }
 
-  void Click(int x, int y, int button = 1) {
-    Run({"xdotool", "mousemove", std::to_string(x), std::to_string(y)});
-    std::this_thread::sleep_for(150ms);
-    Run({"xdotool", "mousemove", std::to_string(x + 1), std::to_string(y)});
-    std::this_thread::sleep_for(150ms);
-    Run({"xdotool", "click", std::to_string(button)});
-    std::this_thread::sleep_for(250ms);
-  }
+  void Click(int x, int y, int button = 1) { ASSERT_TRUE(pointer_.Click(x, y, button)); }
 
   void Key(const std::string& key) {
     Run({"xdotool", "key", key});
@@ -158,6 +151,7 @@ class GameEndToEnd : public ::testing::Test {
 
   fs::path root_, run_;
   e2e::Process app_;
+  e2e::Pointer pointer_;  // the drawn pointer starts at (0, 0) with the program
   e2e::Picture main_, player_, result_, pause_, last_;
 };
 
@@ -185,7 +179,23 @@ TEST_F(GameEndToEnd, NineBallAgainstTheComputerToTheResultAndBack) {
   // Start: through the loading screen onto the table.
   Click(883, 122);
   ASSERT_TRUE(WaitFor("table", [&](auto& s) { return Table(s); }, 90s));
-  const e2e::Picture start = last_;
+  // Aiming a long way round: the cue ball placed, seven moves of 250 counts
+  // to the left, far past the screen's edge; the view turns with every one.
+  Click(512, 400, 1);
+  std::this_thread::sleep_for(1200ms);
+  e2e::Picture before = Grab();
+  for (int move = 0; move < 7; ++move) {
+    ASSERT_TRUE(pointer_.Move(-250, 0));
+    ASSERT_TRUE(WaitFor("aim", [&](auto& s) { return Difference(before, s, {0, 100, 1024, 650}) > 4.0f; }, 30s))
+        << "the aim stopped turning after move " << move;
+    std::this_thread::sleep_for(300ms);
+    before = Grab();
+  }
+  // Back to where the strokes below click, so the picture they are compared
+  // with is the aim they play.
+  ASSERT_TRUE(pointer_.MoveTo(512, 400));
+  std::this_thread::sleep_for(1200ms);
+  const e2e::Picture start = Grab();
 
   // A stroke with the mouse: the balls move and the overlay changes.
   bool moved = false;

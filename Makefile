@@ -14,8 +14,10 @@ build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(TYPE) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
+# The game ends with exit code 1 after a normal quit; only other codes are failures.
 play: build
-	cd $(BUILD)/run && ./tarnvik.dat
+	@cd $(BUILD)/run || exit 2; ./tarnvik.dat; rc=$$?; \
+	  if [ $$rc -ne 0 ] && [ $$rc -ne 1 ]; then echo "tarnvik.dat failed with exit code $$rc" >&2; exit $$rc; fi
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600

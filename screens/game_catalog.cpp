@@ -89,6 +89,6 @@ GameCatalog BuildGameCatalog(const CatalogSource& source) {
   return catalog;
 }
 
-int GamePictureNumber(int pluginIndex) { return pluginIndex < 2 ? pluginIndex + 1 : pluginIndex; }
+int GamePictureNumber(int pluginIndex) { return pluginIndex + 1; }
 
 }  // namespace screens

@@ -54,8 +54,8 @@ GameCatalog BuildGameCatalog(const CatalogSource& source);
 // The key prefix of the game selection's entries in menu.xml.
 inline constexpr const char* kSelectGameKey = "Interface.NewGame.PlayerMenu.SelectGameMenu";
 
-// Picture number of the game at pluginIndex among gameCount games:
-// "game<n>.jpg" with indices 1 and 2 sharing number 2.
+// Picture number of the game at pluginIndex: "game<n>.jpg", one picture
+// for each module (eight-ball and nine-ball rack differently).
 int GamePictureNumber(int pluginIndex);
 
 }  // namespace screens

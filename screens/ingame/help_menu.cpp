@@ -67,11 +67,10 @@ HelpMenu::~HelpMenu() {
 
 core::FixedString HelpMenu::PictureFile(int index) {
   if (index < 0 || index >= kPicturedModules) return core::FixedString();
-  // The modules at index 1 and 2 share one picture.
-  int n = index + 1;
-  if (n > 2) n -= 1;
+  // One picture for each module, as on the game selection.
+  const int n = index + 1;
   char name[48];
-  std::snprintf(name, sizeof name, "HelpPanel\\%s%d.jpg", index < 10 ? "0" : "", n);
+  std::snprintf(name, sizeof name, "HelpPanel\\%02d.jpg", n);
   return core::FixedString(kFolder).ConcatText(name);
 }
 

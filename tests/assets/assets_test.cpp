@@ -103,7 +103,7 @@ std::vector<std::string> ProgramFiles() {
                         "a.tga",          "c.tga",
                         "cd.tga",         "HelpPanel\\controls001.jpg"})
     files.push_back(ui + f);
-  for (int i = 1; i <= 11; ++i) {
+  for (int i = 1; i <= 12; ++i) {
     files.push_back(ui + "game" + std::to_string(i) + ".jpg");
     std::snprintf(name, sizeof(name), "HelpPanel\\%02d.jpg", i);
     files.push_back(ui + name);

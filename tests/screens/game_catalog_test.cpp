@@ -129,12 +129,12 @@ TEST(GameCatalog, TableCountsAndIdsAreCut) {
   EXPECT_EQ(c.families[0][2].tableIds[2], 0) << "id 9 is no table";
 }
 
-TEST(GameCatalog, PictureNumbersShareTwoForTheSecondAndThird) {
+TEST(GameCatalog, EachModuleHasItsOwnPicture) {
   EXPECT_EQ(GamePictureNumber(0), 1);
   EXPECT_EQ(GamePictureNumber(1), 2);
-  EXPECT_EQ(GamePictureNumber(2), 2);
-  EXPECT_EQ(GamePictureNumber(3), 3);
-  EXPECT_EQ(GamePictureNumber(11), 11);
+  EXPECT_EQ(GamePictureNumber(2), 3);
+  EXPECT_EQ(GamePictureNumber(3), 4);
+  EXPECT_EQ(GamePictureNumber(11), 12);
 }
 
 // The twelve built modules and the shipped menu.xml agree: every module is

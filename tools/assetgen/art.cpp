@@ -15,7 +15,7 @@ Colour PoolBallColour(int n) {
 }
 
 void DrawBall(Canvas& c, float cx, float cy, float r, Colour base, bool striped, int number,
-              bool shadow) {
+              bool shadow, Colour ink) {
   if (shadow) {
     for (int i = 6; i >= 1; --i)
       c.FillCircle(cx + r * 0.18f, cy + r * 0.9f, r * (0.55f + i * 0.07f), {0, 0, 0, 0.06f});
@@ -55,7 +55,7 @@ void DrawBall(Canvas& c, float cx, float cy, float r, Colour base, bool striped,
     s.cap_height = r * (text.size() > 1 ? 0.42f : 0.48f);
     s.stroke = std::max(1.2f, r * 0.11f);
     s.spacing = 1.0f;
-    s.colour = Hex(0x151515);
+    s.colour = ink;
     DrawTextCentred(c, text, cx, cy, s, false);
   }
 }

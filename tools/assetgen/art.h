@@ -25,7 +25,7 @@ Colour PoolBallColour(int n);
 
 // A lit ball seen from the front: base colour, optional stripe and number disc.
 void DrawBall(Canvas& c, float cx, float cy, float r, Colour base, bool striped, int number,
-              bool shadow = true);
+              bool shadow = true, Colour ink = Hex(0x151515));
 
 // Wood grain over the whole rectangle (x0, y0)-(x1, y1), grain running along x.
 void PaintWood(Canvas& c, float x0, float y0, float x1, float y1, uint32_t seed, float scale = 1);

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "tools/assetgen/art.h"
+#include "tools/assetgen/game_previews.h"
+#include "tools/assetgen/preview_views.h"
 #include "tools/assetgen/output.h"
 
 namespace assetgen {
@@ -166,82 +168,6 @@ Canvas YesNoPanel() {
   Canvas c(512, 256, Hex(0x000000));
   PanelPlate(c, 0, 0, 512, 256, 18, 17);
   WoodFrame(c, 0, 0, 512, 256, 18, 18, 19);
-  return c;
-}
-
-// A small table with a rack seen from above, for previews.
-void TableView(Canvas& c, float x0, float y0, float x1, float y1, bool pockets) {
-  float rail = (x1 - x0) * 0.07f;
-  c.FillRoundRect(x0, y0, x1, y1, rail * 0.8f, palette::kWoodDark);
-  c.FillRoundRectGradient(x0 + rail, y0 + rail, x1 - rail, y1 - rail, 3, Hex(0x2A8A44),
-                          Hex(0x17602C));
-  if (pockets) {
-    float r = rail * 0.55f;
-    for (float px : {x0 + rail, x1 - rail})
-      for (float py : {y0 + rail, (y0 + y1) * 0.5f, y1 - rail})
-        c.FillCircle(px, py, r, Hex(0x050505));
-  }
-}
-
-void Rack(Canvas& c, float cx, float cy, float r, const std::vector<int>& balls, int set) {
-  int k = 0;
-  for (int row = 0; k < int(balls.size()); ++row)
-    for (int i = 0; i <= row && k < int(balls.size()); ++i, ++k) {
-      float x = cx + (i - row * 0.5f) * 2.05f * r;
-      float y = cy - row * 1.78f * r;
-      int n = balls[size_t(k)];
-      Colour col = set == 1 ? Hex(0xF3EBD6) : (set == 2 ? Hex(0xC21A14) : PoolBallColour(n));
-      DrawBall(c, x, y, r, col, set == 0 && n >= 9, set == 2 ? 0 : n, false);
-    }
-}
-
-Canvas GamePreview(int picture) {
-  Canvas c(256, 256, Hex(0x101010));
-  c.FillRadial(128, 128, 200, Hex(0x2E4A2A), Hex(0x0A0F08));
-  TableView(c, 48, 10, 208, 246, picture <= 9);
-  const float cx = 128, cy = 90;
-  switch (picture) {
-    case 1:
-      Rack(c, cx, cy, 11, {1, 2, 3}, 0);
-      break;
-    case 2:
-      Rack(c, cx, cy, 9, {1, 9, 2, 10, 8, 3, 11, 7, 14, 4, 5, 13, 15, 6, 12}, 0);
-      break;
-    case 3:
-      Rack(c, cx, cy, 10, {1, 2, 3, 4, 10, 5, 6, 7, 8, 9}, 0);
-      break;
-    case 4:
-      Rack(c, cx, cy, 9, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, 0);
-      break;
-    case 5:
-      Rack(c, cx, cy, 9, {15, 14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1}, 0);
-      break;
-    case 6:
-      Rack(c, cx, cy, 9, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, 1);
-      break;
-    case 7:
-      Rack(c, cx, cy, 9, {15, 3, 9, 6, 1, 12, 10, 4, 7, 13, 2, 8, 14, 5, 11}, 1);
-      break;
-    case 8:
-      Rack(c, cx, cy, 9, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}, 1);
-      break;
-    case 9: {
-      Rack(c, cx, cy, 7, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 2);
-      const uint32_t colours[6] = {0xF2D21B, 0x127A34, 0x7A4A1E, 0x1C3FB0, 0xF08AB8, 0x111111};
-      const Point spots[6] = {{98, 196}, {158, 196}, {128, 196}, {128, 128}, {128, 106}, {128, 40}};
-      for (int i = 0; i < 6; ++i)
-        DrawBall(c, spots[i].x, spots[i].y, 7, Hex(colours[i]), false, 0, false);
-      break;
-    }
-    default: {
-      DrawBall(c, 100, 170, 11, Hex(0xF4F1E6), false, 0);
-      DrawBall(c, 150, 150, 11, Hex(0xF2D890), false, 0);
-      DrawBall(c, 128, 70, 11, Hex(0xC21A14), false, 0);
-      if (picture == 11) c.Line({100, 170}, {196, 120}, 2, Hex(0xFFFFFF, 0.6f));
-      break;
-    }
-  }
-  if (picture != 9 && picture <= 9) DrawBall(c, 128, 200, 10, Hex(0xF4F1E6), false, 0);
   return c;
 }
 
@@ -447,11 +373,11 @@ void WriteInterfacePictures(Output& out) {
   out.Picture(kUi + "pdkl001.tga", PictureFrame());
   out.Picture(kUi + "help_slayder001.tga", SliderTrack(32, 256));
 
-  for (int i = 1; i <= 11; ++i)
+  for (int i = 1; i <= kPreviewCount; ++i)
     out.Picture(kUi + "game" + std::to_string(i) + ".jpg", GamePreview(i));
   for (int t = 1; t <= 9; ++t)
     out.Picture(kUi + "table" + std::to_string(t) + ".jpg", TablePreview(t - 1));
-  for (int i = 1; i <= 11; ++i) {
+  for (int i = 1; i <= kPreviewCount; ++i) {
     char name[16];
     std::snprintf(name, sizeof(name), "%02d.jpg", i);
     out.Picture(kHelp + name, HelpPage(i, false));

@@ -160,6 +160,36 @@ TEST_F(RunFolder, PicturesDecodeAndKeepTheirAlpha) {
   device->Release();
 }
 
+// Panels drawn opaque (JPEG, no alpha) fill their whole rectangle: a rounded
+// corner left black shows as a black square corner on the screen.
+TEST_F(RunFolder, OpaquePanelsPaintTheirCorners) {
+  IDirect3DDevice8* device = platform::CreateHeadlessDevice(64, 64);
+  ASSERT_NE(device, nullptr);
+  const std::string ui = "data\\textures\\interface\\";
+  std::vector<std::string> panels = {"panel001.jpg", "panel002.jpg", "panel003.jpg", "panel004.jpg",
+                                     "panel005.jpg", "yesno001.jpg", "panel.jpg",
+                                     "lb001.jpg",    "down.jpg",     "mp3player\\korvane001.jpg",
+                                     "mp3player\\winpanel.jpg", "HelpPanel\\controls001.jpg", "HelpPanel\\01.jpg"};
+  for (const std::string& name : panels) {
+    SCOPED_TRACE(name);
+    IDirect3DTexture8* t = nullptr;
+    ASSERT_EQ(D3DXCreateTextureFromFileA(device, (ui + name).c_str(), &t), D3D_OK);
+    D3DSURFACE_DESC desc{};
+    t->GetLevelDesc(0, &desc);
+    D3DLOCKED_RECT r{};
+    ASSERT_EQ(t->LockRect(0, &r, nullptr, 0), D3D_OK);
+    const auto* p = static_cast<const uint8_t*>(r.pBits);
+    for (UINT y : {1u, desc.Height - 2})
+      for (UINT x : {1u, desc.Width - 2}) {
+        const uint8_t* q = p + y * r.Pitch + x * 4;
+        EXPECT_GT(std::max({q[0], q[1], q[2]}), 14) << "corner " << x << "," << y << " is black";
+      }
+    t->UnlockRect(0);
+    t->Release();
+  }
+  device->Release();
+}
+
 TEST_F(RunFolder, SoundsAreShortCleanPcm) {
   for (const char* name :
        {"data\\sound\\click.wav", "data\\sound\\move.wav", "data\\sound\\game\\Lusa.wav",

@@ -94,13 +94,14 @@ void Vignette(Canvas& c, float strength) {
 }
 
 void WoodFrame(Canvas& c, float x0, float y0, float x1, float y1, float band, float radius,
-               uint32_t seed) {
+               uint32_t seed, float outer_radius) {
+  if (outer_radius < 0) outer_radius = radius;
   Canvas wood(c.Width(), c.Height());
   PaintWood(wood, 0, 0, float(c.Width()), float(c.Height()), seed);
   for (int y = 0; y < c.Height(); ++y)
     for (int x = 0; x < c.Width(); ++x) {
       float px = x + 0.5f, py = y + 0.5f;
-      float outer = RoundRectDistance(px, py, x0, y0, x1, y1, radius);
+      float outer = RoundRectDistance(px, py, x0, y0, x1, y1, outer_radius);
       float inner = RoundRectDistance(px, py, x0 + band, y0 + band, x1 - band, y1 - band,
                                       std::max(0.0f, radius - band * 0.5f));
       float cov = std::min(std::max(0.0f, std::min(1.0f, 0.5f - outer)),

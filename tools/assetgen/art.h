@@ -35,8 +35,10 @@ void PaintCloth(Canvas& c, Colour base, uint32_t seed);
 void Vignette(Canvas& c, float strength);
 // Wooden frame with a brass inner line around a rectangle (fills the band between
 // the outer rectangle and the inner one).
+// A negative outer radius rounds the outside as the inside; opaque pictures
+// (JPEG) take 0, so no corner is left unpainted.
 void WoodFrame(Canvas& c, float x0, float y0, float x1, float y1, float band, float radius,
-               uint32_t seed);
+               uint32_t seed, float outer_radius = -1);
 // A dark leather panel with a brass edge line.
 void PanelPlate(Canvas& c, float x0, float y0, float x1, float y1, float radius, uint32_t seed);
 // Title lettering in brass with an engraved shadow.

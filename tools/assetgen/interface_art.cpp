@@ -24,8 +24,8 @@ const Colour kGoldDark = Hex(0x8A6A26);
 // A framed menu panel: leather body, wooden frame, brass line.
 Canvas MenuPanel(int w, int h, uint32_t seed, float band = 26) {
   Canvas c(w, h, Hex(0x000000));
-  PanelPlate(c, 0, 0, float(w), float(h), 20, seed);
-  WoodFrame(c, 0, 0, float(w), float(h), band, 22, seed + 3);
+  PanelPlate(c, 0, 0, float(w), float(h), 0, seed);
+  WoodFrame(c, 0, 0, float(w), float(h), band, 22, seed + 3, 0);
   return c;
 }
 
@@ -92,7 +92,8 @@ Canvas Knob() {
 }
 
 Canvas ListFrame(bool opaque) {
-  Canvas c(256, 256, opaque ? Hex(0x000000) : Colour{0, 0, 0, 0});
+  // A JPEG has no alpha: the opaque one fills its corners with the body.
+  Canvas c(256, 256, opaque ? Hex(0x1A110A) : Colour{0, 0, 0, 0});
   c.FillRoundRectGradient(2, 2, 254, 254, 14, Hex(0x120C08, 0.92f), Hex(0x22160C, 0.92f));
   c.StrokeRoundRect(5, 5, 251, 251, 11, 2, Hex(0xC9A24E));
   // Scroll channel on the right.
@@ -147,7 +148,7 @@ Canvas CueSide() {
 }
 
 Canvas ArrowButton(bool up) {
-  Canvas c(64, 64, Hex(0x000000));
+  Canvas c(64, 64, Hex(0x2A180C));
   c.Bevel(2, 2, 62, 62, 10, Hex(0x5A3A20), Hex(0x2A180C), 5);
   std::vector<Point> tri = up ? std::vector<Point>{{32, 18}, {48, 42}, {16, 42}}
                               : std::vector<Point>{{16, 22}, {48, 22}, {32, 46}};
@@ -166,8 +167,8 @@ Canvas Monitor() {
 
 Canvas YesNoPanel() {
   Canvas c(512, 256, Hex(0x000000));
-  PanelPlate(c, 0, 0, 512, 256, 18, 17);
-  WoodFrame(c, 0, 0, 512, 256, 18, 18, 19);
+  PanelPlate(c, 0, 0, 512, 256, 0, 17);
+  WoodFrame(c, 0, 0, 512, 256, 18, 18, 19, 0);
   return c;
 }
 
@@ -193,8 +194,8 @@ Canvas TablePreview(int type) {
 
 Canvas HelpPage(int picture, bool controls) {
   Canvas c(512, 512, Hex(0x000000));
-  PanelPlate(c, 0, 0, 512, 512, 22, 70 + picture);
-  WoodFrame(c, 0, 0, 512, 512, 22, 22, 71);
+  PanelPlate(c, 0, 0, 512, 512, 0, 70 + picture);
+  WoodFrame(c, 0, 0, 512, 512, 22, 22, 71, 0);
   // Heading band with the game's picture or a mouse and keys drawing.
   c.FillRoundRect(40, 36, 472, 122, 10, Hex(0x000000, 0.35f));
   if (controls) {
@@ -273,7 +274,7 @@ Canvas CancelIcon() {
 
 Canvas NameField() {
   Canvas c(256, 64, Hex(0x000000));
-  c.FillRoundRectGradient(0, 0, 256, 64, 8, Hex(0x0C0805), Hex(0x22160C));
+  c.FillRoundRectGradient(0, 0, 256, 64, 0, Hex(0x0C0805), Hex(0x22160C));
   c.StrokeRoundRect(2, 2, 254, 62, 7, 2, Hex(0xC9A24E));
   return c;
 }
@@ -332,7 +333,7 @@ Canvas DiskIcon(bool lit) {
 
 Canvas StripPanel(int w, int h, uint32_t seed, const std::string& title) {
   Canvas c(w, h, Hex(0x000000));
-  PanelPlate(c, 0, 0, float(w), float(h), 12, seed);
+  PanelPlate(c, 0, 0, float(w), float(h), 0, seed);
   // The play buttons take the upper half and the status line the lower
   // left, so the title sits small in the lower right corner.
   if (!title.empty()) BrassTitle(c, title, w * 0.835f, h * 0.71f, h * 0.11f, h * 0.022f);
@@ -341,8 +342,8 @@ Canvas StripPanel(int w, int h, uint32_t seed, const std::string& title) {
 
 Canvas FileDialogPanel() {
   Canvas c(256, 512, Hex(0x000000));
-  PanelPlate(c, 0, 0, 256, 512, 16, 91);
-  WoodFrame(c, 0, 0, 256, 512, 14, 16, 92);
+  PanelPlate(c, 0, 0, 256, 512, 0, 91);
+  WoodFrame(c, 0, 0, 256, 512, 14, 16, 92, 0);
   return c;
 }
 

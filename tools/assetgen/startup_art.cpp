@@ -5,6 +5,7 @@
 
 #include "tools/assetgen/art.h"
 #include "tools/assetgen/output.h"
+#include "tools/assetgen/room_backdrop.h"
 
 namespace assetgen {
 
@@ -48,8 +49,8 @@ Canvas Logo() {
 Canvas StartPanel() {
   const int n = 512;
   Canvas c(n, n, Hex(0x000000));
-  PanelPlate(c, 0, 0, n, n, 24, 11);
-  WoodFrame(c, 0, 0, n, n, 34, 26, 5);
+  PanelPlate(c, 0, 0, n, n, 0, 11);
+  WoodFrame(c, 0, 0, n, n, 34, 26, 5, 0);
   float cx = n * 0.5f;
   BrassTitle(c, "TARNVIK", cx, 150, 58, 10);
   TextStyle sub;
@@ -69,51 +70,8 @@ Canvas StartPanel() {
   return c;
 }
 
-Canvas Backdrop() {
-  const int w = 1024, h = 768;
-  Canvas c(w, h);
-  c.FillRadial(w * 0.5f, h * 0.38f, w * 0.75f, Hex(0x2E4A2A), Hex(0x0A0F08));
-  // Lamp light cone over a table seen in perspective.
-  c.Shade([&](float x, float y) {
-    float d = std::hypot((x - w * 0.5f) / 1.6f, y - h * 0.42f) / (h * 0.5f);
-    float k = std::max(0.0f, 1 - d);
-    return Colour{1.0f, 0.86f, 0.55f, 0.22f * k * k};
-  });
-  std::vector<Point> rail = {{170, 520}, {854, 520}, {760, 250}, {264, 250}};
-  std::vector<Point> cloth = {{205, 500}, {819, 500}, {738, 268}, {286, 268}};
-  c.FillPolygon(rail, palette::kWoodDark);
-  c.FillPolygon({{170, 520}, {854, 520}, {854, 540}, {170, 540}}, Hex(0x24130A));
-  c.FillPolygon(cloth, palette::kCloth);
-  // Light falls off towards the cushions; only inside the cloth trapezoid.
-  c.Shade([&](float x, float y) {
-    if (y < 268 || y > 500) return Colour{0, 0, 0, 0};
-    float t = (y - 268) / 232;
-    float left = 286 + (205 - 286) * t, right = 738 + (819 - 738) * t;
-    if (x < left || x > right) return Colour{0, 0, 0, 0};
-    float u = (x - left) / (right - left) * 2 - 1, v = t * 2 - 1;
-    return Colour{0, 0, 0, std::min(0.45f, 0.3f * (u * u + v * v))};
-  });
-  // Pockets and brass corner caps.
-  const Point pockets[6] = {{286, 268}, {512, 264}, {738, 268}, {205, 500}, {512, 504}, {819, 500}};
-  for (int i = 0; i < 6; ++i) {
-    float r = i < 3 ? 11.0f : 15.0f;
-    c.FillCircle(pockets[i].x, pockets[i].y, r + 4, palette::kBrassDark);
-    c.FillCircle(pockets[i].x, pockets[i].y, r, Hex(0x050505));
-  }
-  DrawBall(c, 430, 420, 20, PoolBallColour(0), false, 0);
-  DrawBall(c, 560, 350, 16, PoolBallColour(9), true, 9);
-  DrawBall(c, 590, 336, 16, PoolBallColour(3), false, 3);
-  DrawBall(c, 620, 352, 16, PoolBallColour(8), false, 8);
-  // The caption band stays dark enough for light text.
-  c.Shade([&](float, float y) {
-    float t = (y - 560) / 60;
-    return Colour{0, 0, 0, std::max(0.0f, std::min(0.75f, t * 0.75f))};
-  });
-  c.Line({262, 632}, {762, 632}, 1.5f, Hex(0xC9A24E, 0.6f));
-  c.Line({262, 708}, {762, 708}, 1.5f, Hex(0xC9A24E, 0.6f));
-  Vignette(c, 0.5f);
-  return c.Resized(1024, 1024);
-}
+// Drawn at the screen's 1024x768 and stretched to the texture's square.
+Canvas Backdrop() { return RoomBackdrop(1024, 768).Resized(1024, 1024); }
 
 Canvas Pointer() {
   Canvas c(32, 32);

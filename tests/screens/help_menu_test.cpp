@@ -195,7 +195,7 @@ TEST_F(HelpTest, PagesSwitchAndKeepTheirPlace) {
   // The shipped controls: four groups, parted by empty lines.
   const std::vector<std::string> controls = Shown(*help->controlsArea);
   ASSERT_GE(controls.size(), 15u);
-  EXPECT_EQ(help->controlsLines->count, 19);
+  EXPECT_EQ(help->controlsLines->count, 20);
   EXPECT_STREQ(help->pageButton->caption.CStr(), "Rules");
   EXPECT_STREQ(help->closeButton->caption.CStr(), "Close");
 

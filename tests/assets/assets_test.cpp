@@ -190,6 +190,43 @@ TEST_F(RunFolder, OpaquePanelsPaintTheirCorners) {
   device->Release();
 }
 
+// Widgets over other widgets: the file dialogs' OK (15-189) and Cancel
+// (179-353) share ten of their 174 units, so a button plate leaves at least
+// five units (8 of 256 texels) clear at each end; a drop-down list's body is
+// opaque so the picture under it does not show through.
+TEST_F(RunFolder, WidgetPicturesLayOverEachOtherCleanly) {
+  IDirect3DDevice8* device = platform::CreateHeadlessDevice(64, 64);
+  ASSERT_NE(device, nullptr);
+  auto alpha = [&](const char* name, auto&& check) {
+    SCOPED_TRACE(name);
+    IDirect3DTexture8* t = nullptr;
+    ASSERT_EQ(D3DXCreateTextureFromFileA(device, name, &t), D3D_OK);
+    D3DSURFACE_DESC desc{};
+    t->GetLevelDesc(0, &desc);
+    ASSERT_EQ(desc.Format, D3DFMT_A8R8G8B8);
+    D3DLOCKED_RECT r{};
+    ASSERT_EQ(t->LockRect(0, &r, nullptr, 0), D3D_OK);
+    const auto* p = static_cast<const uint8_t*>(r.pBits);
+    check(desc.Width, desc.Height, [&](UINT x, UINT y) { return int(p[y * r.Pitch + x * 4 + 3]); });
+    t->UnlockRect(0);
+    t->Release();
+  };
+  alpha("data\\textures\\interface\\but001.tga", [](UINT w, UINT h, auto a) {
+    const UINT clear = (w * 5 + 173) / 174;
+    for (UINT y = 0; y < h; ++y)
+      for (UINT x = 0; x < clear; ++x) {
+        EXPECT_LT(a(x, y), 16) << x << "," << y;
+        EXPECT_LT(a(w - 1 - x, y), 16) << w - 1 - x << "," << y;
+      }
+    EXPECT_GT(a(w / 2, h / 2), 240);
+  });
+  alpha("data\\textures\\interface\\lb001.tga", [](UINT w, UINT h, auto a) {
+    for (UINT y = h / 8; y < h - h / 8; y += 7)
+      for (UINT x = w / 8; x < w - w / 8; x += 7) EXPECT_EQ(a(x, y), 255) << x << "," << y;
+  });
+  device->Release();
+}
+
 TEST_F(RunFolder, SoundsAreShortCleanPcm) {
   for (const char* name :
        {"data\\sound\\click.wav", "data\\sound\\move.wav", "data\\sound\\game\\Lusa.wav",

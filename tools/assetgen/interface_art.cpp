@@ -29,12 +29,14 @@ Canvas MenuPanel(int w, int h, uint32_t seed, float band = 26) {
   return c;
 }
 
-// Raised button plate with rounded ends, transparent outside.
+// Raised button plate with rounded ends, transparent outside. The clear
+// margin at each end keeps neighbours apart where their rects touch or
+// overlap a little (the file dialogs' OK and Cancel share ten units).
 Canvas ButtonPlate(Colour top, Colour bottom, bool sunken = false) {
   Canvas c(256, 64);
-  c.FillRoundRect(3, 5, 253, 63, 20, {0, 0, 0, 0.45f});
-  c.Bevel(2, 2, 254, 60, 20, top, bottom, 7, sunken);
-  c.StrokeRoundRect(3, 3, 253, 59, 19, 1.6f, Hex(0xE8C66A, 0.85f));
+  c.FillRoundRect(11, 5, 247, 63, 20, {0, 0, 0, 0.45f});
+  c.Bevel(10, 2, 246, 60, 20, top, bottom, 7, sunken);
+  c.StrokeRoundRect(11, 3, 245, 59, 19, 1.6f, Hex(0xE8C66A, 0.85f));
   return c;
 }
 
@@ -94,7 +96,8 @@ Canvas Knob() {
 Canvas ListFrame(bool opaque) {
   // A JPEG has no alpha: the opaque one fills its corners with the body.
   Canvas c(256, 256, opaque ? Hex(0x1A110A) : Colour{0, 0, 0, 0});
-  c.FillRoundRectGradient(2, 2, 254, 254, 14, Hex(0x120C08, 0.92f), Hex(0x22160C, 0.92f));
+  // Opaque body: a drop-down list over a picture must hide it.
+  c.FillRoundRectGradient(2, 2, 254, 254, 14, Hex(0x120C08), Hex(0x22160C));
   c.StrokeRoundRect(5, 5, 251, 251, 11, 2, Hex(0xC9A24E));
   // Scroll channel on the right.
   c.FillRoundRect(208, 16, 232, 240, 10, Hex(0x000000, 0.5f));
@@ -334,6 +337,8 @@ Canvas DiskIcon(bool lit) {
 Canvas StripPanel(int w, int h, uint32_t seed, const std::string& title) {
   Canvas c(w, h, Hex(0x000000));
   PanelPlate(c, 0, 0, float(w), float(h), 0, seed);
+  // A thin wooden edge, so the strips and the list read as one framed window.
+  WoodFrame(c, 0, 0, float(w), float(h), 9, 10, seed + 1, 0);
   // The play buttons take the upper half and the status line the lower
   // left, so the title sits small in the lower right corner.
   if (!title.empty()) BrassTitle(c, title, w * 0.835f, h * 0.71f, h * 0.11f, h * 0.022f);

@@ -20,19 +20,27 @@ struct PreviewView {
   float radius;   // ball radius, mm
   float centreZ;  // table z at the picture's middle row
   float scale;    // pixels per mm
+  // Beyond kneeZ (towards the foot cushion) the picture is squeezed to
+  // farScale, so a rack seen close up still has its cushion in the picture.
+  float kneeZ = 1e9f;
+  float farScale = 0;
 };
 
 // The foot end close up (rack games), the whole length from the baulk cue
 // ball to the top cushion (snooker), or the middle of the table (carom).
-inline constexpr float kRackScale = 0.32f;
-inline constexpr float kRackCushionY = 36.0f;  // picture row of the foot cushion
+inline constexpr float kRackScale = 0.5f;
+inline constexpr float kRackFarScale = 0.12f;
+inline constexpr float kRackCushionY = 22.0f;  // picture row of the foot cushion
 
 inline PreviewView GamePreviewView(int picture) {
   auto rack = [](int table, BallSet set, float radius) {
     rules::TableGeometry t;
     rules::TableCatalog().GetGeometry(table, &t);
-    const float centre = t.HalfLength - (kPreviewSize * 0.5f - kRackCushionY) / kRackScale;
-    return PreviewView{table, set, radius, centre, kRackScale};
+    // Clear of the back row of the largest rack, five rows of touching balls.
+    const float knee = t.HalfLength / 2 + 4 * (radius + 1.5f) * 1.7321f + 3 * radius;
+    const float cushionToKnee = (t.HalfLength - knee) * kRackFarScale;
+    const float centre = knee - (kPreviewSize * 0.5f - kRackCushionY - cushionToKnee) / kRackScale;
+    return PreviewView{table, set, radius, centre, kRackScale, knee, kRackFarScale};
   };
   switch (picture) {
     case 1: case 2: case 3: case 4: case 5: case 6:
@@ -54,6 +62,10 @@ inline PreviewView GamePreviewView(int picture) {
 }
 
 inline float PreviewX(const PreviewView& v, float x) { return kPreviewSize * 0.5f + x * v.scale; }
-inline float PreviewY(const PreviewView& v, float z) { return kPreviewSize * 0.5f - (z - v.centreZ) * v.scale; }
+inline float PreviewY(const PreviewView& v, float z) {
+  const float near = z < v.kneeZ ? z : v.kneeZ;
+  const float far = z > v.kneeZ ? z - v.kneeZ : 0.0f;
+  return kPreviewSize * 0.5f - (near - v.centreZ) * v.scale - far * v.farScale;
+}
 
 }  // namespace assetgen

@@ -76,7 +76,10 @@ Scene Build() {
     for (float z : {-oz + 0.2f, oz - 0.2f})
       s.boxes.push_back({{x - 0.09f, 0.0f, z - 0.09f}, {x + 0.09f, 0.42f, z + 0.09f}, kLeg});
   // Lamp: a long shade on two rods.
-  s.boxes.push_back({{-0.95f, 1.70f, -0.22f}, {0.95f, 1.86f, 0.22f}, kShade});
+  s.boxes.push_back({{-0.95f, 1.72f, -0.22f}, {0.95f, 1.86f, 0.22f}, kShade});
+  // Brass rims round the shade's lower and upper edges.
+  s.boxes.push_back({{-0.97f, 1.70f, -0.24f}, {0.97f, 1.725f, 0.24f}, kRod});
+  s.boxes.push_back({{-0.96f, 1.855f, -0.23f}, {0.96f, 1.87f, 0.23f}, kRod});
   for (float x : {-0.6f, 0.6f}) s.boxes.push_back({{x - 0.008f, 1.86f, -0.008f}, {x + 0.008f, kCeilingY, 0.008f}, kRod});
   for (float x : {-0.7f, -0.23f, 0.23f, 0.7f}) s.lamps.push_back({x, 1.66f, 0.0f});
   // Two paintings on the back wall and a hearth on the left wall.
@@ -259,6 +262,7 @@ V3 Shade(const Scene& s, V3 o, V3 d) {
   if (h.m == kNone) return {0, 0, 0};
   V3 p = o + d * h.t;
   if (h.m == kShade && h.n.y < -0.5f) return Rgb(0xFFE6B0) * 2.2f;  // the lit underside
+  if (h.m == kRod && h.n.y < -0.5f && p.y < 1.73f) return Rgb(0xFFE6B0) * 1.6f;
   if (h.m == kHearth && h.n.x > 0.5f && p.y < 0.8f && p.z > -1.85f && p.z < -0.55f) {
     float flick = Fbm(p.z * 6, p.y * 5, 81, 3);
     return Rgb(0xFF7A20) * (0.6f + 1.6f * flick * (1 - p.y / 0.8f));
@@ -268,7 +272,7 @@ V3 Shade(const Scene& s, V3 o, V3 d) {
   V3 albedo = Albedo(s, h, p, gloss);
   V3 n = h.n;
   V3 sum = albedo * Rgb(0x3A2A20) * 0.5f;
-  if (h.m == kShade) sum = sum + Rgb(0x2A7A40) * 0.25f;  // light through the green glass  // light bounced round the room
+  if (h.m == kShade) sum = sum + Rgb(0x2A7A40) * (0.08f + 0.12f * std::max(0.0f, -h.n.y + 0.5f));  // light through the green glass  // light bounced round the room
   auto light = [&](V3 at, V3 colour, float power) {
     V3 l = at - p;
     float dist2 = Dot(l, l), dist = std::sqrt(dist2);

@@ -399,6 +399,14 @@ int GameScreen::Render(int drawMarkings) {
     D3DXMATRIX identity;
     D3DXMatrixIdentity(&identity);
     device->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+    // The pictures above leave stage 0 selecting a texture that is no longer
+    // bound, which reads as white: the lines take their own colour instead.
+    device->SetTexture(0, nullptr);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
     device->SetRenderState(D3DRS_LIGHTING, 0);
     device->SetTransform(D3DTS_WORLD, &identity);
     device->DrawPrimitiveUP(D3DPT_LINELIST, markingCount / 2, markings, sizeof(MarkingVertex));

@@ -51,6 +51,24 @@ class HotSeat : public SessionTest {
   }
 
   static int Side() { return game::TheMatch.Shooter == game::TheMatch.IdA ? kA : kB; }
+
+  // The overlay behind the result panel tells the same story as the panel:
+  // the frames won, the player to move and his ball on.
+  static void ExpectOverlayAgreesWithResult() {
+    const screens::GameScreen& screen = *game::TheGameScreen;
+    const screens::WinsMenu& panel = *game::TheWinsMenu;
+    for (int side : {kA, kB}) {
+      const std::string frames = std::to_string(game::TheMatch.Frames[side]);
+      EXPECT_EQ(Caption(panel.frames[side]), frames) << Name(side);
+      EXPECT_EQ(Caption(screen.valueLabels[screens::GameScreen::kFrames * 2 + side]), frames) << Name(side);
+    }
+    const int toMove = Side();
+    ASSERT_NE(screen.nameLabels[toMove], nullptr);
+    EXPECT_EQ(screen.nameLabels[toMove]->colourEnabled, screen.colourToMove);
+    ASSERT_NE(screen.marker, nullptr);
+    EXPECT_EQ(screen.marker->rect.left, screen.markerRects[toMove].left);
+    EXPECT_EQ(screen.BallOnShown, game::TheMatch.BallOn[toMove] == -1 ? 0 : 1);
+  }
   static std::string Name(int side) { return side == kA ? "Ann" : "Bob"; }
   static std::string Caption(const std::unique_ptr<ui::Label>& label) {
     return label ? std::string(label->caption.Data()) : std::string("(none)");
@@ -257,6 +275,7 @@ TEST_F(HotSeat, ResultPanelNamesTheWinnerHoweverTheFrameEnds) {
       EXPECT_EQ(game::TheWinsMenu->MatchOver, 1);
       EXPECT_EQ(Caption(game::TheWinsMenu->resultLine), Name(winner) + ", wins the match");
       EXPECT_EQ(Caption(game::TheWinsMenu->title), "Well played!");
+      ExpectOverlayAgreesWithResult();
       game::FreeGame();
     }
   }
@@ -278,6 +297,7 @@ TEST_F(HotSeat, TheWinnerOfAFoulEndedFrameBreaksTheNext) {
   EXPECT_EQ(game::TheWinsMenu->MatchOver, 0);
   EXPECT_EQ(Caption(game::TheWinsMenu->resultLine), "Bob, wins the frame");
   EXPECT_EQ(Side(), kB);
+  ExpectOverlayAgreesWithResult();
   // The new rack waits behind the panel; Bob places the ball and breaks.
   PressKey(core::DIK_RETURN);
   Frame();

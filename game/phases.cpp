@@ -530,6 +530,7 @@ int UpdateGame() {
     default:
       break;
   }
+  KeepCameraOffCue();
   UpdateShadows();
   return GR_CONTINUE;
 }

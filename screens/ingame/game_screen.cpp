@@ -239,6 +239,8 @@ int GameScreen::LoadTexts() {
   core::GetMenuString(
       ruleModuleIndex == kHelpTwoModule ? "Games.Screen.Help.help2" : "Games.Screen.Help.help1",
       "Caption", &HelpText);
+  core::GetMenuString("Games.Screen.Help.help3", "Caption", &RefusedText);
+  core::GetMenuString("Games.Screen.Help.help4", "Caption", &RefusedBallOnText);
   return 1;
 }
 
@@ -393,7 +395,15 @@ int GameScreen::Render(int drawMarkings) {
   if (MessageLabel) MessageLabel->RenderShaded(2);
   if (nameLabels[0]) nameLabels[0]->Render(1);
   if (nameLabels[1]) nameLabels[1]->Render(1);
-  if (HelpShown && HelpLabel) HelpLabel->RenderShaded(2);
+  if (ChoiceRefused && HelpLabel && RefusedText.Length() > 0) {
+    const core::FixedString usual = HelpLabel->caption;
+    HelpLabel->caption = RefusedText;
+    if (BallOnShown) HelpLabel->caption.Append(RefusedBallOnText);
+    HelpLabel->RenderShaded(2);
+    HelpLabel->caption = usual;
+  } else if (HelpShown && HelpLabel) {
+    HelpLabel->RenderShaded(2);
+  }
 
   if (drawMarkings && device != nullptr && markingCount >= 2) {
     D3DXMATRIX identity;

@@ -89,6 +89,14 @@ void PlaceTopView() {
 void CueBallInHand();
 void EndOfShot();
 
+// The result panel of a finished match, and the overlay behind it refreshed
+// with the last frame won and the winner to move: both tell one story.
+// (After a frame the new rack refreshes the overlay.)
+void ShowMatchOver() {
+  if (TheGameScreen != nullptr) TheGameScreen->Refresh(&TheMatch);
+  if (TheWinsMenu != nullptr) TheWinsMenu->SetResults(&TheMatch, 1);
+}
+
 // A ball that left play is no cue ball: the referee has ended the frame
 // with no ball in play. The frame is racked anew; a second empty table ends
 // the game rather than looping.
@@ -102,7 +110,7 @@ bool NoBallInPlay(int32_t ball) {
   ++depth;
   const int32_t end = RulesReady(SessionRules) ? FrameEnd(SessionRules) : 2;
   if (end == 2) {
-    if (TheWinsMenu != nullptr) TheWinsMenu->SetResults(&TheMatch, 1);
+    ShowMatchOver();
     CurrentPhase = PHASE_ROLLING;
   } else {
     if (TheWinsMenu != nullptr) TheWinsMenu->SetResults(&TheMatch, 0);
@@ -318,7 +326,7 @@ void EndOfShot() {
   if (TheGameScreen != nullptr) TheGameScreen->Refresh(&TheMatch);
   const int32_t end = FrameEnd(SessionRules);
   if (end == 2) {
-    if (TheWinsMenu != nullptr) TheWinsMenu->SetResults(&TheMatch, 1);
+    ShowMatchOver();
     return;
   }
   if (end == 1) {
@@ -522,6 +530,7 @@ int UpdateGame() {
     default:
       break;
   }
+  KeepCameraOffCue();
   UpdateShadows();
   return GR_CONTINUE;
 }

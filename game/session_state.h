@@ -194,6 +194,10 @@ int ChooseSharLusa(float dt);
 int UpdateCamera(float dt);
 void PlaceAimingCamera(const D3DXVECTOR3& centre);
 void KeepCameraInRoom();
+// While the cue is drawn, moves the eye out of it (the view's direction
+// kept); the easing and aiming views already do this themselves. Called
+// once a frame after the phase step, for views set elsewhere.
+void KeepCameraOffCue();
 // Places the cue and the mark at the cue ball centre c along d (the cue
 // tilt, the spin mark and the draw-back applied).
 void PlaceCueAndMark(const D3DXVECTOR3& c, D3DXVECTOR3 d);

@@ -399,7 +399,7 @@ int UpdateGame() {
     SetHostShown(WindowHost::kExitQuestion, false);
     SetHostShown(WindowHost::kMp3Player, false);
   }
-  if (kSaveMenuBuilt && Pressed(core::DIK_F2)) {
+  if (Pressed(core::DIK_F2)) {
     Toggle(TheSaveMenu);
     Hide(TheEscMenu);
     Hide(TheHelpMenu);
@@ -453,8 +453,8 @@ int UpdateGame() {
       return GR_CONTINUE;
     }
   } else if (TheEscMenu != nullptr && TheEscMenu->ReplayRequested) {
-    // Replaying the last shot is not built yet.
     TheEscMenu->ReplayRequested = 0;
+    RestoreReplay();
   }
 
   if (CurrentPhase != PHASE_EXIT_PROGRAM && CurrentPhase != PHASE_EXIT_TO_MENU &&
@@ -523,10 +523,15 @@ int UpdateGame() {
       return GR_QUIT;
     case PHASE_EXIT_TO_MENU:
       return GR_TO_INTERFACE;
-    case PHASE_LOAD_GAME:
+    case PHASE_LOAD_GAME: {
       IsNetworkGame = 0;
-      ReadSavedGame("", nullptr, 0);
+      // A file refused by the reader leaves this game running as it was.
+      const int32_t before = CurrentPhase;
+      if (!ReadSavedGame(SessionLoadPath.CStr(), nullptr, 0) && CurrentPhase == before) {
+        CurrentPhase = LoadReturnPhase;
+      }
       break;
+    }
     default:
       break;
   }

@@ -189,6 +189,8 @@ int ControlShot(float dt) {
                        PocketNominated == 1 && !tab && !space) ||
                       (TheMatch.Shooter < 0 && AimTimer > 0.2f && (PreviewDone == 1 || AimAid == 0));
   if (strike) {
+    for (int i = 0; i < BallCount; ++i) LiveBalls[i] = TurnStartBalls[i];
+    SaveReplay();
     StrikeCueBall();
     CurrentPhase = PHASE_STROKE;
     StrokePull = CuePull;

@@ -12,6 +12,7 @@
 #include "platform/d3d8/d3d8.h"
 #include "platform/paths.h"
 #include "screens/exit_to_windows_menu.h"
+#include "screens/load_game_menu.h"
 #include "screens/menu_sounds.h"
 #include "screens/saved_interface_state.h"
 #include "ui/base_menu.h"
@@ -336,6 +337,7 @@ void SaveInterfaceState() {
     state.exitNo = core::TheExitMenu->NoHighlighted() ? 1 : 0;
   }
   state.mp3Shown = Mp3Shown() ? 1 : 0;
+  if (TheLoadGameMenu != nullptr) state.loadGameRow = TheLoadGameMenu->SelectedRow();
   ::mkdir(platform::ResolvePath("Save").c_str(), 0755);
   if (!WriteInterfaceStateFile(SavePath().c_str(), state)) return;
   Store(Parts.storeOptions);
@@ -377,6 +379,7 @@ int RestoreInterfaceStateWith(const InterfaceParts& parts) {
     if (ui::BaseMenu* target = ScreenFor(TargetMenu)) target->slideTime = state.slideTime;
   }
   if (core::TheMP3Player != nullptr) core::TheMP3Player->Visible = state.mp3Shown;
+  if (CurrentMenu == MENU_LOAD_GAME && TheLoadGameMenu != nullptr) TheLoadGameMenu->SetSelectedRow(state.loadGameRow);
   return 1;
 }
 

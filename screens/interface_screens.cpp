@@ -1,8 +1,9 @@
-// The screens the program builds, in MenuId order. The load-game and the two
-// network screens are not built yet: their entries stay null, and the main
-// menu's buttons for them only click.
+// The screens the program builds, in MenuId order. The two network screens
+// are not built yet: their entries stay null, and the main menu's button for
+// them only clicks.
 #include "screens/credits_menu.h"
 #include "screens/interface_manager.h"
+#include "screens/load_game_menu.h"
 #include "screens/main_menu.h"
 #include "screens/options_menu.h"
 #include "screens/player_menu.h"
@@ -24,6 +25,7 @@ InterfaceParts DefaultInterfaceParts() {
   InterfaceParts parts;
   parts.makers[MENU_MAIN] = Make<MainMenu>;
   parts.makers[MENU_PLAYER] = Make<PlayerMenu>;
+  parts.makers[MENU_LOAD_GAME] = Make<LoadGameMenu>;
   parts.makers[MENU_OPTIONS] = Make<OptionsMenu>;
   parts.makers[MENU_CREDITS] = Make<CreditsMenu>;
   parts.makers[MENU_SELECT_GAME] = Make<SelectGameMenu>;

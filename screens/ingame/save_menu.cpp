@@ -146,6 +146,8 @@ int SaveMenu::InitOn(IDirect3DDevice8* device) {
   pd.device = device;
   pd.textureFile = Picture("panel002.jpg");
   pd.blendMode = 1;
+  pd.material.Diffuse.a = 1.0f;
+  pd.material.Ambient.a = 1.0f;
   pd.rect = centred;
   pd.visible = 1;
   panel = std::make_unique<ui::Sprite>();

@@ -311,9 +311,14 @@ std::string SaveMenu::TypedName() const {
   return nameBox->text.CStr();
 }
 
-void SaveMenu::ShowError(const char* attribute) {
+void SaveMenu::ShowError(Problem problem) {
   if (!errorLabel) return;
-  core::GetMenuString("Games.SaveMenu.LError", attribute, &errorLabel->caption);
+  // One literal key per text, so the check of menu.xml sees each of them.
+  switch (problem) {
+    case kWriteFailed: core::GetMenuString("Games.SaveMenu.LError", "Failed", &errorLabel->caption); break;
+    case kNameRefused: core::GetMenuString("Games.SaveMenu.LError", "BadName", &errorLabel->caption); break;
+    case kUnreadable: core::GetMenuString("Games.SaveMenu.LError", "Unreadable", &errorLabel->caption); break;
+  }
   errorLabel->visible = 1;
   errorTime = 0.0f;
   if (successLabel) successLabel->visible = 0;
@@ -339,7 +344,7 @@ void SaveMenu::SelectRow(int row) {
   std::string error;
   previewShown_ = PreviewSavedGame(SavedGamePath(name), gameNames_, previewRecord_.get(), &preview, &error);
   if (!previewShown_) {
-    ShowError("Unreadable");
+    ShowError(kUnreadable);
     return;
   }
   if (errorLabel) errorLabel->visible = 0;
@@ -358,7 +363,7 @@ void SaveMenu::SaveTo(const std::string& path) {
   ListSavedGames();
   if (list && list->selection >= 0) SelectRow(list->selection);
   if (!written) {
-    ShowError("Failed");
+    ShowError(kWriteFailed);
     return;
   }
   if (errorLabel) errorLabel->visible = 0;
@@ -372,7 +377,7 @@ void SaveMenu::SaveClick() {
   const std::string name = TypedName();
   if (name.empty()) return;
   if (!IsSaveNameAllowed(name)) {
-    ShowError("BadName");
+    ShowError(kNameRefused);
     return;
   }
   const std::string path = SavedGamePath(name);
@@ -399,7 +404,7 @@ void SaveMenu::LoadClick() {
   std::string error;
   if (!game::ReadSavedGameFile(SavedGamePath(name), game::LoadedGameLimits(), previewRecord_.get(), &error)) {
     previewShown_ = false;
-    ShowError("Unreadable");
+    ShowError(kUnreadable);
     return;
   }
   visible = 0;

@@ -90,7 +90,8 @@ class SaveMenu : public ui::BaseMenu {
  private:
   void PlayClick();
   void PlayMove();
-  void ShowError(const char* key);
+  enum Problem { kWriteFailed, kNameRefused, kUnreadable };
+  void ShowError(Problem problem);
   void Highlight();
   void SaveTo(const std::string& path);
   bool ListHasKeys() const;

@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "core/config_record.h"
 #include "core/globals.h"
 #include "outside/lumetra/lumetra.h"
 #include "platform/d3d8/device.h"
@@ -73,6 +74,10 @@ class SavedGameScreens : public SessionTest {
     fs::create_directories(folder_ / "Save");
     fs::create_directory_symlink(runFolder_ / "data", folder_ / "data");
     fs::current_path(folder_);
+    // The settings too: loading a game rewrites them, and other suites
+    // running beside this one share the fixture's settings folder.
+    startFolder_ = core::StartDirectory;
+    std::strncpy(core::StartDirectory, folder_.c_str(), sizeof(core::StartDirectory) - 1);
     core::Direct3DUnit = &unit_;
     // One real saved game to copy from.
     GameSettings s;
@@ -86,6 +91,7 @@ class SavedGameScreens : public SessionTest {
   void TearDown() override {
     SessionTest::TearDown();
     core::Direct3DUnit = nullptr;
+    std::strncpy(core::StartDirectory, startFolder_.c_str(), sizeof(core::StartDirectory) - 1);
     fs::current_path(runFolder_);
     fs::remove_all(folder_);
   }
@@ -106,6 +112,7 @@ class SavedGameScreens : public SessionTest {
 
   HeadlessUnit unit_;
   fs::path runFolder_, folder_;
+  std::string startFolder_;
   std::string good_;
 };
 

@@ -65,9 +65,14 @@ class SavedGames : public SessionTest {
     fs::create_directories(folder_);
     fs::create_directory_symlink(runFolder_ / "data", folder_ / "data");
     fs::current_path(folder_);
+    // The settings too: loading a game rewrites them, and other suites
+    // running beside this one share the fixture's settings folder.
+    startFolder_ = core::StartDirectory;
+    std::strncpy(core::StartDirectory, folder_.c_str(), sizeof(core::StartDirectory) - 1);
   }
   void TearDown() override {
     SessionTest::TearDown();
+    std::strncpy(core::StartDirectory, startFolder_.c_str(), sizeof(core::StartDirectory) - 1);
     fs::current_path(runFolder_);
     fs::remove_all(folder_);
   }
@@ -92,6 +97,7 @@ class SavedGames : public SessionTest {
   }
 
   fs::path runFolder_, folder_;
+  std::string startFolder_;
 };
 
 struct Snapshot {

@@ -121,6 +121,7 @@ bool CreateGameLevel() {
 
 bool InitGame() {
   SessionBuilt = 0;
+  DeclinedGameReason.clear();
   try {
     PeerReady = IsNetworkGame ? 0 : 1;
     SessionWorld.ShotInProgress = 0;
@@ -467,6 +468,8 @@ bool ReadSavedGame(const char*, void*, int) {
   InitGame();
   return true;
 }
+
+const char* DeclinedGame() { return DeclinedGameReason.c_str(); }
 
 void RequestPhase(int32_t phase) { CurrentPhase = phase; }
 

@@ -9,8 +9,8 @@
 #include "core/globals.h"
 #include "game/session.h"
 #include "platform/message_box.h"
-#include "screens/screen_zastavka.h"
 #include "screens/interface_manager.h"
+#include "screens/screen_zastavka.h"
 #include "ui/sprite.h"
 
 namespace app {

@@ -80,7 +80,6 @@ int LoadTable() {
   return 1;
 }
 
-
 int LoadBalls() {
   BallRadius = ActiveRulePlugin.Game_GetRadius();
   const int whole = std::isfinite(BallRadius) ? static_cast<int>(BallRadius) : 0;
@@ -148,7 +147,8 @@ int LoadBalls() {
 
 // The ball's picture and trace colour by the module's ball set.
 void GetBallTexture(int a, char* path, size_t size) {
-  const int set = ActiveRulePlugin.Game_GetTypeShar != nullptr ? ActiveRulePlugin.Game_GetTypeShar() : 1;
+  const int set =
+      ActiveRulePlugin.Game_GetTypeShar != nullptr ? ActiveRulePlugin.Game_GetTypeShar() : 1;
   BallState& ball = LiveBalls[a];
   int colour = 0;
   bool dashed = false;

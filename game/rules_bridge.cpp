@@ -95,8 +95,9 @@ int32_t BallsFromRules(const RuleRecords& r) {
     std::memcpy(orientation[i], ball.Orientation, sizeof(orientation[i]));
     // No NaN from a module reaches the physics, nor a ball in play metres
     // off the table (or at 1e30): the ball stays put instead.
-    const bool placeable = Finite(r.Balls[i].Position) &&
-                           (r.Balls[i].InPlay == 0 || r.Table == nullptr || OnTable(*r.Table, r.Balls[i].Position));
+    const bool placeable =
+        Finite(r.Balls[i].Position) &&
+        (r.Balls[i].InPlay == 0 || r.Table == nullptr || OnTable(*r.Table, r.Balls[i].Position));
     if (!placeable) {
       r.Balls[i].Position = ball.Position;
       ++refused;

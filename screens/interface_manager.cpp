@@ -378,8 +378,9 @@ int RestoreInterfaceStateWith(const InterfaceParts& parts) {
   bool usable = read && Restorable(state.currentMenu) &&
                 (state.menuTransition == 0 || ScreenFor(state.targetMenu) != nullptr);
   if (!usable) {
-    core::LogError(read ? "Saved interface state names a screen that cannot be shown; back to the main menu"
-                        : "Error open file Save\\saveint.si; back to the main menu");
+    core::LogError(
+        read ? "Saved interface state names a screen that cannot be shown; back to the main menu"
+             : "Error open file Save\\saveint.si; back to the main menu");
     CurrentMenu = MENU_MAIN;
     TargetMenu = MENU_MAIN;
     MenuTransition = 0;

@@ -122,10 +122,11 @@ int MP3Player::Init() {
   // A stored list that is there but cannot be read (too large, not a file)
   // is never written over: the player's tracks are in it.
   std::error_code ec;
-  keepStoredList_ = !state.list.ReadPlaylistFile(kPlaylistFile, &why) && state.list.Count() == 0 &&
-                    state.list.Unread().empty() &&
-                    std::filesystem::symlink_status(platform::ResolvePath(kPlaylistFile), ec).type() !=
-                        std::filesystem::file_type::not_found;
+  keepStoredList_ =
+      !state.list.ReadPlaylistFile(kPlaylistFile, &why) && state.list.Count() == 0 &&
+      state.list.Unread().empty() &&
+      std::filesystem::symlink_status(platform::ResolvePath(kPlaylistFile), ec).type() !=
+          std::filesystem::file_type::not_found;
   if (keepStoredList_) core::LogError(("The stored playlist is kept as it is: " + why).c_str());
   state.changed = false;
   IDirect3DDevice8* device = core::Direct3DUnit != nullptr ? core::Direct3DUnit->GetDevice() : nullptr;
@@ -190,7 +191,8 @@ void MP3Player::Release() {
   if (!open_) return;
   open_ = false;
   if (state.changed && keepStoredList_) {
-    core::LogError("The stored playlist could not be read, so the changed list is not written over it");
+    core::LogError(
+        "The stored playlist could not be read, so the changed list is not written over it");
   } else if (state.changed && !state.list.Save(kPlaylistFile)) {
     core::LogError("Error save playlist list.pl3; the old file stays");
   }

@@ -41,7 +41,6 @@ void Refused(const char* file, const std::string& why) {
   if (PictureLog()) PictureLog()(std::string("Picture ") + file + " not loaded: " + why);
 }
 
-
 // One level of B, G, R, A texels.
 struct Picture {
   int width = 0, height = 0;
@@ -334,7 +333,8 @@ HRESULT FromMemory(IDirect3DDevice8* device, const stbi_uc* data, int size,
   }
   const int limit = TextureSideLimit(device);
   if (w <= 0 || h <= 0 || w > limit || h > limit) {
-    *why = "its size " + std::to_string(w) + "x" + std::to_string(h) + " is outside 1.." + std::to_string(limit);
+    *why = "its size " + std::to_string(w) + "x" + std::to_string(h) + " is outside 1.." +
+           std::to_string(limit);
     return D3DXERR_INVALIDDATA;
   }
   if (!LooksComplete(data, static_cast<size_t>(size))) {
@@ -345,7 +345,8 @@ HRESULT FromMemory(IDirect3DDevice8* device, const stbi_uc* data, int size,
       stbi_load_from_memory(data, size, &w, &h, &channels, 4), stbi_image_free);
   if (pixels == nullptr || w <= 0 || h <= 0) {
     const char* reason = stbi_failure_reason();
-    *why = std::string("the picture data cannot be decoded") + (reason ? std::string(" (") + reason + ")" : "");
+    *why = std::string("the picture data cannot be decoded") +
+           (reason ? std::string(" (") + reason + ")" : "");
     return D3DXERR_INVALIDDATA;
   }
   return MakeTexture(device, pixels.get(), w, h, channels == 2 || channels == 4, texture);
@@ -360,13 +361,16 @@ HRESULT D3DXCreateTextureFromFileInMemory(IDirect3DDevice8* device, const void* 
   if (size == 0 || size > 0x7FFFFFFFu) return D3DXERR_INVALIDDATA;
   std::string why;
   try {
-    return FromMemory(device, static_cast<const stbi_uc*>(data), static_cast<int>(size), texture, &why);
+    return FromMemory(device, static_cast<const stbi_uc*>(data), static_cast<int>(size), texture,
+                      &why);
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
 }
 
-void platform::SetPictureLog(std::function<void(const std::string&)> log) { PictureLog() = std::move(log); }
+void platform::SetPictureLog(std::function<void(const std::string&)> log) {
+  PictureLog() = std::move(log);
+}
 
 HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice8* device, const char* file,
                                    IDirect3DTexture8** texture) {

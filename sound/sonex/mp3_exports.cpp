@@ -31,7 +31,8 @@ Mp3Stream* Load(const wexlor::Mp3StreamDesc& desc) {
 // decoding threads stop before the libraries' own exit code tears OpenAL
 // down under them. Registered after LiveStreams exists, so it runs first.
 void StopStreamsAtExit() {
-  for (const void* p : LiveStreams().TakeAll()) static_cast<Mp3Stream*>(const_cast<void*>(p))->Release();
+  for (const void* p : LiveStreams().TakeAll())
+    static_cast<Mp3Stream*>(const_cast<void*>(p))->Release();
   delete engine;
   engine = nullptr;
 }

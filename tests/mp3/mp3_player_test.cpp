@@ -145,7 +145,8 @@ int TracksIn(const std::string& text) {
 
 TEST_F(Mp3Player, LongOrBrokenStoredListsLoseOnlyWhatThePlayerRemoved) {
   std::string text;
-  for (int i = 0; i < 300; ++i) text += "t" + std::to_string(i) + "\r\n/m/" + std::to_string(i) + ".mp3\r\n";
+  for (int i = 0; i < 300; ++i)
+    text += "t" + std::to_string(i) + "\r\n/m/" + std::to_string(i) + ".mp3\r\n";
   const struct {
     const char* name;
     std::string file;
@@ -184,7 +185,8 @@ TEST_F(Mp3Player, LoadThatFailsKeepsTheListAndTheFile) {
 
 TEST_F(Mp3Player, StoredListThatCannotBeReadIsNeverWrittenOver) {
   Write("x");
-  ASSERT_EQ(::truncate("data/textures/interface/mp3player/list.pl3", static_cast<off_t>(ui::kMaxPlaylistBytes + 5)),
+  ASSERT_EQ(::truncate("data/textures/interface/mp3player/list.pl3",
+                       static_cast<off_t>(ui::kMaxPlaylistBytes + 5)),
             0);
   auto player = Player();
   player->Init();

@@ -219,7 +219,8 @@ namespace {
 
 std::string Tracks(int from, int to) {
   std::string text;
-  for (int i = from; i < to; ++i) text += "t" + std::to_string(i) + "\r\n/p" + std::to_string(i) + ".mp3\r\n";
+  for (int i = from; i < to; ++i)
+    text += "t" + std::to_string(i) + "\r\n/p" + std::to_string(i) + ".mp3\r\n";
   return text;
 }
 
@@ -234,11 +235,12 @@ TEST(Playlist, NothingReadIsLostAtTheNextSave) {
     // What the file holds after the first track is removed and the list saved.
     std::string afterRemovingOne;
   } cases[] = {
-      {"300 tracks: the 100 past the limit stay", Tracks(0, 300), 200, Tracks(1, 200) + Tracks(200, 300)},
+      {"300 tracks: the 100 past the limit stay", Tracks(0, 300), 200,
+       Tracks(1, 200) + Tracks(200, 300)},
       {"blank line: what follows it stays", Tracks(0, 2) + "\r\n" + Tracks(2, 4), 2,
        Tracks(1, 2) + "\r\n" + Tracks(2, 4)},
-      {"broken pair: kept after the tracks", Tracks(0, 2) + long300 + "\n/x.mp3\n" + Tracks(2, 3), 3,
-       Tracks(1, 3) + long300 + "\n/x.mp3\n"},
+      {"broken pair: kept after the tracks", Tracks(0, 2) + long300 + "\n/x.mp3\n" + Tracks(2, 3),
+       3, Tracks(1, 3) + long300 + "\n/x.mp3\n"},
       {"title without its path at the end", Tracks(0, 2) + "Last", 2, Tracks(1, 2) + "Last"},
   };
   for (const auto& c : cases) {
@@ -270,18 +272,21 @@ TEST(Playlist, LoadThatFailsKeepsTheListItHad) {
   Folder dir;
   dir.File("good.pl3", Tracks(10, 12));
   dir.File("empty.pl3", "");
-  dir.File("binary.pl3", std::string("\x7f" "ELF\0\0\0\n\0\x01\n\x02\0\n", 14));
+  dir.File("binary.pl3", std::string("\x7f"
+                                     "ELF\0\0\0\n\0\x01\n\x02\0\n",
+                                     14));
   dir.File("blank first.pl3", "\r\nA\r\n/a.mp3\r\n");
   dir.File("huge.pl3");
-  ASSERT_EQ(::truncate(dir.Path("huge.pl3").c_str(), static_cast<off_t>(ui::kMaxPlaylistBytes + 1)), 0);
+  ASSERT_EQ(::truncate(dir.Path("huge.pl3").c_str(), static_cast<off_t>(ui::kMaxPlaylistBytes + 1)),
+            0);
   fs::create_directories(dir.Path("folder.pl3"));
   const struct {
     const char* file;
     bool loads;
     int count;
   } cases[] = {
-      {"good.pl3", true, 2},       {"empty.pl3", true, 0},       {"binary.pl3", false, 2},
-      {"blank first.pl3", false, 2}, {"huge.pl3", false, 2},       {"folder.pl3", false, 2},
+      {"good.pl3", true, 2},         {"empty.pl3", true, 0}, {"binary.pl3", false, 2},
+      {"blank first.pl3", false, 2}, {"huge.pl3", false, 2}, {"folder.pl3", false, 2},
       {"missing.pl3", false, 2},
   };
   for (const auto& c : cases) {

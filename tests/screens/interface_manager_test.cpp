@@ -1,6 +1,8 @@
 // The interface manager's frame as a table: the screen shown, the slide,
 // the open window and the frame's keys decide who gets the input, what the
 // slide does, which settings are stored and what the spine is told.
+#include "screens/interface_manager.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -14,7 +16,6 @@
 #include "core/input_state.h"
 #include "game/session_state.h"
 #include "screens/exit_to_windows_menu.h"
-#include "screens/interface_manager.h"
 #include "screens/saved_interface_state.h"
 #include "ui/base_menu.h"
 #include "ui/mp3_player.h"

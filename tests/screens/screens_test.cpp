@@ -8,13 +8,13 @@
 #include <filesystem>
 #include <string>
 
-#include "core/globals.h"
 #include "core/config_record.h"
+#include "core/globals.h"
+#include "core/input_state.h"
 #include "core/rule_loader.h"
 #include "core/settings_tree.h"
 #include "outside/lumetra/lumetra.h"
 #include "platform/d3d8/device.h"
-#include "core/input_state.h"
 #include "screens/credits_menu.h"
 #include "screens/interface_manager.h"
 #include "screens/main_menu.h"
@@ -24,10 +24,10 @@
 #include "screens/select_game_menu.h"
 #include "ui/button.h"
 #include "ui/check_box.h"
-#include "ui/sprite.h"
 #include "ui/combo_box.h"
 #include "ui/edit_box.h"
 #include "ui/list_box.h"
+#include "ui/sprite.h"
 
 namespace fs = std::filesystem;
 using namespace screens;
@@ -151,7 +151,7 @@ TEST_F(Screens, CreditsSlideInThenScrollAndFade) {
     int moving;
     float panelTop, backLeft;
   } slide[] = {
-      {1, 1, 795.0f, 1024.0f},  {11, 1, 295.0f, 1024.0f}, {12, 1, 245.0f, 985.281f},
+      {1, 1, 795.0f, 1024.0f},   {11, 1, 295.0f, 1024.0f},  {12, 1, 245.0f, 985.281f},
       {13, 1, 195.0f, 913.580f}, {14, 1, 145.0f, 841.878f}, {15, 1, 95.0f, 775.0f},
       {16, 0, 81.0f, 775.0f},
   };
@@ -184,11 +184,11 @@ TEST_F(Screens, CreditsSlideInThenScrollAndFade) {
     float top, alpha;
     int lastShown, firstShown;
   } scroll[] = {
-      {1.0f, 0, 647.0f, 0.0f, -1, 0},         // still below the text area: not shown, no fade
-      {0.5f, 0, 622.0f, 24.519f, 0, 0},       // shown: fades in for half a second
-      {4.0f, 0, 422.0f, 220.673f, 8, 0},      // lines 0 to 8 are above the bottom now
-      {1.0f, 0, 372.0f, 171.635f, 10, 0},     // past the centre: fades out
-      {11.0f, 0, -178.0f, 0.0f, 17, 11},      // gone at the top; lines 0 to 10 dropped
+      {1.0f, 0, 647.0f, 0.0f, -1, 0},      // still below the text area: not shown, no fade
+      {0.5f, 0, 622.0f, 24.519f, 0, 0},    // shown: fades in for half a second
+      {4.0f, 0, 422.0f, 220.673f, 8, 0},   // lines 0 to 8 are above the bottom now
+      {1.0f, 0, 372.0f, 171.635f, 10, 0},  // past the centre: fades out
+      {11.0f, 0, -178.0f, 0.0f, 17, 11},   // gone at the top; lines 0 to 10 dropped
   };
   for (const auto& c : scroll) {
     SCOPED_TRACE(c.dt);

@@ -23,7 +23,8 @@ class AimParts : public SessionTest {
     game::TheMatch.Shooter = game::TheMatch.IdA;
     ASSERT_TRUE(RunUntil([] { return game::CurrentPhase == game::PHASE_PLACE_CUE_BALL; }, 10));
     PressButton(0);
-    ASSERT_TRUE(RunUntil([] { return game::CurrentPhase == game::PHASE_AIMING && game::PhaseTime > 3.0f; }, 100));
+    ASSERT_TRUE(RunUntil(
+        [] { return game::CurrentPhase == game::PHASE_AIMING && game::PhaseTime > 3.0f; }, 100));
     Frame();
   }
 };
@@ -49,12 +50,38 @@ TEST_F(AimParts, StrikeSpeedAndSpinTerms) {
     D3DXVECTOR3 velocity;
     float spinAR, spinBR;
   } cases[] = {
-      {"centred, cue tilted 0.2 down", {0, -s, co}, {0, s, -co}, 1, 0, {0, -3000 * s, 3000 * co}, 0, 0},
+      {"centred, cue tilted 0.2 down",
+       {0, -s, co},
+       {0, s, -co},
+       1,
+       0,
+       {0, -3000 * s, 3000 * co},
+       0,
+       0},
       {"top spin", {0, 0, 1}, {0, 0.3f, -0.953939f}, 1, 0, {0, -713.858f, 2379.528f}, 1530.0f, 0},
-      {"top and right spin", {0, 0, 1}, {0.3f, 0.2f, -0.932738f}, 1, 0, {0, -445.321f, 2226.605f}, 971.011f,
+      {"top and right spin",
+       {0, 0, 1},
+       {0.3f, 0.2f, -0.932738f},
+       1,
+       0,
+       {0, -445.321f, 2226.605f},
+       971.011f,
        918.559f},
-      {"computer speed replaces it, level", {0, -s, co}, {0, s, -co}, -1, 2000.0f, {0, 0, 2000.0f}, 0, 0},
-      {"computer speed of exactly 10 does not", {0, -s, co}, {0, s, -co}, -1, 10.0f, {0, -3000 * s, 3000 * co}, 0,
+      {"computer speed replaces it, level",
+       {0, -s, co},
+       {0, s, -co},
+       -1,
+       2000.0f,
+       {0, 0, 2000.0f},
+       0,
+       0},
+      {"computer speed of exactly 10 does not",
+       {0, -s, co},
+       {0, s, -co},
+       -1,
+       10.0f,
+       {0, -3000 * s, 3000 * co},
+       0,
        0},
   };
   for (const auto& k : cases) {
@@ -94,7 +121,8 @@ TEST_F(AimParts, CueLiftOverBallsAndCushions) {
       {"right behind, 100 away", 0, -100, std::atan(rr / 100.0f)},
       // l is the whole horizontal distance, 104.403, and the cue's line
       // point that far behind p lies 4.403 past the ball's z.
-      {"30 to the side", 30, -100, std::atan(std::sqrt(rr * rr - 900.0f - 4.40307f * 4.40307f) / 104.40307f)},
+      {"30 to the side", 30, -100,
+       std::atan(std::sqrt(rr * rr - 900.0f - 4.40307f * 4.40307f) / 104.40307f)},
       {"touching behind", 0, -2 * R, std::atan(rr / (2 * R))},
       {"beside the line, clear", rr + 1.0f, -100, 0},
       {"in front", 0, 100, 0},
@@ -119,7 +147,8 @@ TEST_F(AimParts, PreviewRunsHalfASecondAFrameAndEndsAfterSixteen) {
   game::TheMatch.Shooter = game::TheMatch.IdA;
   ASSERT_TRUE(RunUntil([] { return game::CurrentPhase == game::PHASE_PLACE_CUE_BALL; }, 10));
   PressButton(0);
-  ASSERT_TRUE(RunUntil([] { return game::CurrentPhase == game::PHASE_AIMING && game::PhaseTime > 3.0f; }, 100));
+  ASSERT_TRUE(RunUntil(
+      [] { return game::CurrentPhase == game::PHASE_AIMING && game::PhaseTime > 3.0f; }, 100));
   game::AimAid = 1;
   game::PreviewDone = game::PreviewRunning = 0;
   ASSERT_TRUE(RunUntil([] { return game::PreviewRunning == 1 || game::PreviewDone == 1; }, 20));
@@ -138,8 +167,8 @@ TEST_F(AimParts, PreviewRunsHalfASecondAFrameAndEndsAfterSixteen) {
 }
 
 // Only ball 3 may be called.
-bool OnlyThree(int32_t query, rules::RuleBallRecord*, const rules::TableGeometry*, rules::MatchState* m, int32_t*,
-               rules::RuleBallRecord*) {
+bool OnlyThree(int32_t query, rules::RuleBallRecord*, const rules::TableGeometry*,
+               rules::MatchState* m, int32_t*, rules::RuleBallRecord*) {
   if (query == 0) return true;
   if (query == 1) return false;
   return m->BallOn[0] == 3;
@@ -161,15 +190,13 @@ TEST_F(AimParts, ABallThatMayNotBeCalledIsRefused) {
   const D3DXVECTOR3 ahead = eye + 100.0f * dir;
   const struct {
     const char* name;
-    int ball;       // put in front of the cursor
+    int ball;  // put in front of the cursor
     int inPlay;
     int ballOn;     // BallOn[0] afterwards
     int nominated;  // BallNominated afterwards
   } cases[] = {
-      {"a ball that may not be called", 5, 1, -1, 0},
-      {"the cue ball", 0, 1, -1, 0},
-      {"the callable ball out of play", 3, 0, -1, 0},
-      {"the callable ball", 3, 1, 3, 1},
+      {"a ball that may not be called", 5, 1, -1, 0},      {"the cue ball", 0, 1, -1, 0},
+      {"the callable ball out of play", 3, 0, -1, 0},      {"the callable ball", 3, 1, 3, 1},
       {"then another that may not be called", 5, 1, 3, 1},
   };
   for (const auto& k : cases) {

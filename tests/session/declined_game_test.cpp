@@ -12,13 +12,13 @@ namespace {
 
 int hostileCount = 16;
 rules::Vec3 hostilePosition{0, 0, 0};
-int (*realStartPos)(const rules::TableGeometry*, rules::RuleBallRecord*, rules::MatchState*, int32_t*,
-                    int32_t) = nullptr;
+int (*realStartPos)(const rules::TableGeometry*, rules::RuleBallRecord*, rules::MatchState*,
+                    int32_t*, int32_t) = nullptr;
 
 int HostileCount() { return hostileCount; }
 
-int HostileStartPos(const rules::TableGeometry* t, rules::RuleBallRecord* balls, rules::MatchState* m,
-                    int32_t* mode, int32_t random) {
+int HostileStartPos(const rules::TableGeometry* t, rules::RuleBallRecord* balls,
+                    rules::MatchState* m, int32_t* mode, int32_t random) {
   const int result = realStartPos(t, balls, m, mode, random);
   balls[3].InPlay = 1;
   balls[3].Position = hostilePosition;

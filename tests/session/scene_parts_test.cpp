@@ -40,7 +40,10 @@ TEST(RigidBody, MassAndInertiaWithTheirFloors) {
   const struct {
     float m;
     float mass, inverse;
-  } masses[] = {{0.165f, 0.165f, 6.060606f}, {0.0f, 0.0f, 1e-30f}, {-2.0f, -2.0f, 1e-30f}, {4.0f, 4.0f, 0.25f}};
+  } masses[] = {{0.165f, 0.165f, 6.060606f},
+                {0.0f, 0.0f, 1e-30f},
+                {-2.0f, -2.0f, 1e-30f},
+                {4.0f, 4.0f, 0.25f}};
   for (const auto& c : masses) {
     game::RigidBody b(nullptr, &game::PhysWorld);
     b.SetMass(c.m);
@@ -143,8 +146,9 @@ class BodyFromModel : public ::testing::Test {
     mesh.materials.push_back(material);
     const fs::path path = fs::path(TARNVIK_TEST_TMP) / "body.eff";
     const auto bytes = game::WriteModel({mesh}, game::kModelTag3839);
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                 static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
     return path.string();
   }
   IDirect3DDevice8* device_ = nullptr;
@@ -157,7 +161,8 @@ TEST_F(BodyFromModel, TrianglesDegenerateOnesAndTheOrderOfSteps) {
   EXPECT_EQ(object.Body, nullptr);
   // A right triangle A (0,0,0), B (3,0,0), C (0,0,4), then three collinear
   // corners.
-  const std::string name = Model({{0, 0, 0}, {3, 0, 0}, {0, 0, 4}, {0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
+  const std::string name =
+      Model({{0, 0, 0}, {3, 0, 0}, {0, 0, 4}, {0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
   ASSERT_TRUE(object.LoadModel(&file_, name.c_str()));
   EXPECT_FALSE(object.BuildBody(nullptr, nullptr, nullptr));
   const D3DXVECTOR3 at(10, 29, -50);
@@ -347,7 +352,8 @@ TEST(FireStep, SparksLowerByOneAndTensNoLongerSpread) {
   for (int i : pattern) plus.f[i] = 10 * 0x01010101u;
   plus.Step();
   for (int i : pattern) EXPECT_EQ(plus.Value(i / kN, i % kN), 10) << i - p;
-  for (int i : {p - 2, p + 2, p - 2 * kN, p + 3 * kN, p + kN + 1}) EXPECT_EQ(plus.Value(i / kN, i % kN), 0) << i - p;
+  for (int i : {p - 2, p + 2, p - 2 * kN, p + 3 * kN, p + kN + 1})
+    EXPECT_EQ(plus.Value(i / kN, i % kN), 0) << i - p;
   const struct {
     int offset;
     uint32_t value;
@@ -361,7 +367,8 @@ TEST(FireStep, SparksLowerByOneAndTensNoLongerSpread) {
       {-2 * kN, 0},     // p - N alone
       {3 * kN + 1, 0},  // nothing
   };
-  for (const auto& b : blurred) EXPECT_EQ(plus.out[p + b.offset], b.value * 0x01010101u) << b.offset;
+  for (const auto& b : blurred)
+    EXPECT_EQ(plus.out[p + b.offset], b.value * 0x01010101u) << b.offset;
 }
 
 // ---- Shadow corners ----
@@ -379,12 +386,33 @@ TEST(ShadowCorners, ProjectedFromEachLightOntoTheBed) {
     float lift;
     float corners[4][3];
   } cases[] = {
-      {"straight below the centre light: the fixed axes", {0, 29, 0}, 29, {0, 1800, 0}, 3,
-       {{29.9656f, 3, 29.9656f}, {-29.9656f, 3, 29.9656f}, {29.9656f, 3, -29.9656f}, {-29.9656f, 3, -29.9656f}}},
-      {"off to the side of light 0", {300, 29, 500}, 29, {0, 1800, 1000}, 1,
-       {{295.4070f, 1, 449.1568f}, {347.0231f, 1, 480.1265f}, {263.2377f, 1, 503.3777f}, {314.3196f, 1, 534.0268f}}},
-      {"a larger ball under light 1", {-400, 34, -900}, 34, {0, 1800, -1000}, 2,
-       {{-434.4384f, 2, -854.8236f}, {-451.6463f, 2, -923.6552f}, {-364.1461f, 2, -872.7215f}, {-381.2011f, 2, -940.9417f}}},
+      {"straight below the centre light: the fixed axes",
+       {0, 29, 0},
+       29,
+       {0, 1800, 0},
+       3,
+       {{29.9656f, 3, 29.9656f},
+        {-29.9656f, 3, 29.9656f},
+        {29.9656f, 3, -29.9656f},
+        {-29.9656f, 3, -29.9656f}}},
+      {"off to the side of light 0",
+       {300, 29, 500},
+       29,
+       {0, 1800, 1000},
+       1,
+       {{295.4070f, 1, 449.1568f},
+        {347.0231f, 1, 480.1265f},
+        {263.2377f, 1, 503.3777f},
+        {314.3196f, 1, 534.0268f}}},
+      {"a larger ball under light 1",
+       {-400, 34, -900},
+       34,
+       {0, 1800, -1000},
+       2,
+       {{-434.4384f, 2, -854.8236f},
+        {-451.6463f, 2, -923.6552f},
+        {-364.1461f, 2, -872.7215f},
+        {-381.2011f, 2, -940.9417f}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

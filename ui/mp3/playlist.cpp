@@ -47,7 +47,8 @@ std::string TrackTitle(std::string_view path) {
   return std::string(name);
 }
 
-std::vector<Track> ParsePlaylist(std::string_view text, int room, int* skipped, std::string* unread) {
+std::vector<Track> ParsePlaylist(std::string_view text, int room, int* skipped,
+                                 std::string* unread) {
   std::vector<Track> out;
   int broken = 0;
   size_t pos = 0;
@@ -133,7 +134,8 @@ bool Playlist::ReadPlaylistFile(const std::string& path, std::string* error) {
   const bool whole = tracks_.empty() && unread_.empty();
   int skipped = 0;
   std::string rest;
-  std::vector<Track> read = ParsePlaylist(bytes, kMaxTracks - Count(), &skipped, whole ? &rest : nullptr);
+  std::vector<Track> read =
+      ParsePlaylist(bytes, kMaxTracks - Count(), &skipped, whole ? &rest : nullptr);
   tracks_.insert(tracks_.end(), read.begin(), read.end());
   if (whole) unread_ = std::move(rest);
   if (skipped != 0 && error) *error = std::to_string(skipped) + " broken entries in " + path;
@@ -162,7 +164,8 @@ void Playlist::AddPlaylistFile(const std::string& path, Walk* walk) {
   if (cap == 0 || !platform::ReadRegularFile(path, cap, &bytes, &error)) {
     // Refused for its size with less than a whole file's worth left: the
     // walk has read all it may.
-    if (walk && cap < kMaxPlaylistBytes && (cap == 0 || error.rfind("file too large", 0) == 0)) walk->cut = true;
+    if (walk && cap < kMaxPlaylistBytes && (cap == 0 || error.rfind("file too large", 0) == 0))
+      walk->cut = true;
     return;
   }
   if (walk) walk->bytesLeft -= bytes.size();
@@ -195,7 +198,8 @@ void Playlist::AddPath(int kind, const std::string& path) {
 }
 
 void Playlist::AddFolder(const std::string& path, int depth, Walk* walk) {
-  if (depth > kMaxFolderDepth || walk->foldersLeft <= 0 || Count() >= kMaxTracks || !walk->Going()) return;
+  if (depth > kMaxFolderDepth || walk->foldersLeft <= 0 || Count() >= kMaxTracks || !walk->Going())
+    return;
   if (walk->entriesLeft <= 0) {
     walk->cut = true;
     return;

@@ -201,12 +201,15 @@ TEST_F(AimParts, ABallThatMayNotBeCalledIsRefused) {
   };
   for (const auto& k : cases) {
     SCOPED_TRACE(k.name);
-    for (int i = 0; i < game::BallCount; ++i) {
-      game::LiveBalls[i].Position = rules::Vec3{4000.0f + 100.0f * i, R, 4000.0f};
-      game::LiveBalls[i].InPlay = 1;
+    // The balls as they rest (the turn's start) and as shown: the same.
+    for (rules::BallState* balls : {game::LiveBalls, game::TurnStartBalls}) {
+      for (int i = 0; i < game::BallCount; ++i) {
+        balls[i].Position = rules::Vec3{4000.0f + 100.0f * i, R, 4000.0f};
+        balls[i].InPlay = 1;
+      }
+      balls[k.ball].Position = rules::Vec3{ahead.x, ahead.y, ahead.z};
+      balls[k.ball].InPlay = k.inPlay;
     }
-    game::LiveBalls[k.ball].Position = rules::Vec3{ahead.x, ahead.y, ahead.z};
-    game::LiveBalls[k.ball].InPlay = k.inPlay;
     core::MouseButtonsHeld[0] = 0x80;
     game::ChooseSharLusa(0.02f);
     core::MouseButtonsHeld[0] = 0;

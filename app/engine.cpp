@@ -274,10 +274,24 @@ int RecreateDeviceObjects() {
   try {
     TakeStartDirectory();
     ConfigRecord config;
-    config.LoadOrDefaults("Player1", "Player2");
+    // Settings a full disk kept out of the file are the run's own: the
+    // reset goes on with them.
+    if (const ConfigRecord* unwritten = UnwrittenSettings()) {
+      config = *unwritten;
+    } else {
+      config.LoadOrDefaults("Player1", "Player2");
+    }
     SoundVolume = config.SoundVolume;
     SoundOn = config.SoundOn;
-    CreateDirect3D(config, true);
+    CreateDirect3D(config, false);
+    // A write that fails here costs the player nothing but the file: it
+    // is reported, the old file stays, and play goes on.
+    std::string writeError;
+    if (!config.Write(&writeError)) {
+      LogError((std::string("Can't write the settings file ") + ConfigFileName + " (" + writeError +
+                "); the settings stay in memory")
+                   .c_str());
+    }
     ClearFrameInput();
     MouseDelta[0] = MouseDelta[1] = MouseDelta[2] = 0;
     ReadScreenSize();

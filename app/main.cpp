@@ -20,6 +20,7 @@
 #include "outside/brintor/brintor.h"
 #include "outside/kinnel/kinnel.h"
 #include "platform/crand.h"
+#include "platform/d3d8/d3dx8.h"
 #include "platform/display/display.h"
 #include "platform/events/events.h"
 #include "platform/message_box.h"
@@ -150,6 +151,7 @@ int Run() {
   UtilityUnit->InitStep2();
   UtilityUnit->InitStep3();
   SetRuleLoaderLog([](const std::string& line) { LogError(line.c_str()); });
+  platform::SetPictureLog([](const std::string& line) { LogError(line.c_str()); });
 
   ClearEngineInterfaces();
 

@@ -2,13 +2,15 @@
 // session plug in here through their own headers; nothing below app/ knows
 // these rows.
 #include <cstdio>
+#include <string>
 
 #include "app/app.h"
 #include "app/states.h"
 #include "core/globals.h"
 #include "game/session.h"
-#include "screens/screen_zastavka.h"
+#include "platform/message_box.h"
 #include "screens/interface_manager.h"
+#include "screens/screen_zastavka.h"
 #include "ui/sprite.h"
 
 namespace app {
@@ -73,14 +75,26 @@ void ResetInterface() {
 
 // ---- Games ----
 
-// A saved game the reader refuses leaves no session: the first frame then
-// goes back to the menus (the reason is in the log) instead of ending the
-// program over a file.
+// A rule module whose game cannot be set up costs that game, not the
+// program: the player is told why, and the unbuilt session's first frame
+// goes back to the menus. False when InitGame failed for another reason.
+bool DeclineGame() {
+  const std::string reason = game::DeclinedGame();
+  if (reason.empty()) return false;
+  const std::string text = "This game cannot be played: " + reason + ".";
+  core::LogError(text.c_str());
+  platform::ShowMessageBox(text.c_str(), "Tarnvik", platform::MessageBoxIcon::Warning);
+  return true;
+}
+
+// A saved game the reader refuses leaves no session either: the first frame
+// then goes back to the menus (the reason is in the log) instead of ending
+// the program over a file.
 void EnterGame() {
   if (CanContinueGame) {
     CanContinueGame = 0;
     game::ReadSavedGame(kContinueSaveFile, core::MainWindow, 0);
-  } else if (!game::InitGame()) {
+  } else if (!game::InitGame() && !DeclineGame()) {
     throw "ChangeGameState : Can't initialize game";
   }
 }
@@ -92,7 +106,7 @@ void EnterLoadedGame() {
 
 void EnterNetworkGame() {
   CanContinueGame = 0;
-  if (!game::InitGame()) throw "ChangeGameState : Can't initialize netwrok game";
+  if (!game::InitGame() && !DeclineGame()) throw "ChangeGameState : Can't initialize netwrok game";
 }
 
 bool GameFrame() {

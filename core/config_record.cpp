@@ -120,6 +120,11 @@ bool ConfigRecord::IsSound() const {
          Frames >= 0;
 }
 
+namespace {
+ConfigRecord Unwritten;
+bool HasUnwritten = false;
+}  // namespace
+
 bool ConfigRecord::LoadOrDefaults(const FixedString& firstName, const FixedString& secondName) {
   ConfigRecord fromFile;
   if (ReadExactly(SettingsPath(), &fromFile) && fromFile.IsSound()) {
@@ -144,7 +149,15 @@ bool ConfigRecord::Write(std::string* error) const {
   }
   // Through a new file renamed over the old one: a full disk or a crash
   // never leaves a cut settings file, and a link is replaced, not followed.
-  return platform::ReplaceFile(path, static_cast<const void*>(this), kRecordSize, error);
+  if (!platform::ReplaceFile(path, static_cast<const void*>(this), kRecordSize, error)) {
+    std::memcpy(static_cast<void*>(&Unwritten), static_cast<const void*>(this), kRecordSize);
+    HasUnwritten = true;
+    return false;
+  }
+  HasUnwritten = false;
+  return true;
 }
+
+const ConfigRecord* UnwrittenSettings() { return HasUnwritten ? &Unwritten : nullptr; }
 
 }  // namespace core

@@ -62,7 +62,8 @@ struct ConfigRecord {
   // record came from the file as it was.
   bool LoadOrDefaults(const FixedString& firstName, const FixedString& secondName);
   // Writes the whole record. False when the file cannot be written (the
-  // old file then stays as it was), with the reason in *error.
+  // old file then stays as it was), with the reason in *error; the record
+  // is then kept as UnwrittenSettings until a later write succeeds.
   bool Write(std::string* error = nullptr) const;
   // Reads the settings file as LoadOrDefaults("Player1", "Player2") does.
   bool Read();
@@ -72,6 +73,11 @@ struct ConfigRecord {
   // True when the record could have been written by this program.
   bool IsSound() const;
 };
+
+// The record of the last write that failed (a full disk during Options >
+// Apply), or null once a write succeeds. A device reset goes on with it, so
+// the run keeps the player's settings while the file keeps the old ones.
+const ConfigRecord* UnwrittenSettings();
 
 static_assert(std::endian::native == std::endian::little, "the file is little-endian");
 static_assert(std::is_standard_layout_v<ConfigRecord>);

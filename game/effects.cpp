@@ -78,7 +78,9 @@ void ShadowCorners(const D3DXVECTOR3& p, float r, const D3DXVECTOR3& l, float li
   const D3DXVECTOR3 d = Normalised(p - l);
   const D3DXVECTOR3 q = p - r * d;
   D3DXVECTOR3 e1(1, 0, 0), e2(0, 0, 1);
-  if (std::fabs(d.y) >= 0.00001f) {
+  // Straight below the light the first axis would be the zero vector and
+  // the shadow a point: that case takes the fixed axes too.
+  if (std::fabs(d.y) >= 0.00001f && std::hypot(d.x, d.z) >= 0.00001f) {
     e1 = Normalised(D3DXVECTOR3(d.z, 0, -d.x));
     D3DXVECTOR3 c;
     D3DXVec3Cross(&c, &d, &e1);
@@ -226,17 +228,15 @@ HRESULT KaminFire::SetColour(uint32_t argb) {
   return buffer_->Unlock();
 }
 
-void KaminFire::Update() {
-  if (size_ < 8 || size_ > kFireRoom) return;
-  const int n = size_;
+void FireStep(uint32_t* f, uint32_t* out, int n, uint32_t* random) {
   const int total = n * n;
-  uint32_t* f = fireImage;
   for (int i = n / 2 - 8; i <= n / 2 + 7; ++i) f[i + 2 * n] = 0xFFFFFFFFu;
+  uint32_t x = *random;
   for (int i = 2 * n + 2; i <= total - 2 * n - 1; ++i) {
-    fireRandom = fireRandom * 0x41C64E6Fu + 12345u;
-    fireRandom = (fireRandom << 1) | (fireRandom >> 31);
+    x = x * 0x41C64E6Fu + 12345u;
+    x = (x << 1) | (x >> 31);
     const uint32_t value = f[i] & 0xFF;
-    if ((fireRandom & 0x111u) == 0 && value > 10) {
+    if ((x & 0x111u) == 0 && value > 10) {
       const uint32_t g = Grey(value - 1);
       f[i] = g;
       f[i - n] = g;
@@ -246,11 +246,18 @@ void KaminFire::Update() {
       if (i + 1 < total) f[i + 1] = g;
     }
   }
+  *random = x;
   auto at = [&](int i) -> uint32_t { return i >= 0 && i < total ? (f[i] & 0xFF) : 0u; };
   for (int i = 0; i < total; ++i) {
     const uint32_t sum = at(i) + at(i + 1) + at(i - 1) + at(i + n) + at(i - n);
-    fireOutput[i] = Grey(((sum >> 4) * 3) & 0xFF);
+    out[i] = Grey(((sum >> 4) * 3) & 0xFF);
   }
+}
+
+void KaminFire::Update() {
+  if (size_ < 8 || size_ > kFireRoom) return;
+  const int n = size_;
+  FireStep(fireImage, fireOutput, n, &fireRandom);
   if (texture_ == nullptr) return;
   D3DLOCKED_RECT locked{};
   if (FAILED(texture_->LockRect(0, &locked, nullptr, 0)) || locked.pBits == nullptr) return;

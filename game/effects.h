@@ -30,6 +30,11 @@ void ShadowCorners(const D3DXVECTOR3& p, float r, const D3DXVECTOR3& l, float li
 
 inline constexpr int kFireRoom = 124;  // largest texture side the fire buffers hold
 
+// One step of an n x n fire image f (grey values, low byte counts; n at
+// least 16): the bar of row 2 is lit, sparks spread from lit pixels with the
+// random state *random, and the blurred picture goes to out.
+void FireStep(uint32_t* f, uint32_t* out, int n, uint32_t* random);
+
 class KaminFire {
  public:
   KaminFire() = default;

@@ -80,9 +80,75 @@ int LoadTable() {
   return 1;
 }
 
+int LoadBalls() {
+  BallRadius = ActiveRulePlugin.Game_GetRadius();
+  const int whole = std::isfinite(BallRadius) ? static_cast<int>(BallRadius) : 0;
+  const char* model = whole == 34 ? "Ball34.EFF" : whole == 27 ? "Ball27.EFF" : whole == 29 ? "Ball29.EFF" : "";
+  // The ball count sizes every ball array: a module's answer is checked first.
+  const int count = ActiveRulePlugin.Game_GetCountShar();
+  if (count < 1 || count > kMaxBalls) {
+    DeclinedGameReason = "the rule module asks for " + std::to_string(count) + " balls; 1 to " +
+                         std::to_string(kMaxBalls) + " can be played";
+    throw "Balls load failed";
+  }
+  if (BallObjects != nullptr) {
+    for (int i = 0; i < BallCount && i < kMaxBalls; ++i) delete BallObjects[i];
+    delete[] BallObjects;
+  }
+  BallCount = count;
+  BallObjects = new PhysObject*[BallCount]();
+  SessionWorld.Balls = LiveBalls;
+  SessionWorld.BallCount = BallCount;
+  SessionWorld.BallRadius = BallRadius;
+  float z = -50.0f;
+  for (int i = 0; i < BallCount; ++i, z += 10.0f) {
+    BallObjects[i] = new PhysObject();
+    if (!BallObjects[i]->LoadModel(TheModelFile, model)) throw "Shar load failed";
+    BallObjects[i]->sphere = 1;
+    // Coarser forms for while the ball is small on screen, where the file has them.
+    for (int k = 1; k < TheModelFile->MeshCount(); ++k) TheModelFile->ParseDetail(BallObjects[i], k);
+    const D3DXVECTOR3 at(10.0f, BallRadius, z);
+    if (!BallObjects[i]->BuildBody(&PhysWorld, &at, nullptr)) throw "Init physics failed";
+    BallObjects[i]->SetBodyParams(0, 1, kBallMass, 1, 1, 1, 0.9f, 0.9f);
+    // The drawn turn of each ball starts as its body's; a zero matrix
+    // would draw nothing.
+    std::memcpy(LiveBalls[i].Orientation, static_cast<const float*>(BallObjects[i]->Body->Orientation),
+                sizeof(LiveBalls[i].Orientation));
+  }
+  SetStartPos();
+  if (BallsFromRules() != 0) {
+    DeclinedGameReason = "the rule module racks a ball outside the table";
+    throw "Balls load failed";
+  }
+  for (int i = 0; i < BallCount; ++i) {
+    LiveBalls[i].Velocity = rules::Vec3{0, 0, 0};
+    LiveBalls[i].Spin = rules::Vec3{0, 0, 0};
+    std::memcpy(LiveBalls[i].Orientation, static_cast<const float*>(BallObjects[i]->Body->Orientation),
+                sizeof(LiveBalls[i].Orientation));
+  }
+  for (int i = 0; i < BallCount; ++i) {
+    char path[64];
+    GetBallTexture(i, path, sizeof(path));
+    IDirect3DTexture8* texture = nullptr;
+    if (TheDevice != nullptr && SUCCEEDED(D3DXCreateTextureFromFileA(TheDevice, path, &texture)) &&
+        BallObjects[i]->materialCount > 0) {
+      // The session owns the picture; the material only points at it.
+      BallObjects[i]->materials[0].texture.Set(texture);
+      BallTextures()[i] = texture;
+    } else if (texture != nullptr) {
+      texture->Release();
+    }
+  }
+  BallsToRules();
+  return 1;
+}
+
+}  // namespace
+
 // The ball's picture and trace colour by the module's ball set.
 void GetBallTexture(int a, char* path, size_t size) {
-  const int set = ActiveRulePlugin.Game_GetTypeShar != nullptr ? ActiveRulePlugin.Game_GetTypeShar() : 1;
+  const int set =
+      ActiveRulePlugin.Game_GetTypeShar != nullptr ? ActiveRulePlugin.Game_GetTypeShar() : 1;
   BallState& ball = LiveBalls[a];
   int colour = 0;
   bool dashed = false;
@@ -132,64 +198,6 @@ void GetBallTexture(int a, char* path, size_t size) {
     ball.DashedTrace = dashed ? 1 : 0;
   }
 }
-
-int LoadBalls() {
-  BallRadius = ActiveRulePlugin.Game_GetRadius();
-  const int whole = std::isfinite(BallRadius) ? static_cast<int>(BallRadius) : 0;
-  const char* model = whole == 34 ? "Ball34.EFF" : whole == 27 ? "Ball27.EFF" : whole == 29 ? "Ball29.EFF" : "";
-  // The ball count sizes every ball array: a module's answer is checked first.
-  const int count = ActiveRulePlugin.Game_GetCountShar();
-  if (count < 1 || count > kMaxBalls) throw "Balls load failed";
-  if (BallObjects != nullptr) {
-    for (int i = 0; i < BallCount && i < kMaxBalls; ++i) delete BallObjects[i];
-    delete[] BallObjects;
-  }
-  BallCount = count;
-  BallObjects = new PhysObject*[BallCount]();
-  SessionWorld.Balls = LiveBalls;
-  SessionWorld.BallCount = BallCount;
-  SessionWorld.BallRadius = BallRadius;
-  float z = -50.0f;
-  for (int i = 0; i < BallCount; ++i, z += 10.0f) {
-    BallObjects[i] = new PhysObject();
-    if (!BallObjects[i]->LoadModel(TheModelFile, model)) throw "Shar load failed";
-    BallObjects[i]->sphere = 1;
-    // Coarser forms for while the ball is small on screen, where the file has them.
-    for (int k = 1; k < TheModelFile->MeshCount(); ++k) TheModelFile->ParseDetail(BallObjects[i], k);
-    const D3DXVECTOR3 at(10.0f, BallRadius, z);
-    if (!BallObjects[i]->BuildBody(&PhysWorld, &at, nullptr)) throw "Init physics failed";
-    BallObjects[i]->SetBodyParams(0, 1, kBallMass, 1, 1, 1, 0.9f, 0.9f);
-    // The drawn turn of each ball starts as its body's; a zero matrix
-    // would draw nothing.
-    std::memcpy(LiveBalls[i].Orientation, static_cast<const float*>(BallObjects[i]->Body->Orientation),
-                sizeof(LiveBalls[i].Orientation));
-  }
-  SetStartPos();
-  BallsFromRules();
-  for (int i = 0; i < BallCount; ++i) {
-    LiveBalls[i].Velocity = rules::Vec3{0, 0, 0};
-    LiveBalls[i].Spin = rules::Vec3{0, 0, 0};
-    std::memcpy(LiveBalls[i].Orientation, static_cast<const float*>(BallObjects[i]->Body->Orientation),
-                sizeof(LiveBalls[i].Orientation));
-  }
-  for (int i = 0; i < BallCount; ++i) {
-    char path[64];
-    GetBallTexture(i, path, sizeof(path));
-    IDirect3DTexture8* texture = nullptr;
-    if (TheDevice != nullptr && SUCCEEDED(D3DXCreateTextureFromFileA(TheDevice, path, &texture)) &&
-        BallObjects[i]->materialCount > 0) {
-      // The session owns the picture; the material only points at it.
-      BallObjects[i]->materials[0].texture.Set(texture);
-      BallTextures()[i] = texture;
-    } else if (texture != nullptr) {
-      texture->Release();
-    }
-  }
-  BallsToRules();
-  return 1;
-}
-
-}  // namespace
 
 IDirect3DTexture8** BallTextures() {
   static IDirect3DTexture8* textures[kMaxBalls] = {};

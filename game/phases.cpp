@@ -127,11 +127,12 @@ bool NoBallInPlay(int32_t ball) {
 
 void BallsToRules() { game::BallsToRules(SessionRules); }
 
-void BallsFromRules() {
-  game::BallsFromRules(SessionRules);
+int32_t BallsFromRules() {
+  const int32_t refused = game::BallsFromRules(SessionRules);
   FollowBalls();
   PocketNominated = 0;
   BallNominated = 0;
+  return refused;
 }
 
 void StartTurn(int32_t ball) {

@@ -76,20 +76,38 @@ void BallsToRules(const RuleRecords& r) {
   CopyBallsToRecords(view, r.Balls);
 }
 
-void BallsFromRules(const RuleRecords& r) {
-  if (r.World == nullptr || r.World->Balls == nullptr || r.Balls == nullptr) return;
+bool OnTable(const rules::TableGeometry& t, const rules::Vec3& p) {
+  if (!Finite(p) || std::fabs(p.y) > kMostBallHeight) return false;
+  const float x = std::fmax(t.RailHalfWidth, t.HalfWidth);
+  const float z = std::fmax(t.RailHalfLength, t.HalfLength);
+  // A table without a size (none chosen yet) bounds nothing across.
+  if (!(x > 0.0f) || !(z > 0.0f)) return true;
+  return std::fabs(p.x) <= x && std::fabs(p.z) <= z;
+}
+
+int32_t BallsFromRules(const RuleRecords& r) {
+  if (r.World == nullptr || r.World->Balls == nullptr || r.Balls == nullptr) return 0;
   const int32_t count = BallCount(r);
+  int32_t refused = 0;
   float orientation[rules::kMaxBallRecords][16];
   for (int32_t i = 0; i < count; ++i) {
     BallState& ball = r.World->Balls[i];
     std::memcpy(orientation[i], ball.Orientation, sizeof(orientation[i]));
-    // No NaN from a module reaches the physics: the ball stays put instead.
-    if (!Finite(r.Balls[i].Position)) r.Balls[i].Position = ball.Position;
+    // No NaN from a module reaches the physics, nor a ball in play metres
+    // off the table (or at 1e30): the ball stays put instead.
+    const bool placeable =
+        Finite(r.Balls[i].Position) &&
+        (r.Balls[i].InPlay == 0 || r.Table == nullptr || OnTable(*r.Table, r.Balls[i].Position));
+    if (!placeable) {
+      r.Balls[i].Position = ball.Position;
+      ++refused;
+    }
   }
   PlaceBallsFromRecords(*r.World, r.Balls, count);
   for (int32_t i = 0; i < count; ++i) {
     std::memcpy(r.World->Balls[i].Orientation, orientation[i], sizeof(orientation[i]));
   }
+  return refused;
 }
 
 int32_t RefereeShot(const RuleRecords& r) {

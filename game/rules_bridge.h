@@ -56,9 +56,16 @@ void BallsToRules(const RuleRecords& r);
 // The verdict back into the physics: each live ball takes its record's
 // position, pocket, in-play and left-table flags, at rest, with empty lists
 // and trace; its orientation is kept (only the drawing reads it). A
-// non-finite position leaves the ball where it was; a pocket outside 0-5
-// counts as none. The pocket flags and the carried step time are cleared.
-void BallsFromRules(const RuleRecords& r);
+// non-finite position, or one of a ball in play outside the table's rails
+// (or more than kMostBallHeight above or below the bed), leaves the ball
+// where it was; a pocket outside 0-5 counts as none. The pocket flags and
+// the carried step time are cleared. Returns how many positions were refused.
+int32_t BallsFromRules(const RuleRecords& r);
+// Height from the bed beyond which no ball in play can be (mm).
+constexpr float kMostBallHeight = 1000.0f;
+// True when p can be the centre of a ball in play on table t: within its
+// rails and kMostBallHeight of the bed.
+bool OnTable(const rules::TableGeometry& t, const rules::Vec3& p);
 // The referee on a finished shot: BallsToRules, Game_Recalc, BallsFromRules.
 // The match then holds the verdict's message, which FrameEnd clears: the
 // overlay shows it in between.

@@ -125,6 +125,7 @@ bool CreateGameLevel() {
 
 bool InitGame() {
   SessionBuilt = 0;
+  DeclinedGameReason.clear();
   try {
     PeerReady = IsNetworkGame ? 0 : 1;
     SessionWorld.ShotInProgress = 0;
@@ -479,6 +480,8 @@ void FreeGame() {
   DeleteObject(TheHelpLabel);
   TheDevice = nullptr;
 }
+
+const char* DeclinedGame() { return DeclinedGameReason.c_str(); }
 
 void RequestPhase(int32_t phase) { CurrentPhase = phase; }
 

@@ -29,6 +29,10 @@ enum GameResult : int {
 // Builds a session from the settings file; true, or false after logging.
 // A session left over from before is replaced object by object.
 bool InitGame();
+// Why the last InitGame declined the rule module's game (a ball count out
+// of range, a rack off the table): "" when it did not. The session is then
+// unbuilt, and its first frame goes back to the menus.
+const char* DeclinedGame();
 // One frame of the session; a GameResult. Reads the frame time itself.
 int UpdateGame();
 // Draws one frame between the device's BeginScene and EndScene; true, or

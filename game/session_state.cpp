@@ -33,6 +33,7 @@ RuleRecords SessionRules{&ActiveRulePlugin, &SessionWorld, &TheTable,   &TheMatc
 
 int32_t CurrentPhase = PHASE_PLACE_CUE_BALL;
 int32_t SessionBuilt = 0;
+std::string DeclinedGameReason;
 int32_t TopView = 0;
 int32_t AimAid = 0;
 int32_t PreviewDone = 0;

@@ -6,6 +6,7 @@
 // main thread. The application only needs game/session.h.
 
 #include <cstdint>
+#include <string>
 
 #include "core/value_types.h"
 #include "game/effects.h"
@@ -194,6 +195,9 @@ int32_t NextRandom();
 void SetStartPos();
 bool CreateGameLevel();
 int LoadGameLevel(int withBalls);
+// Ball a's picture path (Data\Textures\GAME\Balls\...) into path, and its
+// trace colour and dash flag into LiveBalls[a], by the module's ball set.
+void GetBallTexture(int a, char* path, size_t size);
 void StartTurn(int32_t ball);
 void AnimateCue(float dt);
 // The session's physics for one frame (rolling, or the aiming aid's
@@ -202,7 +206,10 @@ void AnimateCue(float dt);
 // steps nothing and changes nothing: it shows what the host sends.
 int32_t RollBalls(float dt);
 void BallsToRules();
-void BallsFromRules();
+// The verdict into the live balls; how many positions were refused.
+int32_t BallsFromRules();
+// Why InitGame refused the rule module's game (empty when it did not).
+extern std::string DeclinedGameReason;
 int ControlShot(float dt);
 float GetCueLift(D3DXVECTOR3 p, D3DXVECTOR3 d, D3DXVECTOR3 up);
 void SpinArrow(float dt);

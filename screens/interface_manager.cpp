@@ -226,7 +226,26 @@ void Play(MenuSound which) {
   if (core::SoundOn) PlayMenuSound(which, core::SoundVolume);
 }
 
-std::string SavePath() { return platform::ResolvePath(kSavedInterfaceStateFile); }
+bool IsLink(const std::string& path) {
+  struct stat info;
+  return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+// Empty when the Save folder, or the file in it, is a link: following it
+// would read or write outside the run folder.
+std::string SavePath() {
+  if (IsLink(platform::ResolvePath("Save"))) return "";
+  const std::string path = platform::ResolvePath(kSavedInterfaceStateFile);
+  return IsLink(path) ? "" : path;
+}
+
+// A screen the restored interface can show, or a request the next frame
+// carries out. The network requests need a link a reset does not keep, and
+// the quit request is never left behind in the file.
+bool Restorable(int menu) {
+  if (NamesScreen(menu)) return ScreenFor(menu) != nullptr;
+  return menu == MENU_START_GAME || menu == MENU_START_LOAD || menu == MENU_CONTINUE;
+}
 
 }  // namespace
 
@@ -339,7 +358,9 @@ void SaveInterfaceState() {
   state.mp3Shown = Mp3Shown() ? 1 : 0;
   if (TheLoadGameMenu != nullptr) state.loadGameRow = TheLoadGameMenu->SelectedRow();
   ::mkdir(platform::ResolvePath("Save").c_str(), 0755);
-  if (!WriteInterfaceStateFile(SavePath().c_str(), state)) return;
+  const std::string path = SavePath();
+  if (path.empty()) core::LogError("Save is a link; the interface state is not written through it");
+  if (path.empty() || !WriteInterfaceStateFile(path.c_str(), state)) return;
   Store(Parts.storeOptions);
   Store(Parts.storePlayer);
   if (CurrentMenu == MENU_SELECT_GAME) Store(Parts.storeSelectGame);
@@ -353,14 +374,15 @@ int RestoreInterfaceStateWith(const InterfaceParts& parts) {
     return FailBuild(text);
   }
   SavedInterfaceState state;
-  bool read = ReadInterfaceStateFile(SavePath().c_str(), &state);
-  // A screen the file names must exist now; a slide must lead somewhere.
-  bool usable = read && (!NamesScreen(state.currentMenu) || ScreenFor(state.currentMenu)) &&
-                (state.menuTransition == 0 || ScreenFor(state.targetMenu) != nullptr ||
-                 IsWaitRequest(state.targetMenu));
+  const std::string path = SavePath();
+  bool read = !path.empty() && ReadInterfaceStateFile(path.c_str(), &state);
+  // Only a screen that can be shown comes back; a slide must lead to one.
+  bool usable = read && Restorable(state.currentMenu) &&
+                (state.menuTransition == 0 || ScreenFor(state.targetMenu) != nullptr);
   if (!usable) {
-    core::LogError(read ? "Saved interface state names a missing screen; back to the main menu"
-                        : "Error open file Save\\saveint.si; back to the main menu");
+    core::LogError(
+        read ? "Saved interface state names a screen that cannot be shown; back to the main menu"
+             : "Error open file Save\\saveint.si; back to the main menu");
     CurrentMenu = MENU_MAIN;
     TargetMenu = MENU_MAIN;
     MenuTransition = 0;

@@ -340,8 +340,11 @@ void FileDialog::OkAction() {
     if (fileNameBox && fileNameBox->text.Length() > 0) {
       const std::string path = view.currentPath + (view.currentPath == "/" ? "" : "/") + fileNameBox->text.CStr();
       // A typed name never leaves the folder shown, and fits the text limit.
+      // Wildcards are a pattern, not a name: the default "*.pl3" would
+      // otherwise become a file of that name.
       const std::string typed = fileNameBox->text.CStr();
-      if (typed.find('/') == std::string::npos && typed != "." && typed != ".." && path.size() <= kMaxDialogPath) {
+      if (typed.find_first_of("/*?") == std::string::npos && typed != "." && typed != ".." &&
+          path.size() <= kMaxDialogPath) {
         Choose(path);
       }
       return;

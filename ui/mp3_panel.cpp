@@ -196,7 +196,11 @@ void MP3PlayerPanel::Sync() {
     }
     playList->markedRow = state.markedRow;
   }
-  if (statusField && state.status >= 0 && state.status < 5) statusField->caption = statusTexts[state.status];
+  if (statusField && state.loadFailed) {
+    statusField->caption = kLoadFailedText;
+  } else if (statusField && state.status >= 0 && state.status < 5) {
+    statusField->caption = statusTexts[state.status];
+  }
 }
 
 bool MP3PlayerPanel::DialogShown() const {
@@ -258,10 +262,7 @@ int MP3PlayerPanel::HandleMouse(const uint8_t* pressed, const uint8_t* held, con
   for (FileDialog* d : {static_cast<FileDialog*>(openDialog.get()), static_cast<FileDialog*>(saveDialog.get())}) {
     if (d && d->visible) d->HandleMouse(pressed, held, repeated, released, doubleClicked, listLength, x, y, wheel, cursor);
   }
-  if (openDialog && openDialog->done) {
-    if (dialogMode == 2) state.ClearList();
-    AddPath(dialogMode, openDialog->currentPath);
-  }
+  if (openDialog && openDialog->done) ChooseFromOpenDialog();
   if (saveDialog && saveDialog->done) SavePlaylist(saveDialog->currentPath);
   Sync();
   return 0;
@@ -275,10 +276,7 @@ void MP3PlayerPanel::HandleKey(const uint8_t* pressed, const uint8_t* held, cons
   }
   if (openDialog && openDialog->visible) openDialog->HandleKey(pressed, held, repeated, released, length);
   if (saveDialog && saveDialog->visible) saveDialog->HandleKey(pressed, held, repeated, released, length);
-  if (openDialog && openDialog->done) {
-    if (dialogMode == 2) state.ClearList();
-    AddPath(dialogMode, openDialog->currentPath);
-  }
+  if (openDialog && openDialog->done) ChooseFromOpenDialog();
   if (saveDialog && saveDialog->done) SavePlaylist(saveDialog->currentPath);
   if (!DialogShown()) {
     for (int i = 0; pressed != nullptr && i <= length && pressed[i] != 0; ++i) {
@@ -287,6 +285,17 @@ void MP3PlayerPanel::HandleKey(const uint8_t* pressed, const uint8_t* held, cons
       if (pressed[i] == 0x43) state.SortByTitle();
     }
   }
+  Sync();
+}
+
+void MP3PlayerPanel::ChooseFromOpenDialog() {
+  if (dialogMode != 2) {
+    AddPath(dialogMode, openDialog->currentPath);
+    return;
+  }
+  // Load reads the new list before the old one goes.
+  openDialog->done = 0;
+  state.LoadPlaylist(openDialog->currentPath.CStr());
   Sync();
 }
 

@@ -17,6 +17,8 @@ namespace ui {
 
 // The panel folder: its pictures and its own "list.pl3".
 inline constexpr const char* kPanelFolder = "data\\textures\\interface\\mp3player\\";
+// The status field after a Load that kept the old list.
+inline constexpr const char* kLoadFailedText = "NOT LOADED";
 
 // Default layout (design units scaled by ScaleX, ScaleY) on `device`, or on
 // the program's device when null.
@@ -72,6 +74,8 @@ class MP3PlayerPanel : public Control {
   core::FixedString statusTexts[5];
 
  private:
+  // The open dialog's choice: add it, or in Load mode replace the list.
+  void ChooseFromOpenDialog();
   void RebuildList();
   int shownTracks_ = -1;
 };

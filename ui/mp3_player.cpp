@@ -1,10 +1,12 @@
 #include "ui/mp3_player.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "core/globals.h"
 #include "core/settings_tree.h"
 #include "outside/lumetra/lumetra.h"
+#include "platform/paths.h"
 #include "ui/mp3_panel.h"
 
 namespace ui {
@@ -116,7 +118,16 @@ int MP3Player::Init() {
   state = PlayerState();
   playback = Playback();
   playback.volume = volume;
-  state.list.ReadPlaylistFile(kPlaylistFile);
+  std::string why;
+  // A stored list that is there but cannot be read (too large, not a file)
+  // is never written over: the player's tracks are in it.
+  std::error_code ec;
+  keepStoredList_ =
+      !state.list.ReadPlaylistFile(kPlaylistFile, &why) && state.list.Count() == 0 &&
+      state.list.Unread().empty() &&
+      std::filesystem::symlink_status(platform::ResolvePath(kPlaylistFile), ec).type() !=
+          std::filesystem::file_type::not_found;
+  if (keepStoredList_) core::LogError(("The stored playlist is kept as it is: " + why).c_str());
   state.changed = false;
   IDirect3DDevice8* device = core::Direct3DUnit != nullptr ? core::Direct3DUnit->GetDevice() : nullptr;
   if (device != nullptr) {
@@ -179,7 +190,12 @@ void MP3Player::Release() {
   panel.reset();
   if (!open_) return;
   open_ = false;
-  if (state.changed) state.list.Save(kPlaylistFile);
+  if (state.changed && keepStoredList_) {
+    core::LogError(
+        "The stored playlist could not be read, so the changed list is not written over it");
+  } else if (state.changed && !state.list.Save(kPlaylistFile)) {
+    core::LogError("Error save playlist list.pl3; the old file stays");
+  }
   state.changed = false;
   // Streams outlive the engine: the one playing is ended here, or the music
   // would go on with nobody holding it.
@@ -190,6 +206,10 @@ void MP3Player::Release() {
 }
 
 void MP3Player::UpdatePlayback() {
+  if (!state.notice.empty()) {
+    core::LogError(state.notice.c_str());
+    state.notice.clear();
+  }
   if (!open_) return;
   playback.Update(state, *output_);
   if (panel) panel->Sync();

@@ -64,6 +64,7 @@ class MP3Player : public BaseMenu {
  private:
   std::unique_ptr<MusicOutput> output_;
   bool open_ = false;
+  bool keepStoredList_ = false;  // list.pl3 is there but could not be read
   int lastPress_ = -1;
   int previousPress_ = -2;
 };

@@ -1,6 +1,7 @@
 #include "outside/wexlor/wexlor.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <memory>
@@ -22,6 +23,9 @@ using namespace std::chrono_literals;
 constexpr size_t kBlockBytes = 16384;
 constexpr int kBlocksAhead = 4;
 
+// Trivially destructible, so it can be read after static destructors ran.
+std::atomic<int> runningStreams{0};
+
 class Stream final : public Mp3Stream {
  public:
   Stream() = default;
@@ -37,6 +41,7 @@ class Stream final : public Mp3Stream {
     voice_ = std::make_unique<platform::audio::Stream>(format_);
     voice_->Queue(first.data(), first.size());
     worker_ = std::thread([this] { Run(); });
+    ++runningStreams;
     return true;
   }
 
@@ -76,7 +81,10 @@ class Stream final : public Mp3Stream {
       quit_ = true;
       wake_.notify_all();
     }
-    if (worker_.joinable()) worker_.join();
+    if (worker_.joinable()) {
+      worker_.join();
+      --runningStreams;
+    }
     delete this;
     return kOk;
   }
@@ -184,6 +192,8 @@ class Stream final : public Mp3Stream {
 };
 
 }  // namespace
+
+int RunningStreams() { return runningStreams.load(); }
 
 Wexlor::Wexlor() = default;
 Wexlor::~Wexlor() = default;

@@ -98,4 +98,8 @@ class Wexlor {
 // Memory images larger than this are refused.
 constexpr uint64_t kMaxImageBytes = uint64_t{512} << 20;
 
+// Streams whose decoding thread is running (opened and not yet released).
+// Safe to call at any time, also while the process exits.
+int RunningStreams();
+
 }  // namespace wexlor

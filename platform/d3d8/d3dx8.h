@@ -7,6 +7,9 @@
 // coordinates, m[row][column]. Every function returns its out pointer and
 // accepts out aliasing an input.
 
+#include <functional>
+#include <string>
+
 #include "platform/d3d8/d3d8.h"
 
 constexpr float D3DX_PI = 3.141592654f;
@@ -203,6 +206,12 @@ D3DXVECTOR3* D3DXPlaneIntersectLine(D3DXVECTOR3* out, const D3DXPLANE* p, const 
 // D3DXERR_INVALIDDATA and leave *texture null.
 HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice8* device, const char* file,
                                    IDirect3DTexture8** texture);
+// Where a picture file that is there but refused (unreadable, damaged, too
+// large) is reported: one line naming the file and the reason. An empty
+// function drops the lines. Main thread only.
+namespace platform {
+void SetPictureLog(std::function<void(const std::string&)> log);
+}  // namespace platform
 // The same from a picture held in memory.
 HRESULT D3DXCreateTextureFromFileInMemory(IDirect3DDevice8* device, const void* data, UINT size,
                                           IDirect3DTexture8** texture);

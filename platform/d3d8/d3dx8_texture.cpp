@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -29,6 +31,15 @@
 #pragma GCC diagnostic pop
 
 namespace {
+
+std::function<void(const std::string&)>& PictureLog() {
+  static std::function<void(const std::string&)> log;
+  return log;
+}
+
+void Refused(const char* file, const std::string& why) {
+  if (PictureLog()) PictureLog()(std::string("Picture ") + file + " not loaded: " + why);
+}
 
 // One level of B, G, R, A texels.
 struct Picture {
@@ -281,16 +292,21 @@ bool HuffmanTablesSound(const stbi_uc* data, size_t size) {
 }
 
 HRESULT FromJpeg(IDirect3DDevice8* device, const stbi_uc* data, int size,
-                 IDirect3DTexture8** texture) {
+                 IDirect3DTexture8** texture, std::string* why) {
   // libjpeg-turbo would decode a scan whose table is missing with its
   // standard tables; a file that names a table it never defined is broken.
-  if (!HuffmanTablesSound(data, static_cast<size_t>(size))) return D3DXERR_INVALIDDATA;
+  if (!HuffmanTablesSound(data, static_cast<size_t>(size))) {
+    *why = "a JPEG scan uses a table the file never defines";
+    return D3DXERR_INVALIDDATA;
+  }
   // A larger picture is decoded at 1/2, 1/4 or 1/8 of its size, which
   // costs no more than the smaller picture would.
   platform::JpegPicture picture;
   const platform::JpegLimits limits{TextureSideLimit(device), true};
-  if (!platform::DecodeJpeg(data, static_cast<size_t>(size), limits, &picture))
+  if (!platform::DecodeJpeg(data, static_cast<size_t>(size), limits, &picture)) {
+    *why = "the JPEG data cannot be decoded";
     return D3DXERR_INVALIDDATA;
+  }
   const size_t count = static_cast<size_t>(picture.width) * picture.height;
   std::vector<uint8_t> rgba(count * 4);
   for (size_t i = 0; i < count; ++i) {
@@ -306,18 +322,33 @@ HRESULT FromJpeg(IDirect3DDevice8* device, const stbi_uc* data, int size,
 }
 
 HRESULT FromMemory(IDirect3DDevice8* device, const stbi_uc* data, int size,
-                   IDirect3DTexture8** texture) {
+                   IDirect3DTexture8** texture, std::string* why) {
   if (platform::LooksLikeJpeg(data, static_cast<size_t>(size))) {
-    return FromJpeg(device, data, size, texture);
+    return FromJpeg(device, data, size, texture, why);
   }
   int w = 0, h = 0, channels = 0;
-  if (!stbi_info_from_memory(data, size, &w, &h, &channels)) return D3DXERR_INVALIDDATA;
+  if (!stbi_info_from_memory(data, size, &w, &h, &channels)) {
+    *why = "not a TGA, JPEG, BMP or PNG picture";
+    return D3DXERR_INVALIDDATA;
+  }
   const int limit = TextureSideLimit(device);
-  if (w <= 0 || h <= 0 || w > limit || h > limit) return D3DXERR_INVALIDDATA;
-  if (!LooksComplete(data, static_cast<size_t>(size))) return D3DXERR_INVALIDDATA;
+  if (w <= 0 || h <= 0 || w > limit || h > limit) {
+    *why = "its size " + std::to_string(w) + "x" + std::to_string(h) + " is outside 1.." +
+           std::to_string(limit);
+    return D3DXERR_INVALIDDATA;
+  }
+  if (!LooksComplete(data, static_cast<size_t>(size))) {
+    *why = "the file is cut short";
+    return D3DXERR_INVALIDDATA;
+  }
   std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
       stbi_load_from_memory(data, size, &w, &h, &channels, 4), stbi_image_free);
-  if (pixels == nullptr || w <= 0 || h <= 0) return D3DXERR_INVALIDDATA;
+  if (pixels == nullptr || w <= 0 || h <= 0) {
+    const char* reason = stbi_failure_reason();
+    *why = std::string("the picture data cannot be decoded") +
+           (reason ? std::string(" (") + reason + ")" : "");
+    return D3DXERR_INVALIDDATA;
+  }
   return MakeTexture(device, pixels.get(), w, h, channels == 2 || channels == 4, texture);
 }
 
@@ -328,11 +359,17 @@ HRESULT D3DXCreateTextureFromFileInMemory(IDirect3DDevice8* device, const void* 
   if (texture != nullptr) *texture = nullptr;
   if (device == nullptr || data == nullptr || texture == nullptr) return D3DERR_INVALIDCALL;
   if (size == 0 || size > 0x7FFFFFFFu) return D3DXERR_INVALIDDATA;
+  std::string why;
   try {
-    return FromMemory(device, static_cast<const stbi_uc*>(data), static_cast<int>(size), texture);
+    return FromMemory(device, static_cast<const stbi_uc*>(data), static_cast<int>(size), texture,
+                      &why);
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }
+}
+
+void platform::SetPictureLog(std::function<void(const std::string&)> log) {
+  PictureLog() = std::move(log);
 }
 
 HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice8* device, const char* file,
@@ -343,12 +380,27 @@ HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice8* device, const char* file,
   try {
     // Pictures are read whole; anything beyond 256 MB is not a picture of
     // ours, and a FIFO or a device of that name is never opened to wait on.
-    std::string bytes;
-    if (!platform::ReadRegularFile(file, 256u << 20, &bytes) || bytes.empty())
+    std::string bytes, why;
+    if (!platform::ReadRegularFile(file, 256u << 20, &bytes, &why)) {
+      // A missing picture is for its user to judge; one that is there but
+      // cannot be read is damage worth a line.
+      std::error_code ec;
+      if (std::filesystem::symlink_status(platform::ResolvePath(file), ec).type() !=
+          std::filesystem::file_type::not_found) {
+        Refused(file, why);
+      }
       return D3DXERR_INVALIDDATA;
-    return FromMemory(device, reinterpret_cast<const stbi_uc*>(bytes.data()),
-                      static_cast<int>(bytes.size()), texture);
+    }
+    if (bytes.empty()) {
+      Refused(file, "the file is empty");
+      return D3DXERR_INVALIDDATA;
+    }
+    const HRESULT result = FromMemory(device, reinterpret_cast<const stbi_uc*>(bytes.data()),
+                                      static_cast<int>(bytes.size()), texture, &why);
+    if (FAILED(result) && !why.empty()) Refused(file, why);
+    return result;
   } catch (const std::bad_alloc&) {
+    Refused(file, "out of memory");
     return E_OUTOFMEMORY;
   }
 }

@@ -32,6 +32,13 @@ class HandleSet {
     std::lock_guard lock(mutex_);
     return live_.erase(p) == 1;
   }
+  // Every live pointer, none live afterwards.
+  std::set<const void*> TakeAll() {
+    std::lock_guard lock(mutex_);
+    std::set<const void*> all;
+    all.swap(live_);
+    return all;
+  }
   bool Contains(const void* p) {
     if (p == nullptr) return false;
     std::lock_guard lock(mutex_);

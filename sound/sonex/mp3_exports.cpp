@@ -1,4 +1,5 @@
 // The MP3 bridge: one wexlor engine, streams passed through as handles.
+#include <cstdlib>
 #include <new>
 
 #include "outside/wexlor/wexlor.h"
@@ -26,11 +27,30 @@ Mp3Stream* Load(const wexlor::Mp3StreamDesc& desc) {
   return stream;
 }
 
+// However the process ends (exit() from a lost display included), the
+// decoding threads stop before the libraries' own exit code tears OpenAL
+// down under them. Registered after LiveStreams exists, so it runs first.
+void StopStreamsAtExit() {
+  for (const void* p : LiveStreams().TakeAll())
+    static_cast<Mp3Stream*>(const_cast<void*>(p))->Release();
+  delete engine;
+  engine = nullptr;
+}
+
+void StopStreamsOnEveryWayOut() {
+  static const bool registered = [] {
+    LiveStreams();
+    return std::atexit(StopStreamsAtExit) == 0;
+  }();
+  (void)registered;
+}
+
 }  // namespace
 
 extern "C" {
 
 HRESULT Sonex_InitializeMP3() {
+  StopStreamsOnEveryWayOut();
   // A second call replaces the engine; streams never depend on it.
   delete engine;
   engine = new (std::nothrow) wexlor::Wexlor();

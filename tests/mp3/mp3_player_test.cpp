@@ -136,4 +136,64 @@ TEST_F(Mp3Player, WithoutItsFolderNothingIsLostOrCreated) {
   EXPECT_FALSE(fs::exists("data"));
 }
 
+// The file's tracks, counted as a later start would read them all.
+int TracksIn(const std::string& text) {
+  int lines = 0;
+  for (char c : text) lines += c == '\n';
+  return lines / 2;
+}
+
+TEST_F(Mp3Player, LongOrBrokenStoredListsLoseOnlyWhatThePlayerRemoved) {
+  std::string text;
+  for (int i = 0; i < 300; ++i)
+    text += "t" + std::to_string(i) + "\r\n/m/" + std::to_string(i) + ".mp3\r\n";
+  const struct {
+    const char* name;
+    std::string file;
+    int tracksAfter;  // in the file after one track is deleted
+  } cases[] = {
+      {"more than 200 tracks", text, 299},
+      {"a blank line inside", "A\r\n/a.mp3\r\nB\r\n/b.mp3\r\n\r\nC\r\n/c.mp3\r\n", 2},
+  };
+  for (const auto& c : cases) {
+    Write(c.file);
+    auto player = Player();
+    player->Init();
+    player->state.selection = 0;
+    player->state.RemoveSelected();
+    player.reset();
+    EXPECT_EQ(TracksIn(Read()), c.tracksAfter) << c.name;
+    EXPECT_NE(Read().find(c.file.substr(c.file.size() - 18)), std::string::npos) << c.name;
+  }
+}
+
+TEST_F(Mp3Player, LoadThatFailsKeepsTheListAndTheFile) {
+  const std::string stored = "One\r\n/m/one.mp3\r\nTwo\r\n/m/two.mp3\r\n";
+  Write(stored);
+  std::ofstream("junk.pl3", std::ios::binary) << std::string("\0\0\0\n\0\n\0", 7);
+  auto player = Player();
+  player->Init();
+  EXPECT_FALSE(player->state.LoadPlaylist("junk.pl3"));
+  EXPECT_EQ(player->state.list.Count(), 2);
+  EXPECT_TRUE(player->state.loadFailed);
+  EXPECT_NE(player->state.notice.find("junk.pl3"), std::string::npos) << player->state.notice;
+  player->UpdatePlayback();  // the notice goes to the log
+  EXPECT_TRUE(player->state.notice.empty());
+  player.reset();
+  EXPECT_EQ(Read(), stored);
+}
+
+TEST_F(Mp3Player, StoredListThatCannotBeReadIsNeverWrittenOver) {
+  Write("x");
+  ASSERT_EQ(::truncate("data/textures/interface/mp3player/list.pl3",
+                       static_cast<off_t>(ui::kMaxPlaylistBytes + 5)),
+            0);
+  auto player = Player();
+  player->Init();
+  EXPECT_EQ(player->state.list.Count(), 0);
+  player->state.AddPath(0, "/m/new.mp3");
+  player.reset();
+  EXPECT_EQ(fs::file_size("data/textures/interface/mp3player/list.pl3"), ui::kMaxPlaylistBytes + 5);
+}
+
 }  // namespace

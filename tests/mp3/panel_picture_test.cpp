@@ -235,12 +235,56 @@ TEST_F(Mp3Panel, AddDirAndSavePlaylist) {
   std::ifstream in(home / "mine.pl3", std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(in)), {});
   EXPECT_EQ(text.rfind("three\r\n", 0), 0u) << text;
+  // The default text, or any name with wildcards, is a pattern: no file of
+  // that name is written and the dialog stays.
+  for (const char* pattern : {"*.pl3", "mine?.pl3", "*"}) {
+    Click(panel, Centre(save.left, save.right), Centre(save.top, save.bottom));
+    saving.fileNameBox->text = pattern;
+    Click(panel, Centre(sok.left, sok.right), Centre(sok.top, sok.bottom));
+    EXPECT_TRUE(saving.visible) << pattern;
+    EXPECT_FALSE(fs::exists(home / pattern)) << pattern;
+    saving.visible = 0;
+  }
   // A typed name never leaves the folder shown.
   Click(panel, Centre(save.left, save.right), Centre(save.top, save.bottom));
   saving.fileNameBox->text = "../escape.pl3";
   Click(panel, Centre(sok.left, sok.right), Centre(sok.top, sok.bottom));
   EXPECT_TRUE(saving.visible);
   EXPECT_FALSE(fs::exists(home.parent_path() / "escape.pl3"));
+}
+
+TEST_F(Mp3Panel, LoadOfAFileThatIsNoPlaylistKeepsTheList) {
+  ui::PlayerState state;
+  state.AddPath(0, "/music/one.mp3");
+  state.AddPath(0, "/music/two.mp3");
+  state.changed = false;
+  ui::MP3PlayerPanelDesc desc(device);
+  ui::MP3PlayerPanel panel(state);
+  ASSERT_EQ(panel.Create(desc), 1);
+  panel.SetAlpha(1.0f);
+  const core::FloatRect& load = panel.load->rect;
+  Click(panel, Centre(load.left, load.right), Centre(load.top, load.bottom));
+  ui::OpenDialog& open = *panel.openDialog;
+  ASSERT_TRUE(open.visible);
+  ASSERT_EQ(panel.dialogMode, 2);
+  // The dialog's choice: Music/mix.pl3 holds no track.
+  open.currentPath = (home / "Music" / "mix.pl3").c_str();
+  open.done = 1;
+  open.visible = 0;
+  Key(panel, 0x01);
+  EXPECT_EQ(open.done, 0);
+  ASSERT_EQ(state.list.Count(), 2);
+  EXPECT_FALSE(state.changed);
+  EXPECT_EQ(std::string(panel.statusField->caption.CStr()), ui::kLoadFailedText);
+  // A playlist that reads replaces the list.
+  std::ofstream(home / "good.pl3", std::ios::binary) << "Three\r\n/music/three.mp3\r\n";
+  open.currentPath = (home / "good.pl3").c_str();
+  open.done = 1;
+  Key(panel, 0x01);
+  ASSERT_EQ(state.list.Count(), 1);
+  EXPECT_EQ(state.list.At(0).title, "Three");
+  EXPECT_NE(std::string(panel.statusField->caption.CStr()), ui::kLoadFailedText);
+  fs::remove(home / "good.pl3");
 }
 
 }  // namespace

@@ -214,3 +214,128 @@ TEST(Playlist, CompareEntryNames) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string Tracks(int from, int to) {
+  std::string text;
+  for (int i = from; i < to; ++i)
+    text += "t" + std::to_string(i) + "\r\n/p" + std::to_string(i) + ".mp3\r\n";
+  return text;
+}
+
+}  // namespace
+
+TEST(Playlist, NothingReadIsLostAtTheNextSave) {
+  const std::string long300(300, 'x');
+  const struct {
+    const char* name;
+    std::string file;
+    int tracksRead;
+    // What the file holds after the first track is removed and the list saved.
+    std::string afterRemovingOne;
+  } cases[] = {
+      {"300 tracks: the 100 past the limit stay", Tracks(0, 300), 200,
+       Tracks(1, 200) + Tracks(200, 300)},
+      {"blank line: what follows it stays", Tracks(0, 2) + "\r\n" + Tracks(2, 4), 2,
+       Tracks(1, 2) + "\r\n" + Tracks(2, 4)},
+      {"broken pair: kept after the tracks", Tracks(0, 2) + long300 + "\n/x.mp3\n" + Tracks(2, 3),
+       3, Tracks(1, 3) + long300 + "\n/x.mp3\n"},
+      {"title without its path at the end", Tracks(0, 2) + "Last", 2, Tracks(1, 2) + "Last"},
+  };
+  for (const auto& c : cases) {
+    Folder dir;
+    dir.File("list.pl3", c.file);
+    ui::Playlist list;
+    list.ReadPlaylistFile(dir.Path("list.pl3"));
+    EXPECT_EQ(list.Count(), c.tracksRead) << c.name;
+    list.Remove(0);
+    ASSERT_TRUE(list.Save(dir.Path("list.pl3"))) << c.name;
+    EXPECT_EQ(dir.Read("list.pl3"), c.afterRemovingOne) << c.name;
+    // Emptied by the player, the list takes what it kept with it.
+    list.Clear();
+    ASSERT_TRUE(list.Save(dir.Path("list.pl3"))) << c.name;
+    EXPECT_EQ(dir.Read("list.pl3"), "") << c.name;
+  }
+  // Added to a list that has tracks, another file's text is not taken over.
+  Folder dir;
+  dir.File("other.pl3", Tracks(0, 1) + "\r\n" + Tracks(1, 2));
+  ui::Playlist list;
+  list.AddPath(0, "/first.mp3");
+  list.ReadPlaylistFile(dir.Path("other.pl3"));
+  list.AddPath(2, dir.Path("other.pl3"));
+  EXPECT_EQ(list.Count(), 3);
+  EXPECT_EQ(list.Unread(), "");
+}
+
+TEST(Playlist, LoadThatFailsKeepsTheListItHad) {
+  Folder dir;
+  dir.File("good.pl3", Tracks(10, 12));
+  dir.File("empty.pl3", "");
+  dir.File("binary.pl3", std::string("\x7f"
+                                     "ELF\0\0\0\n\0\x01\n\x02\0\n",
+                                     14));
+  dir.File("blank first.pl3", "\r\nA\r\n/a.mp3\r\n");
+  dir.File("huge.pl3");
+  ASSERT_EQ(::truncate(dir.Path("huge.pl3").c_str(), static_cast<off_t>(ui::kMaxPlaylistBytes + 1)),
+            0);
+  fs::create_directories(dir.Path("folder.pl3"));
+  const struct {
+    const char* file;
+    bool loads;
+    int count;
+  } cases[] = {
+      {"good.pl3", true, 2},         {"empty.pl3", true, 0}, {"binary.pl3", false, 2},
+      {"blank first.pl3", false, 2}, {"huge.pl3", false, 2}, {"folder.pl3", false, 2},
+      {"missing.pl3", false, 2},
+  };
+  for (const auto& c : cases) {
+    ui::Playlist list;
+    list.AddPath(0, "/old/one.mp3");
+    list.AddPath(0, "/old/two.mp3");
+    std::string why;
+    EXPECT_EQ(list.ReplaceWithPlaylistFile(dir.Path(c.file), &why), c.loads) << c.file;
+    ASSERT_EQ(list.Count(), c.count) << c.file;
+    if (!c.loads) {
+      EXPECT_FALSE(why.empty()) << c.file;
+      EXPECT_EQ(list.At(1).path, "/old/two.mp3") << c.file;
+    } else if (c.count > 0) {
+      EXPECT_EQ(list.At(0).title, "t10") << c.file;
+    }
+  }
+}
+
+TEST(Playlist, FolderWalkStopsAtWhatItReads) {
+  Folder dir;
+  // One playlist just under the size limit, its one track first, then junk;
+  // many links to it, as a hostile tree would have.
+  std::string junk = "Track\r\n/music/track.mp3\r\n";
+  junk.resize(ui::kMaxPlaylistBytes - 16, 'j');
+  dir.File("junk.pl3", junk);
+  fs::create_directories(dir.Path("tree"));
+  for (int i = 0; i < 40; ++i) {
+    fs::create_symlink(dir.Path("junk.pl3"), dir.Path("tree/l" + std::to_string(i) + ".pl3"));
+  }
+  const struct {
+    const char* name;
+    ui::WalkLimits limits;
+    int most;  // tracks the walk may add
+  } cases[] = {
+      {"bytes: four files' worth by default", ui::WalkLimits{}, 4},
+      {"entries", ui::WalkLimits{10, size_t{100} << 20, 10.0}, 10},
+      {"time", ui::WalkLimits{20000, ui::WalkLimits{}.playlistBytes, 0.0}, 0},
+  };
+  for (const auto& c : cases) {
+    ui::Playlist list;
+    list.walkLimits = c.limits;
+    list.AddPath(1, dir.Path("tree"));
+    EXPECT_LE(list.Count(), c.most) << c.name;
+    EXPECT_TRUE(list.WalkCut()) << c.name;
+  }
+  // A walk inside its limits says nothing.
+  ui::Playlist small;
+  dir.File("few/a.mp3");
+  small.AddPath(1, dir.Path("few"));
+  EXPECT_EQ(small.Count(), 1);
+  EXPECT_FALSE(small.WalkCut());
+}

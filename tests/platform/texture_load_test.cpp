@@ -154,6 +154,45 @@ TEST_F(TextureLoad, BadFilesGiveAnErrorAndNoTexture) {
   EXPECT_TRUE(FAILED(D3DXCreateTextureFromFileA(device_, nullptr, &t)));
 }
 
+TEST_F(TextureLoad, DamagedPicturesAreLoggedWithTheFileAndTheReason) {
+  std::vector<std::string> lines;
+  platform::SetPictureLog([&](const std::string& line) { lines.push_back(line); });
+  const auto tga = Tga32(4, 4, std::vector<uint32_t>(16, 0xFF00FF00u));
+  std::vector<uint8_t> wide = Tga32(1, 1, {0xFF000000u});
+  wide[12] = wide[13] = 0xFF;  // 65535 pixels across
+  const struct {
+    std::string file;
+    const char* reason;  // part of the line; null: no line at all
+  } cases[] = {
+      {(dir_ / "missing.tga").string(), nullptr},
+      {Write("empty.tga", {}), "empty"},
+      {Write("truncated.tga", std::vector<uint8_t>(tga.begin(), tga.begin() + 30)), "cut short"},
+      {Write("garbage.jpg", std::vector<uint8_t>(100, 0x55)), "not a TGA, JPEG, BMP or PNG"},
+      {Write("wide.tga", wide), "size 65535x1"},
+      {dir_.string(), "not a regular file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    lines.clear();
+    IDirect3DTexture8* t = nullptr;
+    EXPECT_TRUE(FAILED(D3DXCreateTextureFromFileA(device_, c.file.c_str(), &t)));
+    if (c.reason == nullptr) {
+      EXPECT_TRUE(lines.empty());
+      continue;
+    }
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find(c.file), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find(c.reason), std::string::npos) << lines[0];
+  }
+  // A good picture says nothing.
+  lines.clear();
+  IDirect3DTexture8* t = nullptr;
+  ASSERT_TRUE(SUCCEEDED(D3DXCreateTextureFromFileA(device_, Write("good.tga", tga).c_str(), &t)));
+  t->Release();
+  EXPECT_TRUE(lines.empty());
+  platform::SetPictureLog(nullptr);
+}
+
 TEST_F(TextureLoad, TgaKeepsItsAlphaAndGetsAMipChain) {
   const std::vector<uint32_t> texels = {0x80FF0000u, 0xFF00FF00u, 0x000000FFu, 0xFFFFFFFFu,
                                         0x80FF0000u, 0xFF00FF00u, 0x000000FFu, 0xFFFFFFFFu};

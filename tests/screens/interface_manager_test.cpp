@@ -1,11 +1,14 @@
 // The interface manager's frame as a table: the screen shown, the slide,
 // the open window and the frame's keys decide who gets the input, what the
 // slide does, which settings are stored and what the spine is told.
+#include "screens/interface_manager.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,7 +16,6 @@
 #include "core/input_state.h"
 #include "game/session_state.h"
 #include "screens/exit_to_windows_menu.h"
-#include "screens/interface_manager.h"
 #include "screens/saved_interface_state.h"
 #include "ui/base_menu.h"
 #include "ui/mp3_player.h"
@@ -374,6 +376,75 @@ TEST_F(InterfaceFrame, ABrokenOrMissingStateFileFallsBackToTheMainMenu) {
     EXPECT_NE(ScreenFor(MENU_MAIN), nullptr);
     FreeInterface();
   }
+}
+
+TEST_F(InterfaceFrame, AStateThatCannotBeShownFallsBackToTheMainMenu) {
+  // States the file can hold but no restored interface can show: the
+  // network requests (no link survives a reset) and the quit request.
+  struct Case {
+    int current, target, transition;
+    int menuAfter;
+  } cases[] = {
+      {MENU_NETWORK_READY, MENU_NETWORK_READY, 0, MENU_MAIN},
+      {MENU_HOST_WAIT, MENU_HOST_WAIT, 0, MENU_MAIN},
+      {MENU_CLIENT_JOIN, MENU_CLIENT_JOIN, 0, MENU_MAIN},
+      {MENU_EXIT, MENU_EXIT, 0, MENU_MAIN},
+      {MENU_CREATE_NETWORK_GAME, MENU_HOST_WAIT, 1, MENU_MAIN},
+      {MENU_OPTIONS, MENU_EXIT, 1, MENU_MAIN},
+      // What can be shown or carried out still comes back.
+      {MENU_OPTIONS, MENU_OPTIONS, 0, MENU_OPTIONS},
+      {MENU_START_GAME, MENU_START_GAME, 0, MENU_START_GAME},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.current * 100 + c.target);
+    SavedInterfaceState state;
+    state.currentMenu = c.current;
+    state.targetMenu = c.target;
+    state.menuTransition = c.transition;
+    std::string bytes(40, '\0');
+    EncodeInterfaceState(state, reinterpret_cast<uint8_t*>(bytes.data()));
+    fs::remove_all("Save");
+    fs::create_directories("Save");
+    FILE* f = std::fopen("Save/saveint.si", "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    CurrentMenu = MENU_PLAYER;
+    ASSERT_EQ(RestoreInterfaceStateWith(FakeParts(true)), 1);
+    EXPECT_EQ(CurrentMenu, c.menuAfter);
+    if (c.menuAfter == MENU_MAIN) {
+      EXPECT_EQ(MenuTransition, 0);
+      EXPECT_EQ(UpdateInterface(), IR_NONE);
+    }
+    FreeInterface();
+  }
+}
+
+TEST_F(InterfaceFrame, ALinkedSaveFolderIsNeitherReadNorWrittenThrough) {
+  const fs::path outside = fs::absolute("outside-save");
+  fs::remove_all("Save");
+  fs::remove_all(outside);
+  fs::create_directories(outside);
+  SavedInterfaceState onOptions;
+  onOptions.currentMenu = MENU_OPTIONS;
+  std::string bytes(40, '\0');
+  EncodeInterfaceState(onOptions, reinterpret_cast<uint8_t*>(bytes.data()));
+  {
+    FILE* f = std::fopen((outside / "saveint.si").c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+  fs::create_directory_symlink(outside, "Save");
+  ASSERT_EQ(InitInterfaceWith(FakeParts(true)), 1);
+  CurrentMenu = MENU_PLAYER;
+  MenuTransition = 0;
+  SaveInterfaceState();
+  FreeInterface();
+  ASSERT_EQ(RestoreInterfaceStateWith(FakeParts(true)), 1);
+  EXPECT_EQ(CurrentMenu, MENU_MAIN);
+  std::ifstream in(outside / "saveint.si", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes);
+  fs::remove("Save");
+  fs::remove_all(outside);
 }
 
 TEST_F(InterfaceFrame, YesEndsTheProgramTheWayTheCurrentStateEnds) {

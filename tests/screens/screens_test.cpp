@@ -8,23 +8,26 @@
 #include <filesystem>
 #include <string>
 
-#include "core/globals.h"
 #include "core/config_record.h"
+#include "core/globals.h"
+#include "core/input_state.h"
 #include "core/rule_loader.h"
 #include "core/settings_tree.h"
 #include "outside/lumetra/lumetra.h"
 #include "platform/d3d8/device.h"
-#include "core/input_state.h"
+#include "screens/credits_menu.h"
 #include "screens/interface_manager.h"
 #include "screens/main_menu.h"
 #include "screens/options_menu.h"
 #include "screens/player_menu.h"
 #include "screens/screen_settings.h"
 #include "screens/select_game_menu.h"
+#include "ui/button.h"
 #include "ui/check_box.h"
 #include "ui/combo_box.h"
 #include "ui/edit_box.h"
 #include "ui/list_box.h"
+#include "ui/sprite.h"
 
 namespace fs = std::filesystem;
 using namespace screens;
@@ -132,6 +135,71 @@ class Screens : public ::testing::Test {
   static inline TwoModes* display = nullptr;
   fs::path folder_, previous_;
 };
+
+// The credits at 1024 x 768, worked from the layout: the panel (57, 81)-(659,
+// 683) enters from 845 at 500 px per dt unit, so in steps of 0.1 it arrives
+// on the 16th call (845 - 1500 x 0.1 = 95, one more step would pass 81). The
+// Back button's half-time c = (845 - 81) / 500 / 2 = 0.764; it waits for
+// 1.5 c = 1.146, then moves 2 x (1024 - 775) / c x 1.1 = 717.016 px per unit.
+TEST_F(Screens, CreditsSlideInThenScrollAndFade) {
+  ASSERT_EQ(Build(), 1);
+  CreditsMenu& credits = *TheCreditsMenu;
+  credits.PrepareEnterForward();
+  core::FloatRect panel, back;
+  const struct {
+    int call;
+    int moving;
+    float panelTop, backLeft;
+  } slide[] = {
+      {1, 1, 795.0f, 1024.0f},   {11, 1, 295.0f, 1024.0f},  {12, 1, 245.0f, 985.281f},
+      {13, 1, 195.0f, 913.580f}, {14, 1, 145.0f, 841.878f}, {15, 1, 95.0f, 775.0f},
+      {16, 0, 81.0f, 775.0f},
+  };
+  int call = 0;
+  for (const auto& c : slide) {
+    int moving = -1;
+    while (call < c.call) {
+      moving = credits.Animate(1, 0.1f);
+      ++call;
+    }
+    SCOPED_TRACE(c.call);
+    EXPECT_EQ(moving, c.moving);
+    credits.panel->GetRect(&panel);
+    credits.backButton->GetRect(&back);
+    EXPECT_NEAR(panel.top, c.panelTop, 0.01f);
+    EXPECT_NEAR(back.left, c.backLeft, 0.01f);
+  }
+  // On arrival the lines are laid out from the panel as it stood before
+  // the last step (bottom 95 + 602 = 697), 25 px apart, all transparent.
+  for (int i = 0; i < CreditsMenu::kLines; ++i) {
+    EXPECT_NEAR(credits.lines[i].rect.top, 697.0f + 25.0f * i, 0.01f) << i;
+    EXPECT_EQ(credits.lines[i].alpha, 0.0f) << i;
+  }
+  // Scroll 50 px/s; text area (80, 120)-(640, 640), centre 380; fade rate
+  // 255 / ((520 / 2) / 50) = 49.0385 per second, in while a line's top less
+  // half its height is below the centre, out above it.
+  const struct {
+    float dt;
+    int line;
+    float top, alpha;
+    int lastShown, firstShown;
+  } scroll[] = {
+      {1.0f, 0, 647.0f, 0.0f, -1, 0},      // still below the text area: not shown, no fade
+      {0.5f, 0, 622.0f, 24.519f, 0, 0},    // shown: fades in for half a second
+      {4.0f, 0, 422.0f, 220.673f, 8, 0},   // lines 0 to 8 are above the bottom now
+      {1.0f, 0, 372.0f, 171.635f, 10, 0},  // past the centre: fades out
+      {11.0f, 0, -178.0f, 0.0f, 17, 11},   // gone at the top; lines 0 to 10 dropped
+  };
+  for (const auto& c : scroll) {
+    SCOPED_TRACE(c.dt);
+    credits.Scroll(c.dt);
+    EXPECT_NEAR(credits.lines[c.line].rect.top, c.top, 0.01f);
+    EXPECT_NEAR(credits.lines[c.line].alpha, c.alpha, 0.01f);
+    EXPECT_EQ(credits.lines[c.line].colour >> 24, static_cast<uint32_t>(c.alpha));
+    EXPECT_EQ(credits.lastShown, c.lastShown);
+    EXPECT_EQ(credits.firstShown, c.firstShown);
+  }
+}
 
 }  // namespace
 

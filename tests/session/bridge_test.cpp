@@ -130,6 +130,42 @@ TEST_F(Bridge, VerdictWithBadPositionOrPocketNeverReachesThePhysics) {
   }
 }
 
+TEST_F(Bridge, PositionsOffTheTableAreRefused) {
+  // A pool table 1270 x 2540 between the cushions, rails 100 wider.
+  table.HalfWidth = 635;
+  table.HalfLength = 1270;
+  table.RailHalfWidth = 735;
+  table.RailHalfLength = 1370;
+  struct Case {
+    const char* name;
+    rules::Vec3 position;
+    int32_t inPlay;
+    bool placed;
+  } cases[] = {
+      {"on the bed", {300, 29, -900}, 1, true},
+      {"on the rail", {-735, 29, 1370}, 1, true},
+      {"5 m off to the side", {5000, 29, 0}, 1, false},
+      {"past the far rail", {0, 29, -1371}, 1, false},
+      {"1e30 across", {1e30f, 29, 0}, 1, false},
+      {"1e30 along", {0, 29, 1e30f}, 1, false},
+      {"1e30 up", {0, 1e30f, 0}, 1, false},
+      {"1 m above the bed", {0, 1001, 0}, 1, false},
+      {"a pocketed ball is not on the bed", {5000, -800, 0}, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(game::OnTable(table, c.position), c.placed && c.inPlay == 1);
+    // As a rack: every ball of the fake rack where the case puts it.
+    answers.position = c.position;
+    game::RackFrame(records, 1, 2);
+    for (int i = 0; i < 3; ++i) balls[i].InPlay = c.inPlay;
+    for (int i = 0; i < 3; ++i) game::PlaceBall(live[i], 100.0f * i, 29.0f, 0.0f);
+    EXPECT_EQ(game::BallsFromRules(records), c.placed ? 0 : 3);
+    EXPECT_FLOAT_EQ(live[1].Position.x, c.placed ? c.position.x : 100.0f);
+    EXPECT_FLOAT_EQ(live[1].Position.z, c.placed ? c.position.z : 0.0f);
+  }
+}
+
 TEST_F(Bridge, RefereeKeepsCueBallAndEndCodeInRange) {
   struct Case {
     int32_t cueBall;

@@ -1,11 +1,14 @@
 // MP3 decoding through libmpg123 on MP3s the test encodes itself, and the
 // Sonex MP3 exports over the wexlor engine.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -159,6 +162,37 @@ TEST(Mp3Decoding, FilesMustBeRegular) {
   ASSERT_EQ(::truncate(huge.c_str(), off_t{8} << 30), 0);
   wexlor::Decoder h;
   EXPECT_FALSE(h.OpenFile(huge.c_str()) && h.Start(&first, 4096));
+}
+
+// Ended by exit() while music plays, as when the display goes away: the
+// decoding threads have stopped before the exit code registered first (the
+// audio library's own) runs. The child reports through its exit status.
+void NoDecoderLeftAtExit() {
+  if (wexlor::RunningStreams() != 0) ::_exit(3);
+}
+
+TEST(SonexMp3Exit, DecodingStopsOnEveryWayOut) {
+  const auto image = soundtest::EncodeMp3({});
+  ::fflush(nullptr);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::atexit(NoDecoderLeftAtExit);
+    if (Sonex_InitializeMP3() != S_OK) ::_exit(4);
+    wexlor::Mp3Stream* s = Sonex_LoadMP3FromMemory(image.data(), image.size());
+    if (s == nullptr || wexlor::RunningStreams() != 1) ::_exit(5);
+    Sonex_PlayMP3(s);
+    std::exit(0);
+  }
+  int status = 0;
+  bool ended = WaitFor([&] { return ::waitpid(child, &status, WNOHANG) == child; }, 20000ms);
+  if (!ended) {
+    ::kill(child, SIGKILL);
+    ::waitpid(child, &status, 0);
+  }
+  ASSERT_TRUE(ended);
+  ASSERT_TRUE(WIFEXITED(status)) << "signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // ---- The Sonex MP3 exports -------------------------------------------------------

@@ -3,6 +3,7 @@
 namespace ui {
 
 void PlayerState::PressPlayPause() {
+  loadFailed = false;
   switch (command) {
     case MP3_PLAY:
       command = MP3_PAUSE;
@@ -25,16 +26,19 @@ void PlayerState::PressPlayPause() {
 }
 
 void PlayerState::PressStop() {
+  loadFailed = false;
   command = MP3_STOP;
   status = MP3_STOP;
 }
 
 void PlayerState::PressNext() {
+  loadFailed = false;
   StepTrack(+1);
   command = MP3_NEXT;
 }
 
 void PlayerState::PressPrevious() {
+  loadFailed = false;
   StepTrack(-1);
   command = MP3_PREVIOUS;
 }
@@ -99,6 +103,20 @@ void PlayerState::AddPath(int kind, const std::string& path) {
   const int before = list.Count();
   list.AddPath(kind, path);
   if (list.Count() != before) changed = listEdited = true;
+  if (kind == 1 && list.WalkCut()) notice = "Add Dir stopped at its limit in " + path;
+}
+
+bool PlayerState::LoadPlaylist(const std::string& path) {
+  std::string why;
+  if (!list.ReplaceWithPlaylistFile(path, &why)) {
+    loadFailed = true;
+    notice = "Playlist not loaded, the list stays as it was: " + why;
+    return false;
+  }
+  loadFailed = false;
+  markedRow = currentTrack = selection = -1;
+  changed = listEdited = true;
+  return true;
 }
 
 void PlayerState::PlaySelected(int* playState) {

@@ -21,6 +21,8 @@ class PlayerState {
   int status = MP3_STOP;    // whose status text the status field shows
   bool changed = false;     // the list was changed since it was read
   bool listEdited = false;  // titles changed since the list box last showed them
+  bool loadFailed = false;  // the last Load kept the old list; shown until the next button
+  std::string notice;       // what went wrong last, for the error log; taken by the window
 
   // Panel buttons.
   void PressPlayPause();
@@ -34,6 +36,9 @@ class PlayerState {
   // F9: by title, the current track and the mark following their tracks.
   void SortByTitle();
   void AddPath(int kind, const std::string& path);
+  // Load: the list becomes the playlist file's tracks. A file that cannot
+  // be read, or holds no tracks, leaves the list as it was and says so.
+  bool LoadPlaylist(const std::string& path);
   // Double click or Enter on the selection: play it from its start.
   void PlaySelected(int* playState);
   // Next or previous track with wrap-around; no tracks: stop.

@@ -1,6 +1,7 @@
 #include "ui/mp3/playlist.h"
 
 #include <algorithm>
+#include <chrono>
 
 #include "platform/files/folder.h"
 #include "platform/files/safe_file.h"
@@ -46,10 +47,12 @@ std::string TrackTitle(std::string_view path) {
   return std::string(name);
 }
 
-std::vector<Track> ParsePlaylist(std::string_view text, int room, int* skipped) {
+std::vector<Track> ParsePlaylist(std::string_view text, int room, int* skipped,
+                                 std::string* unread) {
   std::vector<Track> out;
   int broken = 0;
   size_t pos = 0;
+  if (unread) unread->clear();
   // One line without its end; false at the end of the text.
   auto nextLine = [&](std::string_view* line) {
     if (pos >= text.size()) return false;
@@ -64,18 +67,35 @@ std::vector<Track> ParsePlaylist(std::string_view text, int room, int* skipped) 
     return !line.empty() && line.size() <= kMaxPlaylistLine &&
            line.find('\0') == std::string_view::npos;
   };
+  // A skipped pair is kept whole and ended, so what follows it in a saved
+  // file still starts on a line of its own.
+  auto keep = [&](size_t from) {
+    if (!unread) return;
+    const size_t to = std::min(pos, text.size());
+    unread->append(text.substr(from, to - from));
+    if (unread->empty() || unread->back() != '\n') unread->append("\r\n");
+  };
   std::string_view title, path;
-  while (static_cast<int>(out.size()) < room && nextLine(&title) && !title.empty()) {
+  size_t stopAt = text.size();
+  for (;;) {
+    const size_t pairStart = std::min(pos, text.size());
+    if (static_cast<int>(out.size()) >= room || !nextLine(&title) || title.empty()) {
+      stopAt = pairStart;
+      break;
+    }
     if (!nextLine(&path)) {
       ++broken;
+      stopAt = pairStart;
       break;
     }
     if (usable(title) && usable(path)) {
       out.push_back({std::string(title), std::string(path)});
     } else {
       ++broken;
+      keep(pairStart);
     }
   }
+  if (unread) unread->append(text.substr(stopAt));
   if (skipped) *skipped = broken;
   return out;
 }
@@ -91,23 +111,82 @@ std::string FormatPlaylist(const std::vector<Track>& tracks) {
   return text;
 }
 
-bool Playlist::ReadPlaylistFile(const std::string& path) {
-  std::string bytes, error;
-  if (!platform::ReadRegularFile(path, kMaxPlaylistBytes, &bytes, &error)) return false;
+struct Playlist::Walk {
+  int foldersLeft = kMaxFoldersWalked;
+  int entriesLeft = 0;
+  size_t bytesLeft = 0;
+  std::chrono::steady_clock::time_point deadline;
+  bool cut = false;      // a limit was reached: nothing more is read
+  bool limited = false;  // a folder was listed only in part
+
+  // False, and the walk ends, once its time is up or a limit was reached.
+  bool Going() {
+    if (!cut && std::chrono::steady_clock::now() >= deadline) cut = true;
+    return !cut;
+  }
+};
+
+bool Playlist::ReadPlaylistFile(const std::string& path, std::string* error) {
+  std::string bytes;
+  if (!platform::ReadRegularFile(path, kMaxPlaylistBytes, &bytes, error)) return false;
+  // Only a list that is the file's own keeps what gave no track: that text
+  // goes back into the same file when the list is saved.
+  const bool whole = tracks_.empty() && unread_.empty();
   int skipped = 0;
-  std::vector<Track> read = ParsePlaylist(bytes, kMaxTracks - Count(), &skipped);
+  std::string rest;
+  std::vector<Track> read =
+      ParsePlaylist(bytes, kMaxTracks - Count(), &skipped, whole ? &rest : nullptr);
   tracks_.insert(tracks_.end(), read.begin(), read.end());
+  if (whole) unread_ = std::move(rest);
+  if (skipped != 0 && error) *error = std::to_string(skipped) + " broken entries in " + path;
   return skipped == 0;
+}
+
+bool Playlist::ReplaceWithPlaylistFile(const std::string& path, std::string* error) {
+  Playlist fresh;
+  std::string why;
+  const bool clean = fresh.ReadPlaylistFile(path, &why);
+  // Read, but nothing in it was a track: not a playlist.
+  const bool usable = fresh.Count() > 0 || (clean && fresh.Unread().empty());
+  if (!usable) {
+    if (error) *error = why.empty() ? "no tracks in " + path : why;
+    return false;
+  }
+  tracks_ = std::move(fresh.tracks_);
+  unread_ = std::move(fresh.unread_);
+  return true;
+}
+
+void Playlist::AddPlaylistFile(const std::string& path, Walk* walk) {
+  size_t cap = kMaxPlaylistBytes;
+  if (walk) cap = std::min(cap, walk->bytesLeft);
+  std::string bytes, error;
+  if (cap == 0 || !platform::ReadRegularFile(path, cap, &bytes, &error)) {
+    // Refused for its size with less than a whole file's worth left: the
+    // walk has read all it may.
+    if (walk && cap < kMaxPlaylistBytes && (cap == 0 || error.rfind("file too large", 0) == 0))
+      walk->cut = true;
+    return;
+  }
+  if (walk) walk->bytesLeft -= bytes.size();
+  std::vector<Track> read = ParsePlaylist(bytes, kMaxTracks - Count());
+  tracks_.insert(tracks_.end(), read.begin(), read.end());
 }
 
 void Playlist::AddPath(int kind, const std::string& path) {
   if (FileExtension(path) == "pl3") kind = 2;
   if (Count() >= kMaxTracks) return;
   if (kind == 2) {
-    ReadPlaylistFile(path);
+    AddPlaylistFile(path, nullptr);
   } else if (kind == 1) {
-    int foldersLeft = kMaxFoldersWalked;
-    AddFolder(path, 0, &foldersLeft);
+    Walk walk;
+    walk.entriesLeft = walkLimits.entries;
+    walk.bytesLeft = walkLimits.playlistBytes;
+    walk.deadline = std::chrono::steady_clock::now() +
+                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                        std::chrono::duration<double>(walkLimits.seconds));
+    AddFolder(path, 0, &walk);
+    walkCut_ = walk.cut || walk.limited;
   } else if (kind == 0) {
     // A line break in a name could not be stored in a playlist file.
     if (path.empty() || path.size() > kMaxPlaylistLine ||
@@ -118,30 +197,42 @@ void Playlist::AddPath(int kind, const std::string& path) {
   }
 }
 
-void Playlist::AddFolder(const std::string& path, int depth, int* foldersLeft) {
-  if (depth > kMaxFolderDepth || *foldersLeft <= 0 || Count() >= kMaxTracks) return;
-  --*foldersLeft;
+void Playlist::AddFolder(const std::string& path, int depth, Walk* walk) {
+  if (depth > kMaxFolderDepth || walk->foldersLeft <= 0 || Count() >= kMaxTracks || !walk->Going())
+    return;
+  if (walk->entriesLeft <= 0) {
+    walk->cut = true;
+    return;
+  }
+  --walk->foldersLeft;
   std::vector<platform::FolderEntry> entries;
-  if (!platform::ListFolder(path, "*.*", &entries)) return;
+  const size_t most = std::min<size_t>(4096, static_cast<size_t>(walk->entriesLeft));
+  if (!platform::ListFolder(path, "*.*", &entries, most)) return;
+  walk->entriesLeft -= static_cast<int>(entries.size());
+  // A listing cut short at the limit: its entries are still taken.
+  if (entries.size() >= most && walk->entriesLeft <= 0) walk->limited = true;
   // Sub-folders first, depth first. Links carry their own attribute bit and
   // are never walked into, so a link loop cannot recurse.
   for (const auto& e : entries) {
-    if (Count() >= kMaxTracks || *foldersLeft <= 0) return;
+    if (Count() >= kMaxTracks || walk->foldersLeft <= 0 || walk->cut) return;
     if (IsFolder(e.attributes) && e.name != "." && e.name != "..") {
-      AddFolder(JoinPath(path, e.name), depth + 1, foldersLeft);
+      AddFolder(JoinPath(path, e.name), depth + 1, walk);
     }
   }
   for (const auto& e : entries) {
-    if (Count() >= kMaxTracks) return;
+    if (Count() >= kMaxTracks || walk->cut) return;
     if (IsFolder(e.attributes)) continue;
     const std::string ext = FileExtension(e.name);
     if (ext == "mp3") AddPath(0, JoinPath(path, e.name));
-    if (ext == "pl3") AddPath(2, JoinPath(path, e.name));
+    if (ext == "pl3") {
+      if (!walk->Going()) return;
+      AddPlaylistFile(JoinPath(path, e.name), walk);
+    }
   }
 }
 
 bool Playlist::Save(const std::string& path) const {
-  const std::string text = FormatPlaylist(tracks_);
+  const std::string text = FormatPlaylist(tracks_) + unread_;
   return platform::ReplaceFile(path, text.data(), text.size());
 }
 

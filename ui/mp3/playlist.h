@@ -20,6 +20,15 @@ constexpr size_t kMaxPlaylistBytes = size_t{1} << 20;
 constexpr int kMaxFolderDepth = 16;
 constexpr int kMaxFoldersWalked = 2000;
 
+// What one Add Dir may read before it stops: folder entries listed, bytes of
+// playlist files read, and wall time. A tree of thousands of links to one
+// large playlist would otherwise hold the frame for a minute.
+struct WalkLimits {
+  int entries = 20000;
+  size_t playlistBytes = size_t{4} << 20;
+  double seconds = 0.5;
+};
+
 struct Track {
   std::string title;
   std::string path;
@@ -38,7 +47,11 @@ std::string TrackTitle(std::string_view path);
 // line, at the end, or when `room` tracks were read. A pair with a line over
 // kMaxPlaylistLine bytes, a NUL byte or an empty path is skipped; a title
 // without its path line ends the list. *skipped counts skipped pairs.
-std::vector<Track> ParsePlaylist(std::string_view text, int room, int* skipped = nullptr);
+// *unread gets the text that gave no track: the skipped pairs, each ended
+// by a line end, then everything from where reading stopped, so that
+// writing the tracks and then *unread loses nothing of the file.
+std::vector<Track> ParsePlaylist(std::string_view text, int room, int* skipped = nullptr,
+                                 std::string* unread = nullptr);
 // Title and path of each track, each line ended with CR LF.
 std::string FormatPlaylist(const std::vector<Track>& tracks);
 
@@ -51,20 +64,41 @@ class Playlist {
   // folders first), 2 a playlist file; a name whose extension is "pl3" is
   // read as a playlist whatever the kind. Nothing beyond kMaxTracks.
   void AddPath(int kind, const std::string& path);
-  // Reads a playlist file; false when it could not be read whole (missing
-  // counts as read), or when it held broken pairs.
-  bool ReadPlaylistFile(const std::string& path);
-  // Writes through a new file renamed over the old one; false when that
-  // fails (the old file is then untouched).
+  // Reads a playlist file; false (with the reason in *error) when it could
+  // not be read whole, or when it held broken pairs. Read into an empty
+  // list, the text that gave no track (past the 200th track, after an empty
+  // line, broken pairs) is kept and written back by Save.
+  bool ReadPlaylistFile(const std::string& path, std::string* error = nullptr);
+  // Load: the list becomes the file's tracks, but only when the file could
+  // be read and gave tracks or was empty; otherwise the list stays as it
+  // was and false comes back with the reason in *error.
+  bool ReplaceWithPlaylistFile(const std::string& path, std::string* error);
+  // Writes the tracks and then the kept unread text through a new file
+  // renamed over the old one; false when that fails (the old file is then
+  // untouched).
   bool Save(const std::string& path) const;
+  // Text of the file read last that gave no track; see ReadPlaylistFile.
+  const std::string& Unread() const { return unread_; }
+  // True when the last folder walk stopped at one of its limits.
+  bool WalkCut() const { return walkCut_; }
 
   void Remove(int index);
-  void Clear() { tracks_.clear(); }
+  // The player empties the list: the kept unread text goes with it.
+  void Clear() {
+    tracks_.clear();
+    unread_.clear();
+  }
   void Swap(int i, int j);
 
+  WalkLimits walkLimits;
+
  private:
-  void AddFolder(const std::string& path, int depth, int* foldersLeft);
+  struct Walk;
+  void AddFolder(const std::string& path, int depth, Walk* walk);
+  void AddPlaylistFile(const std::string& path, Walk* walk);
   std::vector<Track> tracks_;
+  std::string unread_;
+  bool walkCut_ = false;
 };
 
 // The file dialogs' name order: a name starting with ".." stays in front,

@@ -1,0 +1,223 @@
+// Shot control and nomination against values worked out by hand: the strike's
+// speed and spin terms, the computer's shot speed, the cue lift over balls
+// and cushions, the preview's frames, and a nomination the rule module
+// refuses.
+#include <cmath>
+
+#include "core/input_state.h"
+#include "game/phys_object.h"
+#include "game/scene/camera.h"
+#include "tests/session/session_fixture.h"
+
+namespace session_test {
+namespace {
+
+D3DXVECTOR3 D3(const rules::Vec3& v) { return D3DXVECTOR3(v.x, v.y, v.z); }
+
+class AimParts : public SessionTest {
+ protected:
+  void Aim() {
+    GameSettings s;
+    s.game = "nineball";
+    ASSERT_TRUE(Start(s));
+    game::TheMatch.Shooter = game::TheMatch.IdA;
+    ASSERT_TRUE(RunUntil([] { return game::CurrentPhase == game::PHASE_PLACE_CUE_BALL; }, 10));
+    PressButton(0);
+    ASSERT_TRUE(RunUntil(
+        [] { return game::CurrentPhase == game::PHASE_AIMING && game::PhaseTime > 3.0f; }, 100));
+    Frame();
+  }
+};
+
+TEST_F(AimParts, StrikeSpeedAndSpinTerms) {
+  Aim();
+  const float R = game::BallRadius;
+  const D3DXVECTOR3 c = D3(game::TurnStartBalls[game::CueBallIndex].Position);
+  const float s = std::sin(0.2f), co = std::cos(0.2f);
+  // Mark offsets from the centre in units of R; a CuePull of 150 of 300
+  // gives speed0 3000 mm/s. spinA x R and spinB x R, worked by hand:
+  //  centred: n = d, a and b across d, both terms 0, speed = speed0;
+  //  top: mark (0, 0.3, -0.953939) R, n = (0, -0.3, 0.953939),
+  //    a = (0, 0.953939, 0.3), b = (1, 0, 0): spinA R = 1.7 x 3000 x 0.3 =
+  //    1530, f^4 = 0.91^2 = 0.8281, u = normalise(0, -0.3, 1);
+  //  top and right: mark (0.3, 0.2, -0.932738) R, spinA R = 971.011,
+  //    spinB R = 918.559, f^4 = 0.756900, u = normalise(0, -0.2, 1).
+  const struct {
+    const char* name;
+    D3DXVECTOR3 d, mark;
+    int shooter;
+    float computerSpeed;
+    D3DXVECTOR3 velocity;
+    float spinAR, spinBR;
+  } cases[] = {
+      {"centred, cue tilted 0.2 down",
+       {0, -s, co},
+       {0, s, -co},
+       1,
+       0,
+       {0, -3000 * s, 3000 * co},
+       0,
+       0},
+      {"top spin", {0, 0, 1}, {0, 0.3f, -0.953939f}, 1, 0, {0, -713.858f, 2379.528f}, 1530.0f, 0},
+      {"top and right spin",
+       {0, 0, 1},
+       {0.3f, 0.2f, -0.932738f},
+       1,
+       0,
+       {0, -445.321f, 2226.605f},
+       971.011f,
+       918.559f},
+      {"computer speed replaces it, level",
+       {0, -s, co},
+       {0, s, -co},
+       -1,
+       2000.0f,
+       {0, 0, 2000.0f},
+       0,
+       0},
+      {"computer speed of exactly 10 does not",
+       {0, -s, co},
+       {0, s, -co},
+       -1,
+       10.0f,
+       {0, -3000 * s, 3000 * co},
+       0,
+       0},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    game::TheMatch.Shooter = k.shooter;
+    game::ComputerShotSpeed = k.computerSpeed;
+    game::CuePull = 150.0f;
+    game::Place(game::BallObjects[game::CueBallIndex], c, D3DXVECTOR3(0, 0, 1));
+    game::Place(game::MarkObject, c + R * k.mark, D3DXVECTOR3(0, 0, 1));
+    game::Place(game::CueObject, c + R * k.mark - 200.0f * k.d, k.d);
+    game::StrikeCueBall();
+    const rules::BallState& ball = game::LiveBalls[game::CueBallIndex];
+    EXPECT_NEAR(ball.Velocity.x, k.velocity.x, 0.5f);
+    EXPECT_NEAR(ball.Velocity.y, k.velocity.y, 0.5f);
+    EXPECT_NEAR(ball.Velocity.z, k.velocity.z, 0.5f);
+    D3DXVECTOR3 u(ball.Velocity.x, ball.Velocity.y, ball.Velocity.z);
+    const float length = std::sqrt(u.x * u.x + u.y * u.y + u.z * u.z);
+    if (length > 0) u /= length;
+    // Spin = (-spinA u.z, spinB, spinA u.x).
+    EXPECT_NEAR(ball.Spin.x, -k.spinAR / R * u.z, 0.05f);
+    EXPECT_NEAR(ball.Spin.y, k.spinBR / R, 0.05f);
+    EXPECT_NEAR(ball.Spin.z, k.spinAR / R * u.x, 0.05f);
+  }
+}
+
+TEST_F(AimParts, CueLiftOverBallsAndCushions) {
+  Aim();
+  const float R = game::BallRadius, rr = R + 15.0f;
+  const rules::TableGeometry& t = game::TheTable;
+  // Along +z from the table's centre only the end line z = -Z lies behind.
+  const float cushion = std::atan((t.RailHeight - R + 30.0f) / (t.HalfLength + 5.0f));
+  const struct {
+    const char* name;
+    float x, z;  // the one other ball; the rest far away
+    float lift;
+  } cases[] = {
+      {"right behind, 100 away", 0, -100, std::atan(rr / 100.0f)},
+      // l is the whole horizontal distance, 104.403, and the cue's line
+      // point that far behind p lies 4.403 past the ball's z.
+      {"30 to the side", 30, -100,
+       std::atan(std::sqrt(rr * rr - 900.0f - 4.40307f * 4.40307f) / 104.40307f)},
+      {"touching behind", 0, -2 * R, std::atan(rr / (2 * R))},
+      {"beside the line, clear", rr + 1.0f, -100, 0},
+      {"in front", 0, 100, 0},
+  };
+  const D3DXVECTOR3 p(0, R, 0), d(0, 0, 1);
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    for (int i = 0; i < game::BallCount; ++i) {
+      game::TurnStartBalls[i].Position = rules::Vec3{4000.0f + 100.0f * i, R, 4000.0f};
+    }
+    const int other = game::CueBallIndex == 1 ? 2 : 1;
+    game::TurnStartBalls[other].Position = rules::Vec3{k.x, R, k.z};
+    EXPECT_NEAR(game::GetCueLift(p, d, D3DXVECTOR3(0, 1, 0)), std::fmax(k.lift, cushion), 1e-4f);
+  }
+}
+
+TEST_F(AimParts, PreviewRunsHalfASecondAFrameAndEndsAfterSixteen) {
+  GameSettings s;
+  s.game = "nineball";
+  s.computerPlays = 0;
+  ASSERT_TRUE(Start(s));
+  game::TheMatch.Shooter = game::TheMatch.IdA;
+  ASSERT_TRUE(RunUntil([] { return game::CurrentPhase == game::PHASE_PLACE_CUE_BALL; }, 10));
+  PressButton(0);
+  ASSERT_TRUE(RunUntil(
+      [] { return game::CurrentPhase == game::PHASE_AIMING && game::PhaseTime > 3.0f; }, 100));
+  game::AimAid = 1;
+  game::PreviewDone = game::PreviewRunning = 0;
+  ASSERT_TRUE(RunUntil([] { return game::PreviewRunning == 1 || game::PreviewDone == 1; }, 20));
+  // The first run step comes in the frame that starts it.
+  EXPECT_EQ(game::PreviewRunning, 1);
+  EXPECT_FLOAT_EQ(game::PreviewTime, 0.5f);
+  int frames = 1;
+  while (game::PreviewDone == 0 && frames < 40) {
+    Frame();
+    ++frames;
+  }
+  // 7.5 is first exceeded at 8.0: sixteen run steps.
+  EXPECT_EQ(frames, 16);
+  EXPECT_EQ(game::PreviewDone, 1);
+  EXPECT_EQ(game::CurrentPhase, game::PHASE_AIMING);
+}
+
+// Only ball 3 may be called.
+bool OnlyThree(int32_t query, rules::RuleBallRecord*, const rules::TableGeometry*,
+               rules::MatchState* m, int32_t*, rules::RuleBallRecord*) {
+  if (query == 0) return true;
+  if (query == 1) return false;
+  return m->BallOn[0] == 3;
+}
+
+TEST_F(AimParts, ABallThatMayNotBeCalledIsRefused) {
+  Aim();
+  const rules::RulePlugin saved = game::ActiveRulePlugin;
+  game::ActiveRulePlugin.Game_IsChooseSharLusa = OnlyThree;
+  game::TheMatch.Shooter = game::TheMatch.IdA;
+  game::TheMatch.BallOn[0] = -1;
+  game::BallNominated = 0;
+  game::CursorVisible = 0;
+  core::MouseDelta[0] = core::MouseDelta[1] = 0;
+  game::ChooseSharLusa(0.02f);  // the cursor appears at the view's centre
+  D3DXVECTOR3 eye, dir, up;
+  game::TheCamera->GetView(&eye, &dir, &up);
+  const float R = game::BallRadius;
+  const D3DXVECTOR3 ahead = eye + 100.0f * dir;
+  const struct {
+    const char* name;
+    int ball;  // put in front of the cursor
+    int inPlay;
+    int ballOn;     // BallOn[0] afterwards
+    int nominated;  // BallNominated afterwards
+  } cases[] = {
+      {"a ball that may not be called", 5, 1, -1, 0},      {"the cue ball", 0, 1, -1, 0},
+      {"the callable ball out of play", 3, 0, -1, 0},      {"the callable ball", 3, 1, 3, 1},
+      {"then another that may not be called", 5, 1, 3, 1},
+  };
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    // The balls as they rest (the turn's start) and as shown: the same.
+    for (rules::BallState* balls : {game::LiveBalls, game::TurnStartBalls}) {
+      for (int i = 0; i < game::BallCount; ++i) {
+        balls[i].Position = rules::Vec3{4000.0f + 100.0f * i, R, 4000.0f};
+        balls[i].InPlay = 1;
+      }
+      balls[k.ball].Position = rules::Vec3{ahead.x, ahead.y, ahead.z};
+      balls[k.ball].InPlay = k.inPlay;
+    }
+    core::MouseButtonsHeld[0] = 0x80;
+    game::ChooseSharLusa(0.02f);
+    core::MouseButtonsHeld[0] = 0;
+    EXPECT_EQ(game::TheMatch.BallOn[0], k.ballOn);
+    EXPECT_EQ(game::BallNominated, k.nominated);
+  }
+  game::ActiveRulePlugin = saved;
+}
+
+}  // namespace
+}  // namespace session_test

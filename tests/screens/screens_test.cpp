@@ -32,10 +32,10 @@ using namespace screens;
 namespace {
 
 // Two display modes; SelectMode writes the chosen one into the record.
-class TwoModes : public lumetra::Direct3DInterface {
+class TwoModes final : public lumetra::Direct3DInterface {
  public:
   TwoModes() : device_(platform::CreateHeadlessDevice(1024, 768)) {}
-  ~TwoModes() override {
+  ~TwoModes() {
     if (device_ != nullptr) device_->Release();
   }
   HRESULT QueryInterface(REFIID, void** out) override {

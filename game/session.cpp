@@ -301,10 +301,13 @@ bool InitGame() {
   }
 }
 
-bool RenderGame() {
+namespace {
+
+// The frame of RenderGame; throws the text of a failure.
+void DrawFrame() {
   SessionTimer.Elapsed();
   IDirect3DDevice8* d = TheDevice;
-  if (d == nullptr) return true;
+  if (d == nullptr) return;
   if (TheCamera != nullptr) TheCamera->Apply();
   d->SetTransform(D3DTS_WORLD, &IdentityMatrix);
   d->SetRenderState(D3DRS_ZFUNC, D3DCMP_LESSEQUAL);
@@ -437,7 +440,21 @@ bool RenderGame() {
   d->SetRenderState(D3DRS_LIGHTING, 0);
   if (TheChat != nullptr) TheChat->Render(1);
   d->SetRenderState(D3DRS_LIGHTING, 1);
-  return true;
+}
+
+}  // namespace
+
+bool RenderGame() {
+  // A text thrown while drawing is logged and reported, never let through
+  // to the frame.
+  try {
+    DrawFrame();
+    return true;
+  } catch (const char* text) {
+    LogLine("Game render fatal error");
+    LogLine(text);
+    return false;
+  }
 }
 
 void FreeGame() {

@@ -76,6 +76,7 @@ int CreditsMenu::Init() {
   ui::ButtonDesc desc;
   FillMenuButton(&desc, "Interface.CreditsMenu.Buttons.Property",
                  "Interface.CreditsMenu.Buttons.Property");
+  FillFocusLitColours(&desc, "Interface.CreditsMenu.Buttons.Property");
   FillCaptionAndHint(&desc, "Interface.CreditsMenu.Buttons.But1");
   desc.rect = Scaled(kBackRect);
   desc.callbacks.onClick = BackClick;

@@ -79,6 +79,7 @@ int MainMenu::Init() {
   if (panel == nullptr) return 0;
   ui::ButtonDesc desc;
   FillMenuButton(&desc, kProperty, kProperty);
+  FillFocusLitColours(&desc, kProperty);
   for (int i = 0; i < kButtons; ++i) {
     std::string key = "Interface.MainMenu.Buttons.But" + std::to_string(i + 1);
     FillCaptionAndHint(&desc, key.c_str());

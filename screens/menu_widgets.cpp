@@ -60,6 +60,12 @@ void FillMenuButton(ui::ButtonDesc* desc, const char* propertyKey, const char* e
   core::GetMenuColour(propertyKey, "ColorDisable", &desc->colourDisabled);
 }
 
+void FillFocusLitColours(ui::ButtonDesc* desc, const char* propertyKey) {
+  core::GetMenuColour(propertyKey, "ColorEnable", &desc->colourHighlight);
+  core::GetMenuColour(propertyKey, "ColorDisable", &desc->colourEnabled);
+  core::GetMenuColour(propertyKey, "ColorDisable", &desc->colourDisabled);
+}
+
 void FillCaptionAndHint(ui::ButtonDesc* desc, const char* key) {
   core::GetMenuString(key, "Caption", &desc->caption);
   core::GetMenuString(key, "HintText", &desc->hint);

@@ -39,6 +39,9 @@ ui::Button* MakeButton(const ui::ButtonDesc& desc);
 // alpha, hint on; face, size and colours from propertyKey (enabledKey gives
 // ColorEnable when it is not propertyKey); caption and hint filled later.
 void FillMenuButton(ui::ButtonDesc* desc, const char* propertyKey, const char* enabledKey);
+// Colours of a button lit by the keyboard focus alone: ColorEnable of
+// propertyKey while highlighted, its ColorDisable otherwise, hovered or not.
+void FillFocusLitColours(ui::ButtonDesc* desc, const char* propertyKey);
 // Caption and hint of a button key into the record.
 void FillCaptionAndHint(ui::ButtonDesc* desc, const char* key);
 // A caption plate: picture, caption, face, size and Color of key; no input.

@@ -36,8 +36,8 @@ EditBox::~EditBox() { Release(); }
 float EditBox::GlyphWidth(unsigned char c) const {
   if (c >= 32 && c <= 127) return glyphWidths[c - 32];
   if (c >= 192) return glyphWidths[c - 96];
-  // 128-191 are drawable Windows-1252 signs the table leaves out: take
-  // them from the font itself.
+  // 128-191 are drawable signs the table leaves out: take them from the
+  // font itself.
   if (c >= 128 && font) return font->renderer.GlyphWidth(c);
   return 0.0f;
 }
@@ -47,6 +47,17 @@ void EditBox::RebuildWidths() {
   const FontRenderer& r = font->renderer;
   for (int c = 32; c <= 127; ++c) glyphWidths[c - 32] = r.GlyphWidth(static_cast<uint8_t>(c));
   for (int c = 192; c <= 255; ++c) glyphWidths[c - 96] = r.GlyphWidth(static_cast<uint8_t>(c));
+}
+
+void EditBox::SetCodePage(int page) {
+  if (page == codePage && font) return;
+  FontDesc desc = fontDesc_;
+  desc.codePage = page;
+  auto redrawn = std::make_unique<Font>();
+  if (!redrawn->Create(desc)) return;
+  font = std::move(redrawn);
+  codePage = page;
+  RebuildWidths();
 }
 
 void EditBox::ResetBlink() {
@@ -173,6 +184,8 @@ void EditBox::HandleKey(const uint8_t* pressed, const uint8_t*, const uint8_t* r
       }
       // The text buffer is full: refuse like the mask does.
       if (n >= core::FixedString::MaxLength) break;
+      // A letter outside ASCII is a byte of the layout's code page.
+      if (ch > 127) SetCodePage(CodePageForLanguage(keyboardLayout));
       Insert(caretIndex, static_cast<char>(ch));
       ++caretIndex;
       MoveCaret(1);
@@ -192,13 +205,16 @@ int EditBox::Create(const ControlDesc& base) {
   caretIndex = 0;
   onEditEnd = nullptr;
 
-  FontDesc fontDesc;
-  fontDesc.device = device;
-  fontDesc.face = desc->face;
-  fontDesc.size = desc->size;
-  fontDesc.bold = desc->bold;
+  keyboardLayout = platform::KeyboardLanguage();
+  codePage = CodePageForLanguage(keyboardLayout);
+  fontDesc_ = FontDesc();
+  fontDesc_.device = device;
+  fontDesc_.face = desc->face;
+  fontDesc_.size = desc->size;
+  fontDesc_.bold = desc->bold;
+  fontDesc_.codePage = codePage;
   font = std::make_unique<Font>();
-  if (!font->Create(fontDesc)) return 0;
+  if (!font->Create(fontDesc_)) return 0;
 
   editing = 0;
   visible = desc->visible;
@@ -218,7 +234,6 @@ int EditBox::Create(const ControlDesc& base) {
   }
 
   RebuildWidths();
-  keyboardLayout = platform::KeyboardLanguage();
 
   // OnCreate is the one bound through SetCallback, else the record's.
   const CreateCallback boundOnCreate = callbacks.onCreate;

@@ -1,7 +1,9 @@
 // EditBox: the one-line text input (player names, chat line, save names,
 // playlist names). It turns scan codes into characters by the key table of
 // the player's keyboard layout, keeps the text inside its text rect by glyph
-// widths, and shows a blinking caret while editing. Editing starts with a
+// widths, and shows a blinking caret while editing. The text is drawn in the
+// code page its letters were typed in (Windows-1251 on a Russian layout,
+// else Windows-1252); its bytes are kept as typed. Editing starts with a
 // click inside and ends with Enter or a click outside (both report through
 // OnEditEnd), with Esc (no report) or when the box is moved.
 #pragma once
@@ -86,6 +88,9 @@ class EditBox : public Control {
   int repeatedPosition = 0;
   double blinkPhase = 0.0;
   uint16_t keyboardLayout = 0;
+  // Code page the text is drawn in: the current layout's at Create, then
+  // the layout's that last typed a letter above 127.
+  int codePage = platform::kCodePageWestern;
   core::FixedString mask;
   std::unique_ptr<Font> font;
   int editing = 0;
@@ -98,11 +103,15 @@ class EditBox : public Control {
 
  private:
   void RebuildWidths();
+  // Draws the text in another code page; the old font stays when the new
+  // one cannot be made.
+  void SetCodePage(int page);
   void ResetBlink();
   void Insert(int at, char c);
   void Erase(int at);
   void ClampCaret();
 
+  FontDesc fontDesc_;  // the box's font, for a change of code page
   // The key lists of the HandleKey call in progress.
   const uint8_t* keysPressed_ = nullptr;
   const uint8_t* keysRepeated_ = nullptr;

@@ -1,5 +1,7 @@
 #include "ui/file_dialog.h"
 
+#include <algorithm>
+
 #include "core/globals.h"
 #include "outside/lumetra/lumetra.h"
 #include "platform/files/folder.h"
@@ -19,6 +21,15 @@ bool Inside(const core::FloatRect& r, float x, float y) {
 }
 bool StrictlyInside(const core::FloatRect& r, float x, float y) {
   return r.left < x && x < r.right && r.top < y && y < r.bottom;
+}
+
+// The rows of a list: the selection picture's width, from where it last
+// stood down by as many of its heights as rows are shown.
+bool OnRows(const ListBox& list, float x, float y) {
+  const core::FloatRect& row = list.selectionRect;
+  const int shown = std::min(list.rows, list.count);
+  const core::FloatRect rows(row.left, row.top, row.right, row.top + row.height * static_cast<float>(shown));
+  return shown > 0 && StrictlyInside(rows, x, y);
 }
 
 void White(D3DMATERIAL8& m) {
@@ -152,6 +163,8 @@ FileDialogDesc::FileDialogDesc(bool saving, IDirect3DDevice8* device) {
 
   typeBox.device = device;
   typeBox.visible = 0;
+  // The combo record's empty rect, placed like the other relative rects.
+  typeBox.rect = relative(0, 0, 0, 0);
 
   LabelPart(nameField, device, relative(22, 417, 342, 460), "");
   nameField.textFlags = kAlignCentreY;
@@ -227,6 +240,13 @@ int FileDialog::Create(const ControlDesc& base) {
 
   typeBox = std::make_unique<ComboBox>();
   if (!typeBox->Create(desc->typeBox)) return 0;
+  // The type box's drop-down opens 100 pixels shorter than its record says.
+  if (typeBox->list) {
+    core::FloatRect dropDown;
+    typeBox->list->GetRect(&dropDown);
+    dropDown.Set(dropDown.left, dropDown.top, dropDown.right, dropDown.bottom - 100.0f);
+    typeBox->list->SetRect(dropDown);
+  }
   if (saving_) {
     fileNameBox = std::make_unique<EditBox>();
     if (!fileNameBox->Create(desc->fileNameBox)) return 0;
@@ -402,7 +422,12 @@ int FileDialog::HandleMouse(const uint8_t* pressed, const uint8_t* held, const u
         fileNameBox->MoveCaret(0);
       }
     }
-    if (Has(doubleClicked) && previousPress_ == lastPress_ && lastPress_ >= 0) OpenSelected();
+  }
+  // Only a double click on the rows opens the entry: one on the scroll bar
+  // must not enter a folder or choose a file.
+  if (fileList && Has(doubleClicked) && OnRows(*fileList, px, py) && previousPress_ == lastPress_ &&
+      lastPress_ >= 0) {
+    OpenSelected();
   }
   if (driveBox) {
     const int before = driveBox->list ? driveBox->list->selection : -1;
@@ -445,6 +470,15 @@ void FileDialog::HandleKey(const uint8_t* pressed, const uint8_t* held, const ui
     const int after = driveBox->list ? driveBox->list->selection : -1;
     if (after != before && after >= 0 && after < driveBox->list->count) {
       currentPath = driveBox->list->texts[after];
+      ListDir();
+      SetFocus(2);
+      return;
+    }
+  }
+  if (focus == 4 && typeBox) {
+    const int before = typeBox->list ? typeBox->list->selection : -1;
+    typeBox->HandleKey(pressed, held, repeated, released, length);
+    if (typeBox->list && typeBox->list->selection != before) {
       ListDir();
       SetFocus(2);
       return;

@@ -66,7 +66,7 @@ FontRenderer::FontRenderer() : world(Identity()), projection(Identity()), view(I
 FontRenderer::~FontRenderer() { Release(); }
 
 int FontRenderer::Init(IDirect3DDevice8* dev, const core::FixedString& face, int size, int bold,
-                       int italic) {
+                       int italic, int codePage) {
   if (dev == nullptr) return 0;
   // A second Init must not keep the first one's font slot.
   if (device != nullptr || slotIndex >= 0) Release();
@@ -81,7 +81,8 @@ int FontRenderer::Init(IDirect3DDevice8* dev, const core::FixedString& face, int
 
   FontSlot* slot = nullptr;
   int id = -1;
-  if (!TheFontCache->Acquire(size, face, bold, italic, &slot, &id) || slot == nullptr) return 0;
+  if (!TheFontCache->Acquire(size, face, bold, italic, &slot, &id, codePage) || slot == nullptr)
+    return 0;
   texture = slot->texture;
   texWidth = slot->width;
   texHeight = slot->height;
@@ -309,7 +310,7 @@ int Font::Create(const FontDesc& desc) {
   if (desc.device == nullptr) return 0;
   Release();
   device = desc.device;
-  return renderer.Init(device, desc.face, desc.size, desc.bold, desc.italic);
+  return renderer.Init(device, desc.face, desc.size, desc.bold, desc.italic, desc.codePage);
 }
 
 void Font::Release() {

@@ -1,5 +1,5 @@
-// Text drawing: FontRenderer draws 8-bit text (Windows-1252, "\n" breaks
-// lines) into a screen rectangle from a font-cache glyph texture; Font wraps
+// Text drawing: FontRenderer draws 8-bit text (Windows-1252 unless a font
+// is made for Windows-1251; "\n" breaks lines) into a screen rectangle from a font-cache glyph texture; Font wraps
 // one renderer for widgets that draw several texts. Main thread only.
 #pragma once
 
@@ -45,7 +45,7 @@ class FontRenderer {
   // (no device, no font, no buffer, no depth-stencil surface); what was made
   // stays until Release.
   int Init(IDirect3DDevice8* device, const core::FixedString& face, int size, int bold,
-           int italic);
+           int italic, int codePage = platform::kCodePageWestern);
   // Draws the text aligned in the rectangle (screen pixels) in an ARGB
   // colour. A character that would cross the rectangle's left or right edge
   // is left out, the pen still advancing. 0 without a device, else 1.
@@ -104,6 +104,7 @@ class FontDesc {
   int bold = 0;
   int size = 18;                       // points
   int italic = 0;
+  int codePage = platform::kCodePageWestern;  // the 8-bit code page of the texts
 };
 
 // Something made on a device and released before the device goes.

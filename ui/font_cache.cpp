@@ -72,10 +72,11 @@ int FontCache::Init(IDirect3DDevice8* device) {
 }
 
 int FontCache::Find(int size, const core::FixedString& face, int bold, int italic,
-                    int* slotIndex) const {
+                    int* slotIndex, int codePage) const {
   for (int n : usedSlots_) {
     const FontSlot& s = slots_[n];
-    if (s.face.Equals(face) && s.size == size && s.bold == bold && s.italic == italic) {
+    if (s.face.Equals(face) && s.size == size && s.bold == bold && s.italic == italic &&
+        s.codePage == codePage) {
       if (slotIndex != nullptr) *slotIndex = n;
       return 1;
     }
@@ -84,15 +85,15 @@ int FontCache::Find(int size, const core::FixedString& face, int bold, int itali
 }
 
 int FontCache::Acquire(int size, const core::FixedString& face, int bold, int italic,
-                       FontSlot** slot, int* userId) {
+                       FontSlot** slot, int* userId, int codePage) {
   if (device_ == nullptr) return 0;
   int n = -1;
-  if (Find(size, face, bold, italic, &n)) {
+  if (Find(size, face, bold, italic, &n, codePage)) {
     ++refCounts_[n];
   } else {
     if (freeSlots_.empty()) return 0;
     n = freeSlots_.front();
-    if (!CreateFontTexture(n, face, size, bold, italic)) {
+    if (!CreateFontTexture(n, face, size, bold, italic, codePage)) {
       slots_[n].Clear();
       return 0;
     }
@@ -137,13 +138,14 @@ const FontSlot* FontCache::Slot(int slotIndex) const {
 }
 
 int FontCache::CreateFontTexture(int slotIndex, const core::FixedString& face, int size, int bold,
-                                 int italic) {
+                                 int italic, int codePage) {
   if (device_ == nullptr || !ValidSlot(slotIndex)) return 0;
   FontSlot& slot = slots_[slotIndex];
   slot.face = face;
   slot.size = size;
   slot.bold = bold;
   slot.italic = italic;
+  slot.codePage = codePage;
   slot.index = slotIndex;
   slot.scale = 1.0f;
 
@@ -171,7 +173,7 @@ int FontCache::CreateFontTexture(int slotIndex, const core::FixedString& face, i
   // Negative and zero sizes take the font's default height.
   auto open = [&](float scale) {
     const int em = size > 0 ? platform::PointsToPixels(size, scale) : 0;
-    return platform::GlyphFont::Open(face.CStr(), em, bold != 0, italic != 0);
+    return platform::GlyphFont::Open(face.CStr(), em, bold != 0, italic != 0, codePage);
   };
   std::unique_ptr<platform::GlyphFont> font = open(slot.scale);
   if (!font) return 0;

@@ -1,4 +1,5 @@
-// Font cache: one glyph texture per font (face, point size, bold, italic),
+// Font cache: one glyph texture per font (face, point size, bold, italic,
+// code page),
 // shared by every text renderer that draws in that font and freed by the
 // last one to let go. The first FontRenderer::Init creates TheFontCache; the
 // FontRenderer::Release after which no font is held deletes it.
@@ -10,6 +11,7 @@
 
 #include "core/value_types.h"
 #include "platform/d3d8/d3d8.h"
+#include "platform/font/glyph_font.h"
 
 namespace ui {
 
@@ -25,11 +27,12 @@ struct GlyphRect {
 // One rendered font.
 struct FontSlot {
   IDirect3DTexture8* texture = nullptr;  // A4R4G4B4, white with coverage alpha; null when free
-  GlyphRect glyphs[256];                 // by byte value, Windows-1252
+  GlyphRect glyphs[256];                 // by byte value in codePage
   core::FixedString face;
   int size = 0;     // points, as asked
   int bold = 0;
   int italic = 0;
+  int codePage = platform::kCodePageWestern;  // 1252, or 1251 for Cyrillic text
   int index = 0;    // the slot's own number
   int width = 0;    // texels
   int height = 0;
@@ -55,15 +58,16 @@ class FontCache {
   // and a user id; both are kept until Release. 0 (cache unchanged) without
   // a device, with every slot in use, or when the font cannot be made.
   int Acquire(int size, const core::FixedString& face, int bold, int italic, FontSlot** slot,
-              int* userId);
+              int* userId, int codePage = platform::kCodePageWestern);
   // Gives one acquisition back; the last user of a slot frees its texture.
   // 0 for a slot number outside the table or a slot nobody holds.
   int Release(int slotIndex, int userId);
   // 1 and the slot number when a slot in use holds exactly this font.
-  int Find(int size, const core::FixedString& face, int bold, int italic, int* slotIndex) const;
+  int Find(int size, const core::FixedString& face, int bold, int italic, int* slotIndex,
+           int codePage = platform::kCodePageWestern) const;
   // Renders the 256 characters of the font into the slot's texture.
   int CreateFontTexture(int slotIndex, const core::FixedString& face, int size, int bold,
-                        int italic);
+                        int italic, int codePage = platform::kCodePageWestern);
   // 0 while any slot is in use; otherwise resets the cache (no device, all
   // slots free and cleared) and returns 1.
   int IsUnused();

@@ -1,5 +1,6 @@
 #include "ui/keyboard_layouts.h"
 
+#include "platform/font/glyph_font.h"
 #include "platform/keyboard_layout.h"
 
 namespace ui {
@@ -101,6 +102,11 @@ const KeyboardLayout& LayoutForLanguage(uint16_t language) {
       return theGerman;
     default: return theOther;
   }
+}
+
+int CodePageForLanguage(uint16_t language) {
+  return language == platform::kLanguageRussian ? platform::kCodePageCyrillic
+                                                : platform::kCodePageWestern;
 }
 
 }  // namespace ui

@@ -59,4 +59,8 @@ class RussianLayout : public KeyboardLayout {
 // every other language the other class. The objects live for the program.
 const KeyboardLayout& LayoutForLanguage(uint16_t language);
 
+// The 8-bit code page a language's layout types letters in: Windows-1251
+// for Russian, Windows-1252 for every other.
+int CodePageForLanguage(uint16_t language);
+
 }  // namespace ui

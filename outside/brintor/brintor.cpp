@@ -2,9 +2,12 @@
 
 #include <cstdarg>
 #include <cstring>
+#include <cstdio>
 #include <ctime>
+#include <mutex>
 #include <string>
 
+#include "platform/com/com_object.h"
 #include "platform/files/safe_file.h"
 
 namespace brintor {
@@ -14,6 +17,25 @@ constexpr int32_t kOk = 0;
 constexpr int32_t kFail = static_cast<int32_t>(0x80004005u);
 constexpr int32_t kNoInterface = static_cast<int32_t>(0x80004002u);
 constexpr int32_t kInvalidArg = static_cast<int32_t>(0x80070057u);
+
+class UtilityObject final : public platform::ComObject<Utility, kUtilityId> {
+ public:
+  ~UtilityObject() override;
+
+  int32_t OpenLog(const char* fileName) override;
+  __attribute__((format(printf, 2, 3))) void LogFormat(const char* format, ...) override;
+  void LogText(const char* text) override;
+  int32_t InitStep1() override;
+  int32_t InitStep2() override;
+  int32_t InitStep3() override;
+
+ private:
+  void WriteLine(const char* text);
+
+  FILE* log_ = nullptr;
+  std::mutex mutex_;
+};
+
 }  // namespace
 
 int32_t CreateUtility(const InterfaceId& id, Utility** out) {
@@ -24,34 +46,17 @@ int32_t CreateUtility(const InterfaceId& id, Utility** out) {
   if (!(id == kUtilityId)) {
     return kNoInterface;
   }
-  *out = new Utility();
+  *out = new UtilityObject();
   return kOk;
 }
 
-Utility::~Utility() {
+UtilityObject::~UtilityObject() {
   if (log_) {
     std::fclose(log_);
   }
 }
 
-uint32_t Utility::AddRef() {
-  std::lock_guard<std::mutex> lock(mutex_);
-  return ++references_;
-}
-
-uint32_t Utility::Release() {
-  uint32_t left;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    left = --references_;
-  }
-  if (left == 0) {
-    delete this;
-  }
-  return left;
-}
-
-int32_t Utility::OpenLog(const char* fileName) {
+int32_t UtilityObject::OpenLog(const char* fileName) {
   if (!fileName || !fileName[0]) {
     return kFail;
   }
@@ -65,7 +70,7 @@ int32_t Utility::OpenLog(const char* fileName) {
   return log_ ? kOk : kFail;
 }
 
-void Utility::LogFormat(const char* format, ...) {
+void UtilityObject::LogFormat(const char* format, ...) {
   if (!format) {
     return;
   }
@@ -77,9 +82,9 @@ void Utility::LogFormat(const char* format, ...) {
   WriteLine(line);
 }
 
-void Utility::LogText(const char* text) { WriteLine(text ? text : ""); }
+void UtilityObject::LogText(const char* text) { WriteLine(text ? text : ""); }
 
-void Utility::WriteLine(const char* text) {
+void UtilityObject::WriteLine(const char* text) {
   std::string line(text);
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
     line.pop_back();
@@ -105,8 +110,8 @@ void Utility::WriteLine(const char* text) {
 
 // The three start-up steps have nothing to prepare here; the log is ready
 // once OpenLog has run.
-int32_t Utility::InitStep1() { return kOk; }
-int32_t Utility::InitStep2() { return kOk; }
-int32_t Utility::InitStep3() { return kOk; }
+int32_t UtilityObject::InitStep1() { return kOk; }
+int32_t UtilityObject::InitStep2() { return kOk; }
+int32_t UtilityObject::InitStep3() { return kOk; }
 
 }  // namespace brintor

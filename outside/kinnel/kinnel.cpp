@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/com/com_object.h"
 
 namespace kinnel {
 
@@ -214,19 +215,11 @@ void RunButtonList(EventCallback callback, const bool (&flags)[8]) {
   }
 }
 
-class Device : public InputDevice {
+class Device final : public platform::ComObject<InputDevice> {
  public:
   explicit Device(bool keyboard) : keyboard_(keyboard) {}
+  ~Device() override { Unacquire(); }
 
-  uint32_t AddRef() override { return ++references_; }
-  uint32_t Release() override {
-    uint32_t left = --references_;
-    if (left == 0) {
-      Unacquire();
-      delete this;
-    }
-    return left;
-  }
   Result SetCooperativeLevel(void*, uint32_t) override { return kOk; }
   Result Acquire() override {
     Gathered& s = State();
@@ -338,20 +331,11 @@ class Device : public InputDevice {
 
   bool keyboard_;
   bool acquired_ = false;
-  uint32_t references_ = 1;
   EventCallback callbacks_[5] = {};
 };
 
-class System : public InputSystem {
+class System final : public platform::ComObject<InputSystem> {
  public:
-  uint32_t AddRef() override { return ++references_; }
-  uint32_t Release() override {
-    uint32_t left = --references_;
-    if (left == 0) {
-      delete this;
-    }
-    return left;
-  }
   Result CreateKeyboard(InputDevice** out) override { return Make(true, out); }
   Result CreateMouse(InputDevice** out) override { return Make(false, out); }
 
@@ -363,7 +347,6 @@ class System : public InputSystem {
     *out = new Device(keyboard);
     return kOk;
   }
-  uint32_t references_ = 1;
 };
 
 void FeedMotion(Gathered& s, const SDL_MouseMotionEvent& motion) {

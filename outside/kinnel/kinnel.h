@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "platform/com/com.h"
+
 union SDL_Event;
 
 namespace kinnel {
@@ -44,11 +46,11 @@ struct MouseState {
 };
 static_assert(sizeof(MouseState) == 20);
 
-class InputDevice {
+// Both objects are reference counted: query, add reference and release are
+// the first three operations of their tables, the device's own operations
+// follow in the order below. QueryInterface answers IID_IUnknown only.
+class InputDevice : public IUnknown {
  public:
-  virtual ~InputDevice() = default;
-  virtual uint32_t AddRef() = 0;
-  virtual uint32_t Release() = 0;
   virtual Result SetCooperativeLevel(void* window, uint32_t flags) = 0;
   // Input is gathered only between Acquire and Unacquire.
   virtual Result Acquire() = 0;
@@ -59,15 +61,18 @@ class InputDevice {
   // Mouse: size sizeof(MouseState). Runs the callbacks of this poll
   // before it returns.
   virtual Result GetState(uint32_t size, void* data) = 0;
+
+ protected:
+  ~InputDevice() = default;
 };
 
-class InputSystem {
+class InputSystem : public IUnknown {
  public:
-  virtual ~InputSystem() = default;
-  virtual uint32_t AddRef() = 0;
-  virtual uint32_t Release() = 0;
   virtual Result CreateKeyboard(InputDevice** out) = 0;
   virtual Result CreateMouse(InputDevice** out) = 0;
+
+ protected:
+  ~InputSystem() = default;
 };
 
 // The factory. The instance handle is not used.

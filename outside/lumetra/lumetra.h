@@ -37,6 +37,9 @@ class Direct3DInterface : public IUnknown {
   virtual HRESULT GetModeCount(int* count) = 0;
   // Fills GetModeCount entries, in the index order of the two above.
   virtual HRESULT GetModes(D3DDISPLAYMODE* modes) = 0;
+
+ protected:
+  ~Direct3DInterface() = default;
 };
 
 // Creates the interface object (one reference). iid must be

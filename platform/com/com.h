@@ -74,6 +74,13 @@ inline constexpr GUID IID_IClassFactory = {0x00000001, 0x0000, 0x0000,
 // ---- Interface bases -----------------------------------------------------
 // Objects are created by factories and destroyed by their last Release;
 // nobody deletes them directly.
+//
+// An interface's table is shared across library boundaries and with callers
+// written in C: it holds the interface's operations in declaration order and
+// nothing else. So no interface declares a virtual destructor (it would take
+// two slots in the middle of the table, where the next operation belongs);
+// the implementation's destructor comes after all of them, declared by
+// platform::ComObject (platform/com/com_object.h).
 class IUnknown {
  public:
   // Gives another interface of the same object (adds a reference) or
@@ -84,14 +91,18 @@ class IUnknown {
   virtual ULONG Release() = 0;
 
  protected:
-  virtual ~IUnknown() = default;
+  ~IUnknown() = default;
 };
 
 class IClassFactory : public IUnknown {
  public:
-  // outer must be null (no aggregation): CLASS_E_NOAGGREGATION otherwise.
+  // Makes a new object and asks it for iid. Whether an outer object is
+  // refused (CLASS_E_NOAGGREGATION) or ignored is the factory's choice.
   virtual HRESULT CreateInstance(IUnknown* outer, REFIID iid, void** out) = 0;
   virtual HRESULT LockServer(BOOL lock) = 0;
+
+ protected:
+  ~IClassFactory() = default;
 };
 
 // ---- Helpers for implementations -----------------------------------------

@@ -13,6 +13,8 @@ namespace platform {
 // Implements IUnknown for Interface. QueryInterface answers IID_IUnknown and
 // every identifier in Iids with the same Interface pointer (adding a
 // reference), and E_NOINTERFACE with a null pointer for anything else.
+// The virtual destructor is declared here, the first in the hierarchy, so
+// its slots follow every operation of Interface in the table.
 //   class Sound final : public platform::ComObject<ISoundObject, IID_ISoundObject> { ... };
 template <typename Interface, const GUID&... Iids>
 class ComObject : public Interface {
@@ -39,7 +41,7 @@ class ComObject : public Interface {
 
  protected:
   ComObject() = default;
-  ~ComObject() override = default;
+  virtual ~ComObject() = default;
 
  private:
   RefCount refs_;

@@ -21,6 +21,17 @@ constexpr std::array<uint16_t, 32> kCp1252High = {
     0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
+// The upper half of Windows-1251; 0xC0..0xFF are U+0410..U+044F in order.
+constexpr std::array<uint16_t, 64> kCp1251High = {
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x20AC, 0x2030, 0x0409, 0x2039, 0x040A, 0x040C, 0x040B, 0x040F,
+    0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0,      0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F,
+    0x00A0, 0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7,
+    0x0401, 0x00A9, 0x0404, 0x00AB, 0x00AC, 0x00AD, 0x00AE, 0x0407,
+    0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7,
+    0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457};
+
 // Faces named by the menus and the metric-compatible families installed
 // with fonts-liberation.
 struct StandIn {
@@ -116,6 +127,16 @@ uint32_t Cp1252ToUnicode(uint8_t code) {
   return code;
 }
 
+uint32_t Cp1251ToUnicode(uint8_t code) {
+  if (code < 0x80) return code;
+  if (code >= 0xC0) return 0x0410u + (code - 0xC0u);
+  return kCp1251High[code - 0x80];
+}
+
+uint32_t CodePageToUnicode(int codePage, uint8_t code) {
+  return codePage == kCodePageCyrillic ? Cp1251ToUnicode(code) : Cp1252ToUnicode(code);
+}
+
 std::string StandInFamily(const std::string& face) {
   const std::string lower = Lower(face);
   for (const StandIn& s : kStandIns)
@@ -130,6 +151,7 @@ struct GlyphFont::Impl {
   std::string family;
   bool emboldenSynthetic = false;
   bool obliqueSynthetic = false;
+  int codePage = kCodePageWestern;
   int ascent = 0;
   int cellHeight = 0;
   std::array<int, 256> advances{};
@@ -143,7 +165,7 @@ struct GlyphFont::Impl {
   // weight and slant applied; false when the code has no character.
   bool Load(uint8_t code) {
     if (code < 0x20 || code == 0x7F) return false;
-    const uint32_t cp = Cp1252ToUnicode(code);
+    const uint32_t cp = CodePageToUnicode(codePage, code);
     if (cp == 0) return false;
     const FT_UInt index = FT_Get_Char_Index(face, cp);
     if (FT_Load_Glyph(face, index, FT_LOAD_TARGET_LIGHT) != 0) return false;
@@ -157,8 +179,9 @@ GlyphFont::GlyphFont(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 GlyphFont::~GlyphFont() = default;
 
 std::unique_ptr<GlyphFont> GlyphFont::Open(const std::string& face, int emPixels, bool bold,
-                                           bool italic) {
+                                           bool italic, int codePage) {
   auto impl = std::make_unique<Impl>();
+  impl->codePage = codePage;
   if (FT_Init_FreeType(&impl->library) != 0) return nullptr;
   Match match;
   bool opened = false;

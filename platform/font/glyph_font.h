@@ -1,8 +1,9 @@
 #pragma once
 // Text glyphs for the interface's font textures: an installed font found by
 // face name through fontconfig, rendered with FreeType. Character codes are
-// single bytes in Windows-1252. Used by the font cache only, on the main
-// thread; every object owns its own FreeType instance.
+// single bytes in an 8-bit code page: Windows-1252, or Windows-1251 for text
+// typed on a Russian keyboard layout. Used by the font cache only, on the
+// main thread; every object owns its own FreeType instance.
 
 #include <cstdint>
 #include <memory>
@@ -15,9 +16,17 @@ namespace platform {
 // whole dots, as a font made smaller to fit a texture is.
 int PointsToPixels(int points, float scale = 1.0f);
 
+// The 8-bit code pages text is drawn in.
+inline constexpr int kCodePageWestern = 1252;
+inline constexpr int kCodePageCyrillic = 1251;
+
 // The Unicode code point of a Windows-1252 byte; 0 for the five bytes that
 // have no character (0x81, 0x8D, 0x8F, 0x90, 0x9D).
 uint32_t Cp1252ToUnicode(uint8_t code);
+// The Unicode code point of a Windows-1251 byte; 0 for 0x98, which has none.
+uint32_t Cp1251ToUnicode(uint8_t code);
+// The code point of a byte in codePage; any page but 1251 reads as 1252.
+uint32_t CodePageToUnicode(int codePage, uint8_t code);
 
 // The installed family that stands in for a face the program names
 // ("Arial" -> "Liberation Sans"); other faces are returned unchanged.
@@ -36,9 +45,10 @@ class GlyphFont {
   // Opens the installed font that best matches the face, weight and slant;
   // a face that is not installed falls back to a sans-serif family. emPixels
   // is the character height in pixels (values below 1 give a default size).
-  // Null only when no usable font file is installed at all.
+  // Null only when no usable font file is installed at all. Character codes
+  // are bytes of codePage (see CodePageToUnicode).
   static std::unique_ptr<GlyphFont> Open(const std::string& face, int emPixels, bool bold,
-                                         bool italic);
+                                         bool italic, int codePage = kCodePageWestern);
   ~GlyphFont();
   GlyphFont(const GlyphFont&) = delete;
   GlyphFont& operator=(const GlyphFont&) = delete;

@@ -5,6 +5,7 @@
 #include <new>
 #include <string>
 
+#include "platform/com/com_object.h"
 #include "platform/paths.h"
 #include "platform/sound/audio.h"
 #include "platform/sound/wave_reader.h"
@@ -22,27 +23,10 @@ std::atomic<int32_t> liveFactories{0};
 // on the other side of the boundary; longer ones never name a sound.
 constexpr size_t kMaxPathBytes = 134;
 
-class SoundObject final : public ISoundObject {
+class SoundObject final : public platform::ComObject<ISoundObject, IID_ISoundObject> {
  public:
   SoundObject() { liveObjects++; }
   ~SoundObject() override { liveObjects--; }
-
-  HRESULT QueryInterface(REFIID iid, void** out) override {
-    if (out == nullptr) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_ISoundObject) {
-      *out = static_cast<ISoundObject*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return refs_.Add(); }
-  ULONG Release() override {
-    const ULONG left = refs_.Drop();
-    if (left == 0) delete this;
-    return left;
-  }
 
   HRESULT Init(HWND) override {
     platform::audio::Open();
@@ -94,34 +78,16 @@ class SoundObject final : public ISoundObject {
   }
 
  private:
-  platform::RefCount refs_{0};
   bool initialised_ = false;
   BOOL muted_ = 0;
   float gain_ = 1.0f;
   std::unique_ptr<platform::audio::Voice> voice_;
 };
 
-class SoundObjectFactory final : public IClassFactory {
+class SoundObjectFactory final : public platform::ComObject<IClassFactory, IID_IClassFactory> {
  public:
   SoundObjectFactory() { liveFactories++; }
   ~SoundObjectFactory() override { liveFactories--; }
-
-  HRESULT QueryInterface(REFIID iid, void** out) override {
-    if (out == nullptr) return E_POINTER;
-    if (iid == IID_IUnknown || iid == IID_IClassFactory) {
-      *out = static_cast<IClassFactory*>(this);
-      AddRef();
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return refs_.Add(); }
-  ULONG Release() override {
-    const ULONG left = refs_.Drop();
-    if (left == 0) delete this;
-    return left;
-  }
 
   // The outer object is not looked at: no aggregation, and no refusal.
   HRESULT CreateInstance(IUnknown*, REFIID iid, void** out) override {
@@ -129,7 +95,6 @@ class SoundObjectFactory final : public IClassFactory {
     *out = nullptr;
     auto* object = new (std::nothrow) SoundObject();
     if (object == nullptr) return E_OUTOFMEMORY;
-    object->AddRef();
     const HRESULT hr = object->QueryInterface(iid, out);
     object->Release();
     return hr;
@@ -143,9 +108,6 @@ class SoundObjectFactory final : public IClassFactory {
     }
     return S_OK;
   }
-
- private:
-  platform::RefCount refs_{0};
 };
 
 }  // namespace
@@ -161,7 +123,6 @@ extern "C" HRESULT m_GetClassObject(REFCLSID clsid, REFIID iid, void** out) {
   if (out == nullptr) return E_POINTER;
   auto* factory = new (std::nothrow) qvsound::SoundObjectFactory();
   if (factory == nullptr) return E_OUTOFMEMORY;
-  factory->AddRef();
   const HRESULT hr = factory->QueryInterface(iid, out);
   factory->Release();
   return hr;

@@ -14,8 +14,10 @@ inline constexpr IID IID_ISoundObject = {
     0x270D9C8A, 0x01E1, 0x4D1E, {0xA9, 0xFC, 0x0F, 0xB6, 0xCF, 0xF2, 0xB6, 0x8B}};
 
 // The operations keep their order: the table is shared across the library
-// boundary. Every call may come from any thread; the game session's sounds
-// are also played by the network receive thread.
+// boundary, with callers in C too (QueryInterface, AddRef, Release, then
+// the seven below; the object's destructor comes after them). Every call may
+// come from any thread; the game session's sounds are also played by the
+// network receive thread.
 class ISoundObject : public IUnknown {
  public:
   // Opens the sound output (silent where there is no audio device). S_OK.
@@ -36,6 +38,9 @@ class ISoundObject : public IUnknown {
   virtual HRESULT IsPlaying() = 0;
   // Stops the sound and rewinds it. S_OK.
   virtual HRESULT Stop() = 0;
+
+ protected:
+  ~ISoundObject() = default;
 };
 
 // The one export: the class factory of the sound object. E_FAIL (out

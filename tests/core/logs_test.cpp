@@ -83,7 +83,7 @@ using UtilityLog = TestFolder;
 TEST_F(UtilityLog, OneLinePerCall) {
   brintor::Utility* utility = nullptr;
   brintor::InterfaceId wrong = brintor::kUtilityId;
-  wrong.data1 ^= 1;
+  wrong.Data1 ^= 1;
   EXPECT_NE(brintor::CreateUtility(wrong, &utility), 0);
   EXPECT_EQ(utility, nullptr);
   ASSERT_EQ(brintor::CreateUtility(brintor::kUtilityId, &utility), 0);

@@ -24,10 +24,10 @@ constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 
 // A Direct3D interface that hands out a device without a display.
-class HeadlessInterface : public lumetra::Direct3DInterface {
+class HeadlessInterface final : public lumetra::Direct3DInterface {
  public:
   HeadlessInterface() : device_(platform::CreateHeadlessDevice(kWidth, kHeight)) {}
-  ~HeadlessInterface() override {
+  ~HeadlessInterface() {
     if (device_ != nullptr) device_->Release();
   }
   HRESULT QueryInterface(REFIID, void** out) override {

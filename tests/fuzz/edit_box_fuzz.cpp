@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/d3d8/device.h"
+#include "platform/font/glyph_font.h"
 #include "platform/keyboard_layout.h"
 #include "ui/edit_box.h"
 #include "ui/font.h"
@@ -89,6 +90,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (action & 4) box.editing = 1;
     if (action & 8) box.caretIndex = in.Next() - 128;  // an owner's stray caret
+    // The player switches layouts between frames: the text's code page and
+    // font may change under the typed bytes.
+    if (action & 32) platform::OverrideKeyboardLanguage(languages[(action >> 6) & 3]);
     const bool typing = box.editing != 0;
     box.HandleKey(pressed, held, repeated, released, 50);
     if (action & 16) box.Render(1);
@@ -97,6 +101,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A caret an owner put astray is pulled back when the box next types.
     if (typing) Check(box.caretIndex >= 0 && box.caretIndex <= length);
     if (box.mask.Length() > 0) Check(length <= box.mask.Length());
+    Check(box.font != nullptr);
+    Check(box.codePage == platform::kCodePageWestern || box.codePage == platform::kCodePageCyrillic);
   }
   return 0;
 }

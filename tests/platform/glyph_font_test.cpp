@@ -34,6 +34,31 @@ TEST(GlyphFont, WindowsCodePageUpperHalf) {
   EXPECT_EQ(platform::Cp1252ToUnicode(0xFF), 0xFFu);
 }
 
+TEST(GlyphFont, CyrillicCodePage) {
+  const struct {
+    int codePage;
+    uint8_t code;
+    uint32_t unicode;
+  } cases[] = {
+      {1251, 'A', 0x41},     {1251, 0xC0, 0x0410},  // А
+      {1251, 0xC8, 0x0418},  // И
+      {1251, 0xDF, 0x042F},  // Я
+      {1251, 0xE2, 0x0432},  // в
+      {1251, 0xFF, 0x044F},  // я
+      {1251, 0xA8, 0x0401},  // Ё
+      {1251, 0xB8, 0x0451},  // ё
+      {1251, 0xB9, 0x2116},  // numero sign
+      {1251, 0x88, 0x20AC},  // euro
+      {1251, 0x98, 0},       // no character
+      {1252, 0xC8, 0xC8},    // E grave
+      {1250, 0xC8, 0xC8},    // any other page reads as 1252
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::CodePageToUnicode(c.codePage, c.code), c.unicode)
+        << c.codePage << " " << int(c.code);
+  }
+}
+
 TEST(GlyphFont, NamedFacesOpenTheirStandIns) {
   struct Case {
     const char* face;

@@ -2,6 +2,7 @@
 
 #include "outside/lumetra/lumetra.h"
 #include "tests/platform/render_fixture.h"
+#include "tests/platform/table_slots.h"
 
 namespace testing_gfx {
 namespace {
@@ -76,6 +77,48 @@ TEST_F(LumetraTest, SelectModeWritesTheModeIntoTheRecord) {
   EXPECT_EQ(unit->SelectMode(1, &record), E_INVALIDARG);
   EXPECT_EQ(unit->SelectMode(-1, &record), E_INVALIDARG);
   unit->Release();
+}
+
+// The interface called by its slots, as a caller that shares no declaration
+// with the library does: query, add reference, release, then Init,
+// GetDevice, SelectMode, GetModeName, GetModeCount, GetModes.
+TEST_F(LumetraTest, OperationsSitInTheirSlots) {
+  using tables::Slot;
+  using QueryFn = HRESULT (*)(void*, const GUID*, void**);
+  using CountFn = ULONG (*)(void*);
+  using InitFn = HRESULT (*)(void*, HWND, HWND, int, int, void*, int);
+  using GetDeviceFn = IDirect3DDevice8* (*)(void*);
+  using SelectModeFn = HRESULT (*)(void*, int, void*);
+  using GetModeNameFn = HRESULT (*)(void*, int, char*);
+  using GetModeCountFn = HRESULT (*)(void*, int*);
+  using GetModesFn = HRESULT (*)(void*, D3DDISPLAYMODE*);
+
+  lumetra::Direct3DInterface* unit = nullptr;
+  ASSERT_EQ(lumetra::CreateDirect3DInterface(lumetra::IID_Direct3DInterface, &unit), S_OK);
+  void* same = nullptr;
+  ASSERT_EQ(Slot<QueryFn>(unit, 0)(unit, &lumetra::IID_Direct3DInterface, &same), S_OK);
+  EXPECT_EQ(same, unit);
+  EXPECT_EQ(Slot<CountFn>(unit, 1)(unit), 3u);
+  EXPECT_EQ(Slot<CountFn>(unit, 2)(unit), 2u);
+  EXPECT_EQ(Slot<CountFn>(unit, 2)(unit), 1u);
+
+  EXPECT_EQ(Slot<GetDeviceFn>(unit, 4)(unit), nullptr);
+  int count = 0;
+  ASSERT_EQ(Slot<GetModeCountFn>(unit, 7)(unit, &count), S_OK);
+  ASSERT_EQ(count, 1);
+  D3DDISPLAYMODE modes[1] = {};
+  ASSERT_EQ(Slot<GetModesFn>(unit, 8)(unit, modes), S_OK);
+  EXPECT_EQ(modes[0].Width, static_cast<UINT>(kSize));
+  char name[lumetra::kModeNameSize] = {};
+  ASSERT_EQ(Slot<GetModeNameFn>(unit, 6)(unit, 0, name), S_OK);
+  EXPECT_STREQ(name, "128 x 128, 32 bit, 60 Hz");
+  RecordStart record{};
+  EXPECT_EQ(Slot<SelectModeFn>(unit, 5)(unit, 1, &record), E_INVALIDARG);
+  ASSERT_EQ(Slot<SelectModeFn>(unit, 5)(unit, 0, &record), S_OK);
+  EXPECT_EQ(record.mode.Width, static_cast<UINT>(kSize));
+  ASSERT_EQ(Slot<InitFn>(unit, 3)(unit, window_, window_, 1, 0, &record, 0), S_OK);
+  EXPECT_NE(Slot<GetDeviceFn>(unit, 4)(unit), nullptr);
+  EXPECT_EQ(Slot<CountFn>(unit, 2)(unit), 0u);
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "core/config_record.h"
 #include "core/globals.h"
@@ -35,10 +37,10 @@ using namespace screens;
 namespace {
 
 // Two display modes; SelectMode writes the chosen one into the record.
-class TwoModes : public lumetra::Direct3DInterface {
+class TwoModes final : public lumetra::Direct3DInterface {
  public:
   TwoModes() : device_(platform::CreateHeadlessDevice(1024, 768)) {}
-  ~TwoModes() override {
+  ~TwoModes() {
     if (device_ != nullptr) device_->Release();
   }
   HRESULT QueryInterface(REFIID, void** out) override {
@@ -354,4 +356,33 @@ TEST_F(Screens, EnterInTheFrameOfTheArrowsChoosesTheButtonReached) {
   EXPECT_EQ(m->focusIndex, 3);
   EXPECT_EQ(TargetMenu, MENU_OPTIONS);
   EXPECT_EQ(MenuTransition, 1);
+}
+
+// The main menu's and the credits' buttons show ColorEnable only while they
+// hold the keyboard focus, ColorDisable otherwise, whether hovered or not.
+TEST_F(Screens, FocusLitButtonsTakeTheirColoursFromTheRightKeys) {
+  ASSERT_EQ(Build(), 1);
+  ASSERT_NE(TheMainMenu, nullptr);
+  ASSERT_NE(TheCreditsMenu, nullptr);
+  const struct {
+    const char* property;
+    std::vector<ui::Button*> buttons;
+  } cases[] = {
+      {"Interface.MainMenu.Buttons.Property",
+       std::vector<ui::Button*>(std::begin(TheMainMenu->buttons), std::end(TheMainMenu->buttons))},
+      {"Interface.CreditsMenu.Buttons.Property", {TheCreditsMenu->backButton}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.property);
+    uint32_t enable = 0, disable = 0;
+    ASSERT_TRUE(core::GetMenuColour(c.property, "ColorEnable", &enable));
+    ASSERT_TRUE(core::GetMenuColour(c.property, "ColorDisable", &disable));
+    ASSERT_NE(enable, disable);  // else the test could not tell them apart
+    for (ui::Button* b : c.buttons) {
+      ASSERT_NE(b, nullptr);
+      EXPECT_EQ(b->colourHighlight, enable);
+      EXPECT_EQ(b->colourEnabled, disable);
+      EXPECT_EQ(b->colourDisabled, disable);
+    }
+  }
 }

@@ -1,10 +1,13 @@
 // The edit box: typing in each layout, masks, the width limit, the end of
 // editing, and texts that must never write past the text buffer.
+#include <cmath>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "input_fixture.h"
+#include "platform/font/glyph_font.h"
 #include "platform/keyboard_layout.h"
 #include "ui/edit_box.h"
 
@@ -255,6 +258,112 @@ TEST_F(EditBoxTest, LayoutSwitchWhileEditingTakesEffectOnTheNextKey) {
   Keys(*box, {21});
   EXPECT_EQ(Text(), "yz");
   EXPECT_EQ(box->keyboardLayout, platform::kLanguageGerman);
+}
+
+// One character as the text renderer drew it: the texels of the font
+// texture under the texture coordinates of its quad.
+struct DrawnGlyph {
+  int width = 0, height = 0;
+  std::vector<uint16_t> texels;
+};
+
+std::vector<DrawnGlyph> DrawnGlyphs(ui::FontRenderer& r) {
+  std::vector<DrawnGlyph> out;
+  if (r.vertexBuffer == nullptr || r.texture == nullptr) return out;
+  BYTE* bytes = nullptr;
+  if (FAILED(r.vertexBuffer->Lock(0, 0, &bytes, D3DLOCK_READONLY)) || bytes == nullptr) return out;
+  std::vector<ui::TextVertex> vertices(static_cast<size_t>(r.triangleCount) * 3);
+  std::memcpy(vertices.data(), bytes, vertices.size() * sizeof(ui::TextVertex));
+  r.vertexBuffer->Unlock();
+  D3DLOCKED_RECT locked;
+  if (FAILED(r.texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY))) return out;
+  // Six vertices a character: the first is its left-bottom corner, the
+  // fourth its right-top.
+  for (size_t q = 0; q + 5 < vertices.size(); q += 6) {
+    const int left = static_cast<int>(std::lround(vertices[q].u * r.texWidth));
+    const int bottom = static_cast<int>(std::lround(vertices[q].v * r.texHeight));
+    const int right = static_cast<int>(std::lround(vertices[q + 3].u * r.texWidth));
+    const int top = static_cast<int>(std::lround(vertices[q + 3].v * r.texHeight));
+    DrawnGlyph g;
+    g.width = right - left;
+    g.height = bottom - top;
+    for (int y = top; y < bottom; ++y) {
+      const auto* row = reinterpret_cast<const uint16_t*>(static_cast<const uint8_t*>(locked.pBits) +
+                                                          static_cast<ptrdiff_t>(y) * locked.Pitch);
+      g.texels.insert(g.texels.end(), row + left, row + right);
+    }
+    out.push_back(std::move(g));
+  }
+  r.texture->UnlockRect(0);
+  return out;
+}
+
+// The texels a character of a code page gets in an 18-point Arial texture.
+std::vector<uint16_t> ExpectedTexels(int codePage, uint8_t code, int width, int height) {
+  auto font = platform::GlyphFont::Open("Arial", platform::PointsToPixels(18), false, false, codePage);
+  std::vector<uint32_t> cell(static_cast<size_t>(width) * height, 0);
+  font->Draw(code, 0, 0, platform::GlyphCanvas{cell.data(), width, height, width});
+  std::vector<uint16_t> texels;
+  for (uint32_t px : cell) {
+    const uint16_t a = static_cast<uint16_t>((px >> 4) & 0xF);
+    texels.push_back(a == 0 ? 0 : static_cast<uint16_t>((a << 12) | 0x0FFF));
+  }
+  return texels;
+}
+
+struct TypedStep {
+  uint16_t language;
+  std::initializer_list<int> pressed;
+  std::initializer_list<int> repeated;
+};
+
+TEST_F(EditBoxTest, TextIsDrawnInTheCodePageItWasTypedIn) {
+  const struct {
+    const char* name;
+    std::initializer_list<TypedStep> steps;
+    std::string bytes;
+    int codePage;
+  } cases[] = {
+      {"a Russian name", {{platform::kLanguageRussian, {48}, {kShift}}, {platform::kLanguageRussian, {32, 33, 21}, {}}},
+       "\xC8\xE2\xE0\xED", platform::kCodePageCyrillic},
+      {"digits typed on another layout keep the name Cyrillic",
+       {{platform::kLanguageRussian, {48, 32}, {}}, {platform::kLanguageEnglishUS, {3}, {}}}, "\xE8\xE2" "2",
+       platform::kCodePageCyrillic},
+      {"German umlauts", {{platform::kLanguageGerman, {26, 39, 40}, {}}}, "\xFC\xF6\xE4",
+       platform::kCodePageWestern},
+      {"Cyrillic, then an umlaut", {{platform::kLanguageRussian, {48}, {}}, {platform::kLanguageGerman, {26}, {}}},
+       "\xE8\xFC", platform::kCodePageWestern},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::OverrideKeyboardLanguage(c.steps.begin()->language);
+    Make(Desc());
+    StartEditing();
+    for (const TypedStep& step : c.steps) {
+      platform::OverrideKeyboardLanguage(step.language);
+      Keys(*box, step.pressed, step.repeated);
+    }
+    // The bytes are kept as typed; only their drawing follows the code page.
+    EXPECT_EQ(Text(), c.bytes);
+    EXPECT_EQ(box->codePage, c.codePage);
+    box->Render(1);
+    const std::vector<DrawnGlyph> drawn = DrawnGlyphs(box->font->renderer);
+    ASSERT_EQ(drawn.size(), c.bytes.size());
+    const int other = c.codePage == platform::kCodePageCyrillic ? platform::kCodePageWestern
+                                                                : platform::kCodePageCyrillic;
+    for (size_t i = 0; i < drawn.size(); ++i) {
+      const auto code = static_cast<uint8_t>(c.bytes[i]);
+      SCOPED_TRACE(static_cast<int>(code));
+      ASSERT_GT(drawn[i].width, 0);
+      EXPECT_EQ(drawn[i].texels, ExpectedTexels(c.codePage, code, drawn[i].width, drawn[i].height));
+      if (code > 127)
+        EXPECT_NE(drawn[i].texels, ExpectedTexels(other, code, drawn[i].width, drawn[i].height));
+    }
+    // The caret stands after the glyphs as drawn.
+    float x = box->textRect.left;
+    for (uint8_t code : c.bytes) x += box->font->renderer.GlyphWidth(code);
+    EXPECT_FLOAT_EQ(box->caret[0].x, x);
+  }
 }
 
 }  // namespace

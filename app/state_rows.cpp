@@ -6,7 +6,10 @@
 #include "app/app.h"
 #include "app/states.h"
 #include "core/globals.h"
+#include "core/net_log.h"
+#include "game/net_game.h"
 #include "game/session.h"
+#include "game/session_state.h"
 #include "screens/screen_zastavka.h"
 #include "screens/interface_manager.h"
 #include "ui/sprite.h"
@@ -93,7 +96,13 @@ void EnterLoadedGame() {
 
 void EnterNetworkGame() {
   CanContinueGame = 0;
-  if (!game::InitGame()) throw "ChangeGameState : Can't initialize netwrok game";
+  // A game the host set up that cannot start here ends the link and goes
+  // back to the menus on the next frame, rather than ending the program.
+  if (!game::InitGame()) {
+    core::NetLogLine("ChangeGameState : Can't initialize netwrok game");
+    game::StopNetGame();
+    game::IsNetworkGame = 0;
+  }
 }
 
 bool GameFrame() {

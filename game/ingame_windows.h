@@ -1,5 +1,5 @@
 #pragma once
-// The in-game windows the toolkit does not have yet (save menu, chat), as
+// The in-game window the toolkit does not have yet (save menu), as
 // stand-ins with the fields and operations the session uses: they keep
 // their state and draw nothing. Also the seam to the windows the application owns
 // (quit question, MP3 player, pointer).
@@ -10,6 +10,7 @@
 #include "core/value_types.h"
 #include "platform/d3d8/d3dx8.h"
 #include "rules/common/contract.h"
+#include "screens/ingame/chat.h"
 #include "ui/base_menu.h"
 #include "ui/label.h"
 
@@ -56,6 +57,6 @@ class SaveMenu : public QuietWindow {};
 // rather than dimming the table under an empty window.
 constexpr bool kSaveMenuBuilt = false;
 
-class Chat : public QuietWindow {};
+using screens::Chat;
 
 }  // namespace game

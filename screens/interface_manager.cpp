@@ -8,11 +8,14 @@
 
 #include "core/globals.h"
 #include "core/input_state.h"
+#include "core/lan_link.h"
+#include "core/net_log.h"
 #include "game/session_state.h"
 #include "platform/d3d8/d3d8.h"
 #include "platform/paths.h"
 #include "screens/exit_to_windows_menu.h"
 #include "screens/menu_sounds.h"
+#include "screens/network_game_menu.h"
 #include "screens/saved_interface_state.h"
 #include "ui/base_menu.h"
 #include "ui/mouse_cursor.h"
@@ -129,6 +132,10 @@ void OnEscape() {
       GoBack(MENU_MAIN);
       break;
     case MENU_NETWORK_GAME:
+      core::StopClient();
+      Store(Parts.storeNetworkGame);
+      GoBack(MENU_MAIN);
+      break;
     case MENU_LOAD_GAME:
     case MENU_CREDITS:
       GoBack(MENU_MAIN);
@@ -142,10 +149,15 @@ void OnEscape() {
       GoBack(MENU_PLAYER);
       break;
     case MENU_CREATE_NETWORK_GAME:
+      Store(Parts.storeCreateGame);
+      GoBack(MENU_NETWORK_GAME);
+      break;
     case MENU_CLIENT_JOIN:
+      core::TheClient.joinAsked = false;
       GoBack(MENU_NETWORK_GAME);
       break;
     case MENU_HOST_WAIT:
+      core::StopServer();
       GoBack(MENU_CREATE_NETWORK_GAME);
       break;
     default:
@@ -165,6 +177,48 @@ void FeedKeys(ui::BaseMenu* window) {
 }
 
 bool IsWaitRequest(int menu) { return menu == MENU_HOST_WAIT || menu == MENU_CLIENT_JOIN; }
+
+// The joiner waits this long for the host's acceptance before it goes back
+// to the lobby: a host that vanished must not hold the screen.
+constexpr double kJoinPatience = 5.0;
+core::Timer JoinTimer;
+bool JoinTimerRunning = false;
+
+void LobbyLine(const char* text) { core::NetLogLine(text); }
+
+// The host waits for a partner; a partner that joined starts the game.
+void HostWaitTick() {
+  if (core::NetSessionTick() == 0) {
+    GoBack(MENU_CREATE_NETWORK_GAME);
+    return;
+  }
+  if (core::TheServer.HasPeer()) {
+    if (!core::StoreJoinedSettings(true)) LobbyLine("Error write settings for the network game");
+    CurrentMenu = MENU_NETWORK_READY;
+  }
+}
+
+// The joiner asks the chosen host until it accepts, or gives up.
+void ClientJoinTick() {
+  if (!JoinTimerRunning) {
+    JoinTimer.Reset();
+    JoinTimerRunning = true;
+  }
+  core::JoinHost(TheNetworkGame != nullptr ? TheNetworkGame->OwnName() : core::TheClient.firstName);
+  if (core::TheClient.justJoined) {
+    JoinTimerRunning = false;
+    core::TheClient.justJoined = false;
+    if (!core::StoreJoinedSettings(false)) LobbyLine("Error write settings for the network game");
+    CurrentMenu = MENU_NETWORK_READY;
+    return;
+  }
+  if (JoinTimer.SinceReset() > kJoinPatience) {
+    JoinTimerRunning = false;
+    core::TheClient.joinAsked = false;
+    LobbyLine("The host did not answer the join request");
+    GoBack(MENU_NETWORK_GAME);
+  }
+}
 
 void FinishSlide() {
   CurrentMenu = TargetMenu;
@@ -214,9 +268,13 @@ int IdleFrame() {
       return IR_LOAD_GAME;
     case MENU_EXIT:
       return IR_QUIT;
+    case MENU_HOST_WAIT:
+      HostWaitTick();
+      return IR_NONE;
+    case MENU_CLIENT_JOIN:
+      ClientJoinTick();
+      return IR_NONE;
     default:
-      // The lobby ticks of MENU_HOST_WAIT and MENU_CLIENT_JOIN come with the
-      // network screens.
       return IR_NONE;
   }
 }
@@ -336,11 +394,15 @@ void SaveInterfaceState() {
     state.exitNo = core::TheExitMenu->NoHighlighted() ? 1 : 0;
   }
   state.mp3Shown = Mp3Shown() ? 1 : 0;
+  if (Parts.loadGameRow != nullptr) state.loadGameRow = Parts.loadGameRow(-2);
+  if (Parts.hostRow != nullptr) state.hostRow = Parts.hostRow(-2);
   ::mkdir(platform::ResolvePath("Save").c_str(), 0755);
   if (!WriteInterfaceStateFile(SavePath().c_str(), state)) return;
   Store(Parts.storeOptions);
   Store(Parts.storePlayer);
   if (CurrentMenu == MENU_SELECT_GAME) Store(Parts.storeSelectGame);
+  if (CurrentMenu == MENU_CREATE_NETWORK_GAME) Store(Parts.storeCreateGame);
+  if (CurrentMenu == MENU_NETWORK_GAME) Store(Parts.storeNetworkGame);
 }
 
 int RestoreInterfaceStateWith(const InterfaceParts& parts) {
@@ -377,6 +439,8 @@ int RestoreInterfaceStateWith(const InterfaceParts& parts) {
     if (ui::BaseMenu* target = ScreenFor(TargetMenu)) target->slideTime = state.slideTime;
   }
   if (core::TheMP3Player != nullptr) core::TheMP3Player->Visible = state.mp3Shown;
+  if (parts.loadGameRow != nullptr) parts.loadGameRow(state.loadGameRow);
+  if (parts.hostRow != nullptr) parts.hostRow(state.hostRow);
   return 1;
 }
 

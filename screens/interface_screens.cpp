@@ -1,13 +1,15 @@
-// The screens the program builds, in MenuId order. The load-game and the two
-// network screens are not built yet: their entries stay null, and the main
-// menu's buttons for them only click.
+// The screens the program builds, in MenuId order. The load-game screen is
+// not built yet: its entry stays null, and the main menu's button only
+// clicks.
 #include "screens/credits_menu.h"
 #include "screens/interface_manager.h"
 #include "screens/main_menu.h"
+#include "screens/network_game_menu.h"
 #include "screens/options_menu.h"
 #include "screens/player_menu.h"
 #include "screens/screen_settings.h"
 #include "screens/select_game_menu.h"
+#include "ui/list_box.h"
 
 namespace screens {
 
@@ -16,6 +18,12 @@ namespace {
 template <class Screen>
 ui::BaseMenu* Make() {
   return new Screen();
+}
+
+int HostRow(int row) {
+  if (TheNetworkGame == nullptr || TheNetworkGame->hostList == nullptr) return -1;
+  if (row != -2) TheNetworkGame->hostList->selection = row;
+  return TheNetworkGame->hostList->selection;
 }
 
 }  // namespace
@@ -27,6 +35,11 @@ InterfaceParts DefaultInterfaceParts() {
   parts.makers[MENU_OPTIONS] = Make<OptionsMenu>;
   parts.makers[MENU_CREDITS] = Make<CreditsMenu>;
   parts.makers[MENU_SELECT_GAME] = Make<SelectGameMenu>;
+  parts.makers[MENU_NETWORK_GAME] = Make<NetworkGameMenu>;
+  parts.makers[MENU_CREATE_NETWORK_GAME] = Make<CreateNetworkGameMenu>;
+  parts.storeCreateGame = StoreCreateGameSettings;
+  parts.storeNetworkGame = StoreNetworkGameSettings;
+  parts.hostRow = HostRow;
   parts.storePlayer = StorePlayerSettings;
   parts.storeOptions = StoreOptions;
   parts.storeSelectGame = StoreSelectGameSettings;

@@ -1,0 +1,748 @@
+// The in-game messages: checks, the receive thread and its queue, the
+// handlers (main thread) and the senders.
+#include "game/net_game.h"
+
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "core/globals.h"
+#include "core/input_state.h"
+#include "core/net_log.h"
+#include "game/session_state.h"
+
+namespace game {
+
+namespace {
+
+using core::NetPacket;
+using core::PayloadFloat;
+using core::PayloadInt;
+
+constexpr float kMaxCoordinate = 20000.0f;  // mm: the room and well beyond it
+constexpr float kMaxSpeed = 100000.0f;      // mm/s
+constexpr float kMaxSpin = 100000.0f;       // rad/s
+constexpr int kListRoom = 60;
+constexpr size_t kQueueRoom = 4096;
+
+// ---- Checks ----
+
+bool Finite(float v) { return std::isfinite(v); }
+
+bool Position(const uint8_t* p, int at) {
+  for (int i = 0; i < 3; ++i) {
+    const float v = PayloadFloat(p, at + 4 * i);
+    if (!Finite(v) || std::fabs(v) > kMaxCoordinate) return false;
+  }
+  return true;
+}
+
+bool Bounded(const uint8_t* p, int at, float limit) {
+  for (int i = 0; i < 3; ++i) {
+    const float v = PayloadFloat(p, at + 4 * i);
+    if (!Finite(v) || std::fabs(v) > limit) return false;
+  }
+  return true;
+}
+
+// A direction or up vector: finite and near unit length.
+bool Direction(const uint8_t* p, int at) {
+  float sum = 0.0f;
+  for (int i = 0; i < 3; ++i) {
+    const float v = PayloadFloat(p, at + 4 * i);
+    if (!Finite(v)) return false;
+    sum += v * v;
+  }
+  return sum > 0.25f && sum < 2.25f;
+}
+
+bool Flag(int32_t v) { return v == 0 || v == 1; }
+bool InRange(float v, float lo, float hi) { return Finite(v) && v >= lo && v <= hi; }
+
+bool Placement(const uint8_t* p, int at) { return Position(p, at) && Direction(p, at + 12) && Direction(p, at + 24); }
+
+bool HostOnly(int type) {
+  return type == RM_BALL_STATE || type == RM_CURRENT_PLAYER || type == RM_BALL_AT_REST || type == RM_SOUND ||
+         type == RM_BALL_FLAGS || type == RM_STROKE;
+}
+
+// ---- Receive thread ----
+
+std::thread receiver;
+std::atomic<bool> stopRequested{false};
+std::mutex queueMutex;  // the session lock: guards the queue between the two threads
+std::deque<NetPacket> queue;
+std::atomic<int> dropped{0};
+bool running = false;
+
+core::NetSession* Link() {
+  return core::NetRole == 1 ? static_cast<core::NetSession*>(&core::TheServer)
+                            : static_cast<core::NetSession*>(&core::TheClient);
+}
+
+platform::SocketAddress PeerAddress() {
+  return core::NetRole == 1 ? core::TheServer.firstAddress : core::TheClient.secondAddress;
+}
+
+void Refuse(const std::string& why) {
+  dropped.fetch_add(1);
+  core::NetLogLine("Dropped in-game datagram: " + why);
+}
+
+void ReceiveLoop(core::NetSession* link, platform::SocketAddress peer, NetCheckContext context) {
+  while (!stopRequested.load()) {
+    NetPacket packet;
+    platform::SocketAddress from;
+    const int got = link->Receive(&packet, &from, 200);
+    if (got < 0) {
+      core::NetLogLine("Error call select");
+      return;
+    }
+    if (got == 0) continue;
+    if (!(from == peer)) {
+      Refuse("not from the peer (" + platform::DottedAddress(from.ip) + ":" + std::to_string(from.port) + ")");
+      continue;
+    }
+    const char* why = nullptr;
+    if (!CheckGameMessage(packet, context, &why)) {
+      Refuse(std::string(why) + " (type " + std::to_string(packet.type) + ")");
+      continue;
+    }
+    std::lock_guard<std::mutex> hold(queueMutex);
+    if (queue.size() >= kQueueRoom) {
+      Refuse("queue full");
+      continue;
+    }
+    queue.push_back(packet);
+  }
+}
+
+// ---- Handlers ----
+
+D3DXVECTOR3 Vec(const uint8_t* p, int at) {
+  return D3DXVECTOR3(PayloadFloat(p, at), PayloadFloat(p, at + 4), PayloadFloat(p, at + 8));
+}
+
+rules::Vec3 RulesVec(const uint8_t* p, int at) {
+  return rules::Vec3{PayloadFloat(p, at), PayloadFloat(p, at + 4), PayloadFloat(p, at + 8)};
+}
+
+void PlaceFrom(PhysObject* o, const uint8_t* p, int at) {
+  if (o == nullptr) return;
+  D3DXVECTOR3 position = Vec(p, at), direction = Vec(p, at + 12), up = Vec(p, at + 24);
+  o->SetPlacement(&position, &direction, &up);
+}
+
+void MoveCueBallBody(const rules::Vec3& at) {
+  if (BallObjects == nullptr || BallObjects[CueBallIndex] == nullptr || BallObjects[CueBallIndex]->Body == nullptr)
+    return;
+  PhysObject* o = BallObjects[CueBallIndex];
+  D3DXMATRIX turn(LiveBalls[CueBallIndex].Orientation);
+  o->Body->SetPose(D3DXVECTOR3(at.x, at.y, at.z), turn);
+  o->SyncFromBody();
+}
+
+bool PeerShoots() { return TheMatch.Shooter == 0; }
+
+// Messages of the peer's next turn that reach a joiner whose own end of the
+// shot is still to come wait for it: applied now they would change the
+// balls its referee is about to judge.
+bool WaitsForEndOfShot(int type) {
+  if (core::NetRole != 0 || CurrentPhase != PHASE_ROLLING) return false;
+  switch (type) {
+    case RM_CUE_BALL_MOVE:
+    case RM_CUE_BALL_PLACED:
+    case RM_AIM_STATE:
+    case RM_SHOT:
+    case RM_CURSOR:
+    case RM_NOMINATION:
+    case RM_TOP_VIEW:
+    case RM_CUE_BALL_CHOICE:
+    case RM_STROKE:
+    case RM_RESULT_CLOSED:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void StoreCounted(int32_t count, int32_t last, int32_t* list, int32_t* listCount) {
+  if (count < 0 || count > kListRoom) return;
+  *listCount = count;
+  if (count >= 1) list[count - 1] = last;
+}
+
+}  // namespace
+
+bool CheckGameMessage(const NetPacket& packet, const NetCheckContext& c, const char** why) {
+  const uint8_t* p = packet.payload;
+  const int type = packet.type;
+  auto refuse = [why](const char* reason) {
+    if (why) *why = reason;
+    return false;
+  };
+  auto ball = [&c](int32_t b) { return b >= 0 && b < c.ballCount; };
+  if (HostOnly(type) && c.receiverRole != 0) return refuse("host's message sent to the host");
+  switch (type) {
+    case RM_CUE_BALL_MOVE:
+    case RM_CUE_BALL_PLACED:
+      return Position(p, 0) ? true : refuse("cue ball position out of range");
+    case RM_AIM_STATE: {
+      if (!Placement(p, 0) || !Position(p, 36) || !Direction(p, 48) || !Placement(p, 60)) {
+        return refuse("aim placement out of range");
+      }
+      const float h = PayloadFloat(p, 96), v = PayloadFloat(p, 100);
+      const float disc = 0.2f * c.ballRadius * c.ballRadius * 1.001f;
+      if (!Finite(h) || !Finite(v) || h * h + v * v > disc) return refuse("spin mark outside its disc");
+      if (!InRange(PayloadFloat(p, 104), 0.0f, kMaxCuePull)) return refuse("cue pull out of range");
+      if (!InRange(PayloadFloat(p, 108), -1.6f, 1.6f)) return refuse("camera pitch out of range");
+      const float distance = PayloadFloat(p, 112);
+      if (!Finite(distance) || !(distance > 0.0f) || distance > kMaxCoordinate) {
+        return refuse("camera distance out of range");
+      }
+      if (!InRange(PayloadFloat(p, 116), kCueElevationMin * 0.999f, kCueElevationMax * 1.001f)) {
+        return refuse("cue elevation out of range");
+      }
+      return Flag(PayloadInt(p, 120)) ? true : refuse("cursor flag not 0 or 1");
+    }
+    case RM_SHOT:
+      return Bounded(p, 0, kMaxSpeed) && Bounded(p, 12, kMaxSpin) ? true : refuse("shot out of range");
+    case RM_BALL_STATE: {
+      if (!ball(PayloadInt(p, 100))) return refuse("ball number out of range");
+      if (!Position(p, 0) || !Bounded(p, 12, kMaxSpeed) || !Bounded(p, 24, kMaxSpin)) {
+        return refuse("ball state out of range");
+      }
+      for (int i = 0; i < 16; ++i) {
+        if (!InRange(PayloadFloat(p, 36 + 4 * i), -1.5f, 1.5f)) return refuse("orientation out of range");
+      }
+      const int32_t cushions = PayloadInt(p, 108), hits = PayloadInt(p, 116), events = PayloadInt(p, 124);
+      if (cushions < 0 || cushions > kListRoom || hits < 0 || hits > kListRoom || events < 0 || events > kListRoom) {
+        return refuse("list count out of range");
+      }
+      if (cushions > 0 && (PayloadInt(p, 104) < 0 || PayloadInt(p, 104) > 5)) return refuse("cushion code out of range");
+      if (hits > 0 && !ball(PayloadInt(p, 112))) return refuse("hit ball out of range");
+      if (events > 0 && !Flag(PayloadInt(p, 120))) return refuse("event code out of range");
+      return true;
+    }
+    case RM_CURRENT_PLAYER:
+      return Flag(PayloadInt(p, 0)) ? true : refuse("shooter not 0 or 1");
+    case RM_BALL_AT_REST: {
+      const int32_t b = PayloadInt(p, 28);
+      if (b == c.ballCount) return true;
+      if (!ball(b)) return refuse("ball number out of range");
+      if (!Position(p, 0)) return refuse("ball position out of range");
+      if (!Flag(PayloadInt(p, 12)) || !Flag(PayloadInt(p, 16))) return refuse("ball flags not 0 or 1");
+      const int32_t pocket = PayloadInt(p, 24);
+      return pocket >= -1 && pocket < rules::kPocketCount ? true : refuse("pocket out of range");
+    }
+    case RM_RESULT_CLOSED:
+    case RM_PAUSE:
+      return Flag(PayloadInt(p, 0)) ? true : refuse("word not 0 or 1");
+    case RM_CURSOR:
+      return Placement(p, 0) && Flag(PayloadInt(p, 36)) ? true : refuse("cursor out of range");
+    case RM_NOMINATION: {
+      const int32_t kind = PayloadInt(p, 0), n = PayloadInt(p, 4);
+      if (kind == 1) return ball(n) ? true : refuse("nominated ball out of range");
+      if (kind == 2) return n >= 0 && n < rules::kPocketCount ? true : refuse("nominated pocket out of range");
+      return refuse("nomination kind unknown");
+    }
+    case RM_CUE_BALL_CHOICE: {
+      if (!Placement(p, 0) || !Flag(PayloadInt(p, 36))) return refuse("cursor out of range");
+      const int32_t b = PayloadInt(p, 40);
+      return b == -1 || ball(b) ? true : refuse("chosen ball out of range");
+    }
+    case RM_TOP_VIEW:
+    case RM_EXIT:
+    case RM_READY:
+    case RM_ALIVE:
+    case RM_CHAT:
+      return true;
+    case RM_SOUND: {
+      const int32_t s = PayloadInt(p, 0);
+      return s >= 1 && s <= 3 ? true : refuse("sound unknown");
+    }
+    case RM_BALL_FLAGS: {
+      if (!ball(PayloadInt(p, 0))) return refuse("ball number out of range");
+      if (!Flag(PayloadInt(p, 4)) || PayloadInt(p, 8) < 0 || PayloadInt(p, 8) > 2 || !Flag(PayloadInt(p, 12))) {
+        return refuse("ball flags out of range");
+      }
+      const int32_t pocket = PayloadInt(p, 16), count = PayloadInt(p, 32);
+      if (pocket < -1 || pocket >= rules::kPocketCount) return refuse("pocket out of range");
+      if (count < 0 || count > kListRoom) return refuse("hit count out of range");
+      for (int k = 0; k < 3 && k < count; ++k) {
+        if (!ball(PayloadInt(p, 20 + 4 * k))) return refuse("hit ball out of range");
+      }
+      return true;
+    }
+    case RM_STROKE:
+      if (!InRange(PayloadFloat(p, 0), -1.0f, kMaxCuePull)) return refuse("cue pull out of range");
+      return PayloadInt(p, 4) == PHASE_STROKE ? true : refuse("stroke phase is not the strike");
+    case core::RM_END_SESSION:
+      // The peer closed its link: heard as its leaving.
+      return true;
+    default:
+      return refuse("type without a handler");
+  }
+}
+
+bool StartNetGame() {
+  if (running) return true;
+  core::NetSession* link = Link();
+  if (link->socket == platform::kNoSocket) {
+    core::NetLogLine("No joined link for the network game");
+    return false;
+  }
+  {
+    std::lock_guard<std::mutex> hold(queueMutex);
+    queue.clear();
+  }
+  dropped.store(0);
+  stopRequested.store(false);
+  NetCheckContext context;
+  context.receiverRole = core::NetRole;
+  context.ballCount = BallCount;
+  context.ballRadius = BallRadius;
+  receiver = std::thread(ReceiveLoop, link, PeerAddress(), context);
+  running = true;
+  core::NetLogLine(core::NetRole == 1 ? "Network game started as host" : "Network game started as joiner");
+  return true;
+}
+
+void StopNetGame() {
+  if (running) {
+    stopRequested.store(true);
+    if (receiver.joinable()) receiver.join();
+    running = false;
+    std::lock_guard<std::mutex> hold(queueMutex);
+    queue.clear();
+  }
+  if (core::NetRole == 1) {
+    core::StopServer();
+  } else {
+    core::StopClient();
+  }
+}
+
+bool NetGameRunning() { return running; }
+
+int NetDroppedCount() { return dropped.load(); }
+
+void ApplyNetMessages() {
+  std::deque<NetPacket> batch;
+  {
+    std::lock_guard<std::mutex> hold(queueMutex);
+    batch.swap(queue);
+  }
+  while (!batch.empty()) {
+    if (WaitsForEndOfShot(batch.front().type)) break;
+    const NetPacket packet = batch.front();
+    batch.pop_front();
+    ApplyNetMessage(packet);
+  }
+  if (!batch.empty()) {
+    // Kept in order in front of what arrived meanwhile.
+    std::lock_guard<std::mutex> hold(queueMutex);
+    while (!queue.empty() && batch.size() < kQueueRoom) {
+      batch.push_back(queue.front());
+      queue.pop_front();
+    }
+    queue.swap(batch);
+  }
+}
+
+void ApplyNetMessage(const NetPacket& packet) {
+  const uint8_t* p = packet.payload;
+  PeerSilence = 0.0f;
+  switch (packet.type) {
+    case RM_CUE_BALL_MOVE:
+      if (!PeerShoots() || CurrentPhase != PHASE_PLACE_CUE_BALL) break;
+      TopView = 0;
+      LiveBalls[CueBallIndex].Position = RulesVec(p, 0);
+      if (TheCamera != nullptr) TheCamera->GetView(&CameraStartEye, &CameraStartDir, nullptr);
+      HostAtRest = 1;
+      break;
+    case RM_CUE_BALL_PLACED: {
+      if (!PeerShoots() || CurrentPhase != PHASE_PLACE_CUE_BALL) break;
+      const rules::Vec3 at = RulesVec(p, 0);
+      LiveBalls[CueBallIndex].Position = at;
+      RuleBalls[CueBallIndex].Position = at;
+      StartTurn(CueBallIndex);
+      InHandMode = 0;
+      if (TheCamera != nullptr) TheCamera->GetView(&CameraStartEye, &CameraStartDir, nullptr);
+      MoveCueBallBody(at);
+      HostAtRest = 1;
+      break;
+    }
+    case RM_AIM_STATE:
+      if (!PeerShoots() || (CurrentPhase != PHASE_AIMING && CurrentPhase != PHASE_TURN_START)) break;
+      PeerCuePos = Vec(p, 0);
+      PeerCueDir = Vec(p, 12);
+      SpinMarkH = PayloadFloat(p, 96);
+      SpinMarkV = PayloadFloat(p, 100);
+      CuePull = PayloadFloat(p, 104);
+      CameraPitch = PayloadFloat(p, 108);
+      CameraDistance = PayloadFloat(p, 112);
+      CueElevation = PayloadFloat(p, 116);
+      CursorVisible = PayloadInt(p, 120);
+      PeerAimValid = 1;
+      HostAtRest = 1;
+      break;
+    case RM_SHOT: {
+      if (!PeerShoots() || CurrentPhase != PHASE_AIMING) break;
+      for (int i = 0; i < BallCount; ++i) LiveBalls[i] = TurnStartBalls[i];
+      CurrentPhase = PHASE_STROKE;
+      PhaseTime = 0.0f;
+      LiveBalls[CueBallIndex].Velocity = RulesVec(p, 0);
+      LiveBalls[CueBallIndex].Spin = RulesVec(p, 12);
+      StrokePull = CuePull;
+      HostAtRest = 0;
+      break;
+    }
+    case RM_BALL_STATE: {
+      BallState& b = LiveBalls[PayloadInt(p, 100)];
+      b.Position = RulesVec(p, 0);
+      b.Velocity = RulesVec(p, 12);
+      b.Spin = RulesVec(p, 24);
+      for (int i = 0; i < 16; ++i) b.Orientation[i] = PayloadFloat(p, 36 + 4 * i);
+      StoreCounted(PayloadInt(p, 108), PayloadInt(p, 104), b.Cushions, &b.CushionCount);
+      StoreCounted(PayloadInt(p, 116), PayloadInt(p, 112), b.Hits, &b.HitCount);
+      StoreCounted(PayloadInt(p, 124), PayloadInt(p, 120), b.Events, &b.EventCount);
+      break;
+    }
+    case RM_CURRENT_PLAYER: {
+      if (CurrentPhase == PHASE_ROLLING) break;
+      const int32_t shooter = PayloadInt(p, 0);
+      if (shooter != TheMatch.Shooter && TheGameScreen != nullptr) {
+        TheMatch.Shooter = shooter;
+        TheGameScreen->Refresh(&TheMatch);
+      }
+      TheMatch.Shooter = shooter;
+      break;
+    }
+    case RM_BALL_AT_REST: {
+      const int32_t b = PayloadInt(p, 28);
+      if (b >= BallCount) {
+        // A marker sent before the host's shot began must not end this one.
+        if (CurrentPhase != PHASE_ROLLING && CurrentPhase != PHASE_STROKE) HostAtRest = 1;
+        break;
+      }
+      BallState& ball = LiveBalls[b];
+      ball.Pocket = PayloadInt(p, 24);
+      ball.Position = RulesVec(p, 0);
+      ball.LeftTable = PayloadInt(p, 12);
+      ball.InPlay = PayloadInt(p, 16);
+      if (b == BallCount - 1) {
+        HostAtRest = 1;
+        for (int i = 0; i < BallCount; ++i) {
+          LiveBalls[i].Velocity = rules::Vec3{0, 0, 0};
+          LiveBalls[i].Spin = rules::Vec3{0, 0, 0};
+        }
+      }
+      break;
+    }
+    case RM_RESULT_CLOSED:
+      if (TheWinsMenu != nullptr) TheWinsMenu->Reset();
+      if (PayloadInt(p, 0) == 1) CurrentPhase = PHASE_EXIT_TO_MENU;
+      break;
+    case RM_CURSOR:
+      if (!PeerShoots()) break;
+      PlaceFrom(CursorObject, p, 0);
+      CursorVisible = PayloadInt(p, 36);
+      break;
+    case RM_NOMINATION: {
+      if (!PeerShoots()) break;
+      const int32_t kind = PayloadInt(p, 0), n = PayloadInt(p, 4);
+      if (kind == 2) {
+        if (ArrowObject != nullptr) {
+          Place(ArrowObject, D3DXVECTOR3(TheTable.PocketX[n], 150, TheTable.PocketZ[n]), D3DXVECTOR3(0, 0, 1));
+        }
+        TheMatch.CalledPocket[1] = n;
+        PocketNominated = 1;
+      } else if (kind == 1) {
+        BallNominated = 1;
+        TheMatch.BallOn[1] = n;
+        if (TheGameScreen != nullptr) TheGameScreen->ShowBallOn(&TheMatch);
+      }
+      break;
+    }
+    case RM_TOP_VIEW:
+      if (PeerShoots()) TopView = 1 - TopView;
+      break;
+    case RM_CUE_BALL_CHOICE: {
+      if (!PeerShoots() || CurrentPhase != PHASE_AIMING) break;
+      PlaceFrom(CursorObject, p, 0);
+      CursorVisible = PayloadInt(p, 36);
+      const int32_t b = PayloadInt(p, 40);
+      if (b != -1) {
+        for (int i = 0; i < BallCount; ++i) LiveBalls[i] = TurnStartBalls[i];
+        StartTurn(b);
+      }
+      break;
+    }
+    case RM_PAUSE:
+      PeerPaused = PayloadInt(p, 0);
+      break;
+    case RM_EXIT:
+    case core::RM_END_SESSION:
+      if (PeerLeft == 0) core::NetLogLine("The peer left the game");
+      PeerLeft = 1;
+      ShowPeerLeaving();
+      break;
+    case RM_READY:
+      PeerReady = 1;
+      break;
+    case RM_ALIVE:
+      break;
+    case RM_SOUND:
+      if (TheGameSound != nullptr && core::SoundOn) {
+        const int32_t s = PayloadInt(p, 0);
+        if (s == kSoundBall) TheGameSound->PlayShar(core::SoundVolume);
+        if (s == kSoundCushion) TheGameSound->PlayBort(core::SoundVolume);
+        if (s == kSoundPocket) TheGameSound->PlayLusa(core::SoundVolume);
+      }
+      break;
+    case RM_CHAT: {
+      char text[121] = {};
+      std::memcpy(text, p, 120);
+      for (int i = 0; i < 120 && text[i] != 0; ++i) {
+        if (static_cast<unsigned char>(text[i]) < 32) text[i] = '?';
+      }
+      if (TheChat != nullptr) {
+        TheChat->AddMessage(text, TheMatch.NameB, core::NetRole == 1 ? TheChat->clientColour : TheChat->serverColour);
+      }
+      break;
+    }
+    case RM_BALL_FLAGS: {
+      BallState& b = LiveBalls[PayloadInt(p, 0)];
+      b.InPlay = PayloadInt(p, 4);
+      b.Contact = PayloadInt(p, 8);
+      b.LeftTable = PayloadInt(p, 12);
+      b.Pocket = PayloadInt(p, 16);
+      const int32_t count = PayloadInt(p, 32);
+      const int32_t have = b.HitCount;
+      for (int k = 0; k < 3 && k < count; ++k) {
+        const int32_t at = have - 1 - k;
+        if (at >= 0 && at < kListRoom) b.Hits[at] = PayloadInt(p, 20 + 4 * k);
+      }
+      break;
+    }
+    case RM_STROKE:
+      if (!PeerShoots() || (CurrentPhase != PHASE_AIMING && CurrentPhase != PHASE_STROKE)) break;
+      CuePull = PayloadFloat(p, 0);
+      CurrentPhase = PHASE_STROKE;
+      break;
+    default:
+      break;
+  }
+}
+
+// ---- Senders ----
+
+void SendNet(int type, const void* payload, int length) {
+  if (IsNetworkGame == 0) return;
+  if (core::NetRole == 1) {
+    core::TheServer.SendToPeer(type, payload, length);
+  } else {
+    core::TheClient.SendToServer(type, payload, length);
+  }
+}
+
+void SendWord(int type, int32_t value) {
+  uint8_t p[4];
+  core::PutInt(p, 0, value);
+  SendNet(type, p, 4);
+}
+
+namespace {
+
+void PutVec(uint8_t* p, int at, const D3DXVECTOR3& v) {
+  core::PutFloat(p, at, v.x);
+  core::PutFloat(p, at + 4, v.y);
+  core::PutFloat(p, at + 8, v.z);
+}
+
+void PutVec(uint8_t* p, int at, const rules::Vec3& v) { PutVec(p, at, D3DXVECTOR3(v.x, v.y, v.z)); }
+
+void PutPlacement(uint8_t* p, int at, PhysObject* o) {
+  D3DXVECTOR3 position(0, 0, 0), direction(0, 0, 1), up(0, 1, 0);
+  if (o != nullptr) o->GetPlacement(&position, &direction, &up);
+  PutVec(p, at, position);
+  PutVec(p, at + 12, direction);
+  PutVec(p, at + 24, up);
+}
+
+int32_t Last(const int32_t* list, int32_t count) { return count >= 1 && count <= kListRoom ? list[count - 1] : 0; }
+
+}  // namespace
+
+void SendBallStates() {
+  if (IsNetworkGame == 0 || core::NetRole != 1) return;
+  if (SessionWorld.BallStatesDue == 0 || SessionWorld.ShotInProgress == 0) return;
+  for (int i = 0; i < BallCount; ++i) {
+    const BallState& b = LiveBalls[i];
+    uint8_t p[core::kPayloadBytes] = {};
+    PutVec(p, 0, b.Position);
+    PutVec(p, 12, b.Velocity);
+    PutVec(p, 24, b.Spin);
+    for (int k = 0; k < 16; ++k) core::PutFloat(p, 36 + 4 * k, b.Orientation[k]);
+    core::PutInt(p, 100, i);
+    core::PutInt(p, 104, Last(b.Cushions, b.CushionCount));
+    core::PutInt(p, 108, b.CushionCount);
+    core::PutInt(p, 112, Last(b.Hits, b.HitCount));
+    core::PutInt(p, 116, b.HitCount);
+    core::PutInt(p, 120, Last(b.Events, b.EventCount));
+    core::PutInt(p, 124, b.EventCount);
+    SendNet(RM_BALL_STATE, p, 128);
+    uint8_t f[36] = {};
+    core::PutInt(f, 0, i);
+    core::PutInt(f, 4, b.InPlay);
+    core::PutInt(f, 8, b.Contact);
+    core::PutInt(f, 12, b.LeftTable);
+    core::PutInt(f, 16, b.Pocket);
+    for (int k = 0; k < 3; ++k) {
+      const int32_t at = b.HitCount - 1 - k;
+      core::PutInt(f, 20 + 4 * k, at >= 0 && at < kListRoom ? b.Hits[at] : 0);
+    }
+    core::PutInt(f, 32, b.HitCount);
+    SendNet(RM_BALL_FLAGS, f, 36);
+  }
+  SessionWorld.BallStatesDue = 0;
+}
+
+void SendKeepAlive() {
+  SendWord(RM_READY, 0);
+  if (core::NetRole == 1) SendWord(RM_CURRENT_PLAYER, TheMatch.Shooter == 0 ? 1 : 0);
+  SendWord(RM_ALIVE, 0);
+}
+
+void ShowPeerLeaving() {
+  if (TheGameScreen != nullptr && TheGameScreen->NetLabel) TheGameScreen->NetLabel->caption = TheGameScreen->ExitText;
+}
+
+void CheckPeerSilence() {
+  const float limit = PeerReady ? kPeerGoneSilence : kPeerGoneBeforeReady;
+  if (PeerLeft == 0 && PeerSilence > limit) {
+    core::NetLogLine("The peer has been silent for " + std::to_string(static_cast<int>(PeerSilence)) +
+                     " seconds: leaving the game");
+    PeerLeft = 1;
+    ShowPeerLeaving();
+  }
+}
+
+void UpdateChat(float dt) {
+  if (TheChat == nullptr) return;
+  if (core::IsKeyInList(core::DIK_GRAVE, core::KeysPressed, core::kKeyListSize) && ChatTyping == 0) {
+    if (TheChat->promptLabel) TheChat->promptLabel->caption = (std::string(TheMatch.NameA) + ":").c_str();
+    ChatTyping = 1;
+    // The key that opened the line is not typed into it.
+    return;
+  }
+  if (core::IsKeyInList(core::DIK_F4, core::KeysPressed, core::kKeyListSize)) TheChat->ClearLines();
+  TheChat->Animate(1, dt);
+  if (ChatTyping == 1 && core::IsKeyInList(core::DIK_RETURN, core::KeysPressed, core::kKeyListSize)) {
+    const std::string line = TheChat->inputBox ? TheChat->inputBox->text.CStr() : "";
+    TheChat->AddMessage(line.c_str(), TheMatch.NameA, core::NetRole == 1 ? TheChat->serverColour : TheChat->clientColour);
+    uint8_t p[120] = {};
+    std::memcpy(p, line.data(), line.size() < static_cast<size_t>(kChatChars) ? line.size() : kChatChars);
+    SendNet(RM_CHAT, p, 120);
+    TheChat->CloseInput();
+    ChatTyping = 0;
+  }
+}
+
+void SendBallsAtRest() {
+  if (IsNetworkGame == 0 || core::NetRole != 1) return;
+  for (int i = 0; i < BallCount; ++i) {
+    uint8_t p[32] = {};
+    PutVec(p, 0, LiveBalls[i].Position);
+    core::PutInt(p, 12, LiveBalls[i].LeftTable);
+    core::PutInt(p, 16, LiveBalls[i].InPlay);
+    core::PutInt(p, 20, TheMatch.Shooter);
+    core::PutInt(p, 24, LiveBalls[i].Pocket);
+    core::PutInt(p, 28, i);
+    SendNet(RM_BALL_AT_REST, p, 32);
+  }
+}
+
+void SendBallsAtRestMarker() {
+  uint8_t p[32] = {};
+  core::PutInt(p, 28, BallCount);
+  SendNet(RM_BALL_AT_REST, p, 32);
+}
+
+void SendStroke() {
+  uint8_t p[8] = {};
+  core::PutFloat(p, 0, CuePull);
+  core::PutInt(p, 4, PHASE_STROKE);
+  SendNet(RM_STROKE, p, 8);
+}
+
+void ShowPeerAim() {
+  if (PeerAimValid == 0 || CueObject == nullptr) return;
+  Place(CueObject, PeerCuePos, PeerCueDir);
+  D3DXVECTOR3 d(0, 0, 1);
+  CueObject->GetPlacement(nullptr, &d, nullptr);
+  const rules::Vec3& ball = LiveBalls[CueBallIndex].Position;
+  const D3DXVECTOR3 c(ball.x, ball.y, ball.z);
+  PlaceCueAndMark(c, d);
+  Place(CueObject, PeerCuePos, PeerCueDir);
+  PlaceAimingCamera(c);
+}
+
+void SendAimState() {
+  uint8_t p[124] = {};
+  PutPlacement(p, 0, CueObject);
+  D3DXVECTOR3 eye(0, 0, 0), dir(0, 0, 1);
+  if (TheCamera != nullptr) TheCamera->GetView(&eye, &dir, nullptr);
+  PutVec(p, 36, eye);
+  PutVec(p, 48, dir);
+  PutPlacement(p, 60, MarkObject);
+  core::PutFloat(p, 96, SpinMarkH);
+  core::PutFloat(p, 100, SpinMarkV);
+  core::PutFloat(p, 104, CuePull);
+  core::PutFloat(p, 108, CameraPitch);
+  core::PutFloat(p, 112, CameraDistance);
+  core::PutFloat(p, 116, CueElevation);
+  core::PutInt(p, 120, CursorVisible);
+  SendNet(RM_AIM_STATE, p, 124);
+}
+
+void SendShot() {
+  uint8_t p[24] = {};
+  PutVec(p, 0, LiveBalls[CueBallIndex].Velocity);
+  PutVec(p, 12, LiveBalls[CueBallIndex].Spin);
+  SendNet(RM_SHOT, p, 24);
+}
+
+void SendCursor() {
+  uint8_t p[40] = {};
+  PutPlacement(p, 0, CursorObject);
+  core::PutInt(p, 36, CursorVisible);
+  SendNet(RM_CURSOR, p, 40);
+}
+
+void SendCueBallChoice(int32_t ball) {
+  uint8_t p[44] = {};
+  PutPlacement(p, 0, CursorObject);
+  core::PutInt(p, 36, CursorVisible);
+  core::PutInt(p, 40, ball);
+  SendNet(RM_CUE_BALL_CHOICE, p, 44);
+}
+
+void SendCueBallPosition(int type, float x, float y, float z) {
+  uint8_t p[12] = {};
+  PutVec(p, 0, D3DXVECTOR3(x, y, z));
+  SendNet(type, p, 12);
+}
+
+void SendNomination(int32_t kind, int32_t number) {
+  uint8_t p[8] = {};
+  core::PutInt(p, 0, kind);
+  core::PutInt(p, 4, number);
+  SendNet(RM_NOMINATION, p, 8);
+}
+
+}  // namespace game

@@ -2,6 +2,7 @@
 // handlers (main thread) and the senders.
 #include "game/net_game.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -76,6 +77,10 @@ std::atomic<bool> stopRequested{false};
 std::mutex queueMutex;  // the session lock: guards the queue between the two threads
 std::deque<NetPacket> queue;
 std::atomic<int> dropped{0};
+// Datagrams from the peer, counted by the thread: any of them, even one that
+// waits in the queue or is refused, shows the peer is there.
+std::atomic<uint32_t> heard{0};
+uint32_t heardBefore = 0;
 bool running = false;
 
 core::NetSession* Link() {
@@ -106,8 +111,10 @@ void ReceiveLoop(core::NetSession* link, platform::SocketAddress peer, NetCheckC
       Refuse("not from the peer (" + platform::DottedAddress(from.ip) + ":" + std::to_string(from.port) + ")");
       continue;
     }
+    heard.fetch_add(1);
     const char* why = nullptr;
     if (!CheckGameMessage(packet, context, &why)) {
+      if (packet.type >= core::RM_CONNECT && packet.type <= core::RM_HOST_IS_BUSY) continue;
       Refuse(std::string(why) + " (type " + std::to_string(packet.type) + ")");
       continue;
     }
@@ -161,7 +168,6 @@ bool WaitsForEndOfShot(int type) {
     case RM_NOMINATION:
     case RM_TOP_VIEW:
     case RM_CUE_BALL_CHOICE:
-    case RM_STROKE:
     case RM_RESULT_CLOSED:
       return true;
     default:
@@ -278,11 +284,17 @@ bool CheckGameMessage(const NetPacket& packet, const NetCheckContext& c, const c
       return true;
     }
     case RM_STROKE:
-      if (!InRange(PayloadFloat(p, 0), -1.0f, kMaxCuePull)) return refuse("cue pull out of range");
+      // The last frames of the stroke carry the cue past the ball.
+      if (!InRange(PayloadFloat(p, 0), -kMaxCuePull, kMaxCuePull)) return refuse("cue pull out of range");
       return PayloadInt(p, 4) == PHASE_STROKE ? true : refuse("stroke phase is not the strike");
     case core::RM_END_SESSION:
       // The peer closed its link: heard as its leaving.
       return true;
+    case core::RM_CONNECT:
+    case core::RM_HOST_NAME:
+    case core::RM_HOST_IS_BUSY:
+      // The joiner's last join requests may still come: lobby talk, ignored.
+      return refuse("lobby message");
     default:
       return refuse("type without a handler");
   }
@@ -300,6 +312,8 @@ bool StartNetGame() {
     queue.clear();
   }
   dropped.store(0);
+  heard.store(0);
+  heardBefore = 0;
   stopRequested.store(false);
   NetCheckContext context;
   context.receiverRole = core::NetRole;
@@ -331,6 +345,11 @@ bool NetGameRunning() { return running; }
 int NetDroppedCount() { return dropped.load(); }
 
 void ApplyNetMessages() {
+  const uint32_t now = heard.load();
+  if (now != heardBefore) {
+    heardBefore = now;
+    PeerSilence = 0.0f;
+  }
   std::deque<NetPacket> batch;
   {
     std::lock_guard<std::mutex> hold(queueMutex);
@@ -355,7 +374,6 @@ void ApplyNetMessages() {
 
 void ApplyNetMessage(const NetPacket& packet) {
   const uint8_t* p = packet.payload;
-  PeerSilence = 0.0f;
   switch (packet.type) {
     case RM_CUE_BALL_MOVE:
       if (!PeerShoots() || CurrentPhase != PHASE_PLACE_CUE_BALL) break;
@@ -495,6 +513,7 @@ void ApplyNetMessage(const NetPacket& packet) {
       PeerReady = 1;
       break;
     case RM_ALIVE:
+      PeerSilence = 0.0f;
       break;
     case RM_SOUND:
       if (TheGameSound != nullptr && core::SoundOn) {
@@ -578,37 +597,66 @@ int32_t Last(const int32_t* list, int32_t count) { return count >= 1 && count <=
 
 }  // namespace
 
+namespace {
+
+// How far each ball's lists have reached the joiner in this shot.
+int32_t sentListLength[rules::kMaxBallRecords] = {};
+
+// One RM_BALL_STATE carries only the newest entry of each list. A frame can
+// add several (a break adds many hits and cushions in one frame), so the
+// entries in between go out first as messages of their own, each with the
+// counts that end at that entry: the joiner's lists then match the host's
+// entry for entry and both referees judge the same shot.
+void SendBallState(int i, int32_t step) {
+  const BallState& b = LiveBalls[i];
+  const int32_t cushions = std::min(step, b.CushionCount), hits = std::min(step, b.HitCount),
+                events = std::min(step, b.EventCount);
+  uint8_t p[core::kPayloadBytes] = {};
+  PutVec(p, 0, b.Position);
+  PutVec(p, 12, b.Velocity);
+  PutVec(p, 24, b.Spin);
+  for (int k = 0; k < 16; ++k) core::PutFloat(p, 36 + 4 * k, b.Orientation[k]);
+  core::PutInt(p, 100, i);
+  core::PutInt(p, 104, Last(b.Cushions, cushions));
+  core::PutInt(p, 108, cushions);
+  core::PutInt(p, 112, Last(b.Hits, hits));
+  core::PutInt(p, 116, hits);
+  core::PutInt(p, 120, Last(b.Events, events));
+  core::PutInt(p, 124, events);
+  SendNet(RM_BALL_STATE, p, 128);
+  uint8_t f[36] = {};
+  core::PutInt(f, 0, i);
+  core::PutInt(f, 4, b.InPlay);
+  core::PutInt(f, 8, b.Contact);
+  core::PutInt(f, 12, b.LeftTable);
+  core::PutInt(f, 16, b.Pocket);
+  for (int k = 0; k < 3; ++k) {
+    const int32_t at = hits - 1 - k;
+    core::PutInt(f, 20 + 4 * k, at >= 0 && at < kListRoom ? b.Hits[at] : 0);
+  }
+  core::PutInt(f, 32, hits);
+  SendNet(RM_BALL_FLAGS, f, 36);
+}
+
+void SendAllBallStates() {
+  for (int i = 0; i < BallCount; ++i) {
+    const BallState& b = LiveBalls[i];
+    const int32_t longest =
+        std::min<int32_t>(kListRoom, std::max({b.CushionCount, b.HitCount, b.EventCount, int32_t{0}}));
+    // Shorter lists than were sent: a new shot began with empty lists.
+    if (longest < sentListLength[i]) sentListLength[i] = 0;
+    for (int32_t step = sentListLength[i] + 1; step < longest; ++step) SendBallState(i, step);
+    SendBallState(i, longest);
+    sentListLength[i] = longest;
+  }
+}
+
+}  // namespace
+
 void SendBallStates() {
   if (IsNetworkGame == 0 || core::NetRole != 1) return;
   if (SessionWorld.BallStatesDue == 0 || SessionWorld.ShotInProgress == 0) return;
-  for (int i = 0; i < BallCount; ++i) {
-    const BallState& b = LiveBalls[i];
-    uint8_t p[core::kPayloadBytes] = {};
-    PutVec(p, 0, b.Position);
-    PutVec(p, 12, b.Velocity);
-    PutVec(p, 24, b.Spin);
-    for (int k = 0; k < 16; ++k) core::PutFloat(p, 36 + 4 * k, b.Orientation[k]);
-    core::PutInt(p, 100, i);
-    core::PutInt(p, 104, Last(b.Cushions, b.CushionCount));
-    core::PutInt(p, 108, b.CushionCount);
-    core::PutInt(p, 112, Last(b.Hits, b.HitCount));
-    core::PutInt(p, 116, b.HitCount);
-    core::PutInt(p, 120, Last(b.Events, b.EventCount));
-    core::PutInt(p, 124, b.EventCount);
-    SendNet(RM_BALL_STATE, p, 128);
-    uint8_t f[36] = {};
-    core::PutInt(f, 0, i);
-    core::PutInt(f, 4, b.InPlay);
-    core::PutInt(f, 8, b.Contact);
-    core::PutInt(f, 12, b.LeftTable);
-    core::PutInt(f, 16, b.Pocket);
-    for (int k = 0; k < 3; ++k) {
-      const int32_t at = b.HitCount - 1 - k;
-      core::PutInt(f, 20 + 4 * k, at >= 0 && at < kListRoom ? b.Hits[at] : 0);
-    }
-    core::PutInt(f, 32, b.HitCount);
-    SendNet(RM_BALL_FLAGS, f, 36);
-  }
+  SendAllBallStates();
   SessionWorld.BallStatesDue = 0;
 }
 
@@ -655,6 +703,10 @@ void UpdateChat(float dt) {
 
 void SendBallsAtRest() {
   if (IsNetworkGame == 0 || core::NetRole != 1) return;
+  // The last frame's physics may have added entries the next frame would
+  // have sent: they go out before the end of the shot.
+  SendAllBallStates();
+  SessionWorld.BallStatesDue = 0;
   for (int i = 0; i < BallCount; ++i) {
     uint8_t p[32] = {};
     PutVec(p, 0, LiveBalls[i].Position);

@@ -381,6 +381,11 @@ bool RenderGame() {
     if (TheGameScreen->HelpLabel != nullptr) TheGameScreen->HelpLabel->caption = TheGameScreen->HelpText;
     TheGameScreen->HelpShown = 1;
   }
+  // The network notice: the peer pauses, is silent, or has left.
+  if (IsNetworkGame != 0 && TheGameScreen != nullptr && TheGameScreen->NetLabel &&
+      (PeerPaused == 1 || PeerSilence > kPeerSilenceLimit || PeerLeft == 1)) {
+    TheGameScreen->NetLabel->Render(1);
+  }
   if (ThePowerIndicator != nullptr && (CurrentPhase == PHASE_AIMING || CurrentPhase == PHASE_STROKE)) {
     ThePowerIndicator->Render();
   }
@@ -414,10 +419,6 @@ bool RenderGame() {
     d->SetRenderState(D3DRS_CULLMODE, D3DCULL_CW);
   }
   d->SetRenderState(D3DRS_LIGHTING, 0);
-  if (IsNetworkGame != 0 && TheGameScreen != nullptr && TheGameScreen->NetLabel &&
-      (PeerPaused == 1 || PeerSilence > kPeerSilenceLimit || PeerLeft == 1)) {
-    TheGameScreen->NetLabel->Render(1);
-  }
   if (TheChat != nullptr) TheChat->Render(1);
   d->SetRenderState(D3DRS_LIGHTING, 1);
   return true;

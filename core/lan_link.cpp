@@ -189,7 +189,7 @@ int NetSession::Receive(NetPacket* out, platform::SocketAddress* from, int timeo
   const char* why = nullptr;
   if (!ReadDatagram(bytes, got, out, &why)) {
     Log(std::string("Dropped datagram from ") + Where(*from) + ": " + why);
-    return 0;
+    return 2;
   }
   return 1;
 }
@@ -234,7 +234,7 @@ bool UdpClient::ClientSession(int timeoutMs) {
     Log("Error : recvfrom failed");
     return false;
   }
-  if (got > 0) {
+  if (got == 1) {
     switch (packet.type) {
       case RM_END_SESSION:
         return true;
@@ -347,7 +347,7 @@ bool UdpServer::ServerSession(int timeoutMs) {
     Log("Server error : recvfrom failed");
     return false;
   }
-  if (got == 0) return true;
+  if (got != 1) return true;
   switch (packet.type) {
     case RM_END_SESSION:
       RemoveEntry(entries, from);

@@ -89,8 +89,8 @@ class NetSession {
   // Sends type and payload as one packet; false when it could not be sent.
   bool SendTo(int type, const void* payload, int length, platform::SocketAddress to);
   // Waits at most timeoutMs for one datagram and reads it: 1 a checked
-  // packet and its sender, 0 nothing (or a refused datagram, logged), -1 an
-  // error of the socket.
+  // packet and its sender, 2 a datagram of the wrong size (logged; only its
+  // sender is given), 0 nothing, -1 an error of the socket.
   int Receive(NetPacket* out, platform::SocketAddress* from, int timeoutMs);
 
   uint8_t stateA = 0, stateB = 0, stateC = 0;

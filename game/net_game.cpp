@@ -63,6 +63,11 @@ void ReceiveLoop(core::NetSession* link, platform::SocketAddress peer, NetCheckC
       return;
     }
     if (got == 0) continue;
+    if (got == 2) {
+      // Logged by the link: the wrong size.
+      dropped.fetch_add(1);
+      continue;
+    }
     if (!(from == peer)) {
       Refuse("not from the peer (" + platform::DottedAddress(from.ip) + ":" + std::to_string(from.port) + ")");
       continue;

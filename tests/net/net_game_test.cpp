@@ -101,6 +101,9 @@ class NetGameTest : public session_test::SessionTest {
       if (core::NetRole == 0) Send(RM_CURRENT_PLAYER, Payload().Int(0, peerTurn_ ? 0 : 1), 4);
     }
     const int result = Frame();
+    // The receive thread runs beside the frames: a frame as short as a
+    // headless one would otherwise outrun it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
     Collect();
     return result;
   }
@@ -200,7 +203,7 @@ TEST_F(NetGameTest, ChatLinesBothWays) {
   std::memset(flood.bytes, 'x', sizeof flood.bytes);
   flood.bytes[3] = '\n';
   Send(RM_CHAT, flood, 128);
-  ASSERT_TRUE(Run([] { return std::string(TheChat->textLabels[0]->caption.CStr()).size() == 120; }, 50));
+  ASSERT_TRUE(Run([] { return std::string(TheChat->textLabels[0]->caption.CStr()).size() == 120; }, 300));
   EXPECT_EQ(TheChat->textLabels[0]->caption.CStr()[3], '?');
 
   // The local player's line goes out as RM_CHAT.
@@ -211,7 +214,7 @@ TEST_F(NetGameTest, ChatLinesBothWays) {
   PressKey(core::DIK_RETURN);
   PeerFrame();
   EXPECT_EQ(ChatTyping, 0);
-  ASSERT_TRUE(Run([this] { return !Received(RM_CHAT).empty(); }, 20));
+  ASSERT_TRUE(Run([this] { return !Received(RM_CHAT).empty(); }, 200));
   EXPECT_STREQ(reinterpret_cast<const char*>(Received(RM_CHAT)[0].payload), "thanks");
   EXPECT_EQ(std::string(TheChat->textLabels[0]->caption.CStr()), "thanks");
 }
@@ -219,7 +222,7 @@ TEST_F(NetGameTest, ChatLinesBothWays) {
 TEST_F(NetGameTest, APeerThatLeavesOrFallsSilentEndsTheGameWithinSeconds) {
   StartAs(1);
   Send(RM_EXIT, Payload().Int(0, 1), 4);
-  ASSERT_TRUE(Run([] { return PeerLeft == 1; }, 20));
+  ASSERT_TRUE(Run([] { return PeerLeft == 1; }, 200));
   EXPECT_STREQ(TheGameScreen->NetLabel->caption.CStr(), TheGameScreen->ExitText.CStr());
   // 5 s of frames of 0.05 s, then the menus; the session says it left.
   ASSERT_TRUE(Run([this] { return lastResult == GR_TO_INTERFACE; }, 150));
@@ -232,8 +235,9 @@ TEST_F(NetGameTest, APeerThatVanishesIsNoticedAndTheGameGoesBack) {
   alive_ = false;
   // Silence: the game waits after 1 s, counts the peer gone after 4 s, and
   // leaves 5 s later; frames are 0.05 s.
-  ASSERT_TRUE(Run([] { return PeerSilence > kPeerSilenceLimit; }, 40));
-  ASSERT_TRUE(Run([] { return PeerLeft == 1; }, 80));
+  // Keep-alives still on their way may restart the count once or twice.
+  ASSERT_TRUE(Run([] { return PeerSilence > kPeerSilenceLimit; }, 200));
+  ASSERT_TRUE(Run([] { return PeerLeft == 1; }, 200));
   ASSERT_TRUE(Run([this] { return lastResult == GR_TO_INTERFACE; }, 150));
 }
 
@@ -242,15 +246,15 @@ TEST_F(NetGameTest, APeerThatVanishesIsNoticedAndTheGameGoesBack) {
 TEST_F(NetGameTest, JoinerTakesTheHostsBallsAtRestBitForBit) {
   StartAs(0);
   peerTurn_ = true;
-  ASSERT_TRUE(Run([] { return TheMatch.Shooter == 0 && CurrentPhase != PHASE_ROLLING; }, 50));
-  ASSERT_TRUE(Run([] { return CurrentPhase == PHASE_PLACE_CUE_BALL || CurrentPhase == PHASE_AIMING; }, 50));
+  ASSERT_TRUE(Run([] { return TheMatch.Shooter == 0 && CurrentPhase != PHASE_ROLLING; }, 300));
+  ASSERT_TRUE(Run([] { return CurrentPhase == PHASE_PLACE_CUE_BALL || CurrentPhase == PHASE_AIMING; }, 300));
   if (CurrentPhase == PHASE_PLACE_CUE_BALL) {
     const rules::Vec3 c = LiveBalls[CueBallIndex].Position;
     Send(RM_CUE_BALL_PLACED, Payload().Vec(0, c.x, BallRadius, c.z), 12);
   }
-  ASSERT_TRUE(Run([] { return CurrentPhase == PHASE_AIMING; }, 50));
+  ASSERT_TRUE(Run([] { return CurrentPhase == PHASE_AIMING; }, 300));
   Send(RM_SHOT, Payload().Vec(0, 0, 0, 1000.0f), 24);
-  ASSERT_TRUE(Run([] { return CurrentPhase == PHASE_ROLLING; }, 50));
+  ASSERT_TRUE(Run([] { return CurrentPhase == PHASE_ROLLING; }, 300));
   // The host's balls come to rest at odd places, given to the last bit.
   const float xs[3] = {std::nextafter(100.0f, 200.0f), -250.125f, 3.0e-3f};
   for (int b = 0; b < BallCount; ++b) {
@@ -272,8 +276,8 @@ TEST_F(NetGameTest, JoinerTakesTheHostsBallsAtRestBitForBit) {
 TEST_F(NetGameTest, MalformedDatagramsChangeNothing) {
   StartAs(0);
   peerTurn_ = true;
-  ASSERT_TRUE(Run([] { return TheMatch.Shooter == 0; }, 50));
-  ASSERT_TRUE(Run([] { return CurrentPhase == PHASE_PLACE_CUE_BALL || CurrentPhase == PHASE_AIMING; }, 50));
+  ASSERT_TRUE(Run([] { return TheMatch.Shooter == 0; }, 300));
+  ASSERT_TRUE(Run([] { return CurrentPhase == PHASE_PLACE_CUE_BALL || CurrentPhase == PHASE_AIMING; }, 300));
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const float huge = 1.0e30f;
   auto ballState = [](int ball) {

@@ -17,7 +17,7 @@
 #include "ui/edit_box.h"
 #include "ui/label.h"
 
-struct IDirect3DDevice8;
+class IDirect3DDevice8;
 
 namespace screens {
 

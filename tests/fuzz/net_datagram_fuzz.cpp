@@ -16,12 +16,22 @@ int GetRulePluginCount() { return 4; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 1) return 0;
-  // The first byte picks the ball count of the game the datagram meets.
-  const int32_t ballCount = 1 + data[0] % 22;
+  // The first byte picks the ball count of the game the datagram meets, and
+  // with its top bit, whether the rest is taken as it is or padded to one
+  // packet (so that the message checks are reached from short inputs too).
+  const int32_t ballCount = 1 + (data[0] & 0x7F) % 22;
+  uint8_t padded[core::kPacketBytes] = {};
+  const uint8_t* bytes = data + 1;
+  size_t length = size - 1;
+  if (data[0] & 0x80) {
+    std::memcpy(padded, data + 1, length < sizeof padded ? length : sizeof padded);
+    bytes = padded;
+    length = sizeof padded;
+  }
   core::NetPacket packet;
   const char* why = nullptr;
-  if (!core::ReadDatagram(data + 1, static_cast<int>(size - 1), &packet, &why)) return 0;
-  if (size - 1 != core::kPacketBytes) __builtin_trap();
+  if (!core::ReadDatagram(bytes, static_cast<int>(length), &packet, &why)) return 0;
+  if (length != core::kPacketBytes) __builtin_trap();
 
   core::HostInfo offer;
   if (core::ReadHostInfo(packet.payload, &offer, &why)) {

@@ -178,6 +178,8 @@ class TwoProgramsTest : public ::testing::Test {
   }
 
   bool MainMenu(const e2e::Picture& s) { return Shows(s, main_, kMenuPanel, {70, 600, 640, 670}); }
+  // The lobby's empty host list: a dark box where the main menu has its title.
+  bool Lobby(const e2e::Picture& s) { return e2e::MeanLevel(s, 130, 300, 500, 430) < 28.0f; }
   bool Table(const e2e::Picture& s) { return ClothShare(s, {200, 250, 824, 650}) > 0.25f; }
   bool ResultPanel(const e2e::Picture& s) {
     return Shows(s, result_, kResultPanel, {316, 200, 336, 470}, true) &&
@@ -204,7 +206,8 @@ TEST_F(TwoProgramsTest, FindJoinChatPlayToTheEndAndLeave) {
   // Both open the lobby; the host goes on to host a one-frame three-ball game.
   host_.Click(883, 197);
   joiner_.Click(883, 197);
-  ASSERT_TRUE(WaitFor(host_, "lobby", [&](auto& p) { return !MainMenu(p); }));
+  ASSERT_TRUE(WaitFor(host_, "lobby", [&](auto& p) { return Lobby(p); }));
+  ASSERT_TRUE(WaitFor(joiner_, "lobby", [&](auto& p) { return Lobby(p); }));
   std::this_thread::sleep_for(1500ms);
   host_.Click(883, 198);
   std::this_thread::sleep_for(2500ms);

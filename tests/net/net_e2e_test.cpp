@@ -204,12 +204,18 @@ TEST_F(TwoProgramsTest, FindJoinChatPlayToTheEndAndLeave) {
   }
 
   // Both open the lobby; the host goes on to host a one-frame three-ball game.
-  host_.Click(883, 197);
-  joiner_.Click(883, 197);
-  ASSERT_TRUE(WaitFor(host_, "lobby", [&](auto& p) { return Lobby(p); }));
-  ASSERT_TRUE(WaitFor(joiner_, "lobby", [&](auto& p) { return Lobby(p); }));
+  // A click the busy program did not take is given again.
+  for (Side* s : {&host_, &joiner_}) {
+    s->Click(883, 197);
+    ASSERT_TRUE(WaitFor(*s, "lobby", [&](auto& p) { return Lobby(p); }, 90s, [&] {
+      if (MainMenu(s->last)) s->Click(883, 197);
+    }));
+  }
   std::this_thread::sleep_for(1500ms);
   host_.Click(883, 198);
+  ASSERT_TRUE(WaitFor(host_, "hosting", [&](auto& p) { return !Lobby(p); }, 90s, [&] {
+    if (Lobby(host_.last)) host_.Click(883, 198);
+  }));
   std::this_thread::sleep_for(2500ms);
   host_.Click(315, 620);
   host_.Key("BackSpace");
@@ -220,9 +226,10 @@ TEST_F(TwoProgramsTest, FindJoinChatPlayToTheEndAndLeave) {
 
   // The joiner sees the host in its list, picks it and joins.
   const e2e::Picture before = joiner_.Grab(root_ / "joiner-before.png");
+  // Play again while nobody is listed: a click the host did not take.
   ASSERT_TRUE(WaitFor(joiner_, "lobby-host", [&](auto& p) {
     return e2e::MeanLevel(p, 140, 270, 400, 300) > e2e::MeanLevel(before, 140, 270, 400, 300) + 8.0f;
-  }, 30s));
+  }, 90s, [&] { host_.Click(883, 122); }));
   ASSERT_TRUE(WaitFor(joiner_, "table", [&](auto& p) { return Table(p); }, 120s, [&] {
     joiner_.Click(230, 285);
     joiner_.Click(883, 122);

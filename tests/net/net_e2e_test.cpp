@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -77,6 +78,7 @@ struct Side {
   fs::path run;
   e2e::Process x, app;
   e2e::Picture last;
+  int pointerX = 0, pointerY = 0;  // the drawn pointer
 
   std::string Display() const { return ":" + std::to_string(display); }
 
@@ -86,10 +88,17 @@ struct Side {
     const auto code = e2e::RunCommand(all, 10s);
     ASSERT_TRUE(code && *code == 0) << argv[0];
   }
-  void Click(int x, int y, int button = 1) {
-    Run({"xdotool", "mousemove", std::to_string(x), std::to_string(y)});
+  // The program reads the mouse as motion alone: relative steps, followed
+  // as the program follows them, from (0, 0) at its start.
+  void Move(int dx, int dy) {
+    Run({"xdotool", "mousemove_relative", "--", std::to_string(dx), std::to_string(dy)});
+    pointerX = std::clamp(pointerX + dx, 0, 992);
+    pointerY = std::clamp(pointerY + dy, 0, 736);
+  }
+  void Click(int toX, int toY, int button = 1) {
+    Move(toX - pointerX, toY - pointerY);
     std::this_thread::sleep_for(150ms);
-    Run({"xdotool", "mousemove", std::to_string(x + 1), std::to_string(y)});
+    Move(toX + 1 - pointerX, toY - pointerY);
     std::this_thread::sleep_for(150ms);
     Run({"xdotool", "click", std::to_string(button)});
     std::this_thread::sleep_for(250ms);

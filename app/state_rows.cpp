@@ -76,12 +76,13 @@ void ResetInterface() {
 
 // ---- Games ----
 
+// A saved game the reader refuses leaves no session: the first frame then
+// goes back to the menus (the reason is in the log) instead of ending the
+// program over a file.
 void EnterGame() {
   if (CanContinueGame) {
     CanContinueGame = 0;
-    if (!game::ReadSavedGame(kContinueSaveFile, core::MainWindow, 0)) {
-      throw "ChangeGameState :Error load game";
-    }
+    game::ReadSavedGame(kContinueSaveFile, core::MainWindow, 0);
   } else if (!game::InitGame()) {
     throw "ChangeGameState : Can't initialize game";
   }
@@ -89,9 +90,7 @@ void EnterGame() {
 
 void EnterLoadedGame() {
   CanContinueGame = 0;
-  if (!game::ReadSavedGame(core::LoadGamePath.CStr(), core::MainWindow, 0)) {
-    throw "ChangeGameState :Error Load game";
-  }
+  game::ReadSavedGame(core::LoadGamePath.CStr(), core::MainWindow, 0);
 }
 
 void EnterNetworkGame() {
@@ -120,10 +119,19 @@ bool GameFrame() {
 }
 
 void DrawGame() { game::RenderGame(); }
-void SaveGameForReset() { game::WriteSavedGame(kResetSaveFile); }
+// Whether the last device-loss save was written; an older file must not
+// stand in for the game that was running.
+bool ResetSaveWritten = false;
 
+void SaveGameForReset() { ResetSaveWritten = game::WriteSavedGame(kResetSaveFile); }
+
+// A game that could not be kept over the reset goes back to the menus
+// rather than ending the program.
 void ResetGame() {
-  if (!game::ReadSavedGame(kResetSaveFile, core::MainWindow, 1)) throw "Error reset device";
+  if (!ResetSaveWritten || !game::ReadSavedGame(kResetSaveFile, core::MainWindow, 1)) {
+    core::LogError("The game could not be kept over the display reset; back to the menus");
+  }
+  ResetSaveWritten = false;
 }
 
 StateRow GameRow(const char* name, void (*enter)()) {

@@ -33,11 +33,52 @@ D3DXVECTOR3 Pitched(const D3DXVECTOR3& e, float pitch) {
 
 float SafeAsin(float v) { return std::asin(std::fmax(-1.0f, std::fmin(1.0f, v))); }
 
-// The camera is never given a view it cannot turn into a matrix.
-void SetView(const D3DXVECTOR3& eye, const D3DXVECTOR3& dir) {
-  if (TheCamera == nullptr) return;
-  if (!std::isfinite(eye.x + eye.y + eye.z)) return;
+// How near the eye may come to the drawn cue's axis. The projection draws
+// from 1 mm in front of the eye, so an eye inside the cue, or a hand's width
+// from it, fills the picture with its wood; at this distance the aiming view
+// still looks down the cue.
+constexpr float kCueClearance = 150.0f;
+
+// The phases in which the cue is drawn (as the scene draws it).
+bool CueDrawn() {
+  if (CueObject == nullptr) return false;
+  if (CurrentPhase == PHASE_AIMING) return CueShown == 1;
+  if (CurrentPhase == PHASE_ROLLING) return PhaseTime < 1.5f;
+  return CurrentPhase == PHASE_STROKE;
+}
+
+// The eye moved straight away from the cue's axis until it is
+// kCueClearance from the cue, tip to butt. The cue itself stays on the
+// line of the shot; only the camera gives way, so an ease or an orbit
+// slides round the cue instead of passing through it.
+D3DXVECTOR3 ClearOfCue(const D3DXVECTOR3& eye) {
+  if (!CueDrawn()) return eye;
+  D3DXVECTOR3 tip, d;
+  CueObject->GetPlacement(&tip, &d, nullptr);
+  d = Normalised(d);
+  // The model lies along -z from its tip.
+  const float length = CueObject->boundsMin.z < 0.0f ? -CueObject->boundsMin.z : 0.0f;
+  const D3DXVECTOR3 offset = eye - tip;
+  const float along = std::fmax(-length, std::fmin(0.0f, D3DXVec3Dot(&offset, &d)));
+  const D3DXVECTOR3 nearest = tip + along * d;
+  D3DXVECTOR3 away = eye - nearest;
+  const float distance = D3DXVec3Length(&away);
+  if (!std::isfinite(distance) || distance >= kCueClearance) return eye;
+  if (distance < 1e-3f) {
+    // On the axis: step off to the cue's upper side.
+    away = D3DXVECTOR3(0, 1, 0) - d.y * d;
+  }
+  return nearest + kCueClearance * Normalised(away, D3DXVECTOR3(0, 1, 0));
+}
+
+// The camera is never given a view it cannot turn into a matrix, nor an eye
+// inside the cue. Returns the eye it set.
+D3DXVECTOR3 SetView(const D3DXVECTOR3& wanted, const D3DXVECTOR3& dir) {
+  if (TheCamera == nullptr) return wanted;
+  if (!std::isfinite(wanted.x + wanted.y + wanted.z)) return wanted;
+  const D3DXVECTOR3 eye = ClearOfCue(wanted);
   TheCamera->SetView(eye, Normalised(dir), D3DXVECTOR3(0, 1, 0));
+  return eye;
 }
 
 }  // namespace
@@ -45,9 +86,8 @@ void SetView(const D3DXVECTOR3& eye, const D3DXVECTOR3& dir) {
 int UpdateCamera(float dt) {
   if (PhaseTime < 3.0f) {
     const float s = (std::sin(PhaseTime * 1.0466667f - 1.57f) + 1.0f) * 0.5f;
-    const D3DXVECTOR3 eye = s * CameraTargetEye + (1.0f - s) * CameraStartEye;
     const D3DXVECTOR3 dir = Normalised(s * CameraTargetDir + (1.0f - s) * CameraStartDir);
-    SetView(eye, dir);
+    const D3DXVECTOR3 eye = SetView(s * CameraTargetEye + (1.0f - s) * CameraStartEye, dir);
     D3DXVECTOR3 centre;
     if (CurrentPhase != PHASE_ROLLING) {
       const rules::Vec3& c = LiveBalls[CueBallIndex].Position;
@@ -104,6 +144,14 @@ void PlaceAimingCamera(const D3DXVECTOR3& centre) {
     e = Rotated(e, D3DXVECTOR3(0, 1, 0), std::cos((p - CameraPitch) / kCameraNudgeAngle * 1.57f) * kCameraNudgeAngle);
     SetView(centre - CameraDistance * e, e);
   }
+}
+
+void KeepCameraOffCue() {
+  if (TheCamera == nullptr || TopView == 1) return;
+  D3DXVECTOR3 eye, dir, up;
+  TheCamera->GetView(&eye, &dir, &up);
+  const D3DXVECTOR3 clear = ClearOfCue(eye);
+  if (clear != eye) TheCamera->SetView(clear, dir, up);
 }
 
 void KeepCameraInRoom() {

@@ -1,8 +1,7 @@
 #pragma once
-// The in-game window the toolkit does not have yet (save menu), as
-// stand-ins with the fields and operations the session uses: they keep
-// their state and draw nothing. Also the seam to the windows the application owns
-// (quit question, MP3 player, pointer).
+// The in-game windows as the session names them (save menu, chat), a quiet
+// window base that keeps its state and draws nothing, and the seam to the
+// windows the application owns (quit question, MP3 player, pointer).
 
 #include <cstdint>
 #include <memory>
@@ -11,6 +10,7 @@
 #include "platform/d3d8/d3dx8.h"
 #include "rules/common/contract.h"
 #include "screens/ingame/chat.h"
+#include "screens/ingame/save_menu.h"
 #include "ui/base_menu.h"
 #include "ui/label.h"
 
@@ -52,10 +52,7 @@ class QuietWindow : public ui::BaseMenu {
   void Release() override {}
 };
 
-class SaveMenu : public QuietWindow {};
-// The save window has nothing to show yet: F2 leaves the game as it is
-// rather than dimming the table under an empty window.
-constexpr bool kSaveMenuBuilt = false;
+using SaveMenu = screens::SaveMenu;
 
 using screens::Chat;
 

@@ -93,6 +93,14 @@ void PlaceTopView() {
 void CueBallInHand();
 void EndOfShot();
 
+// The result panel of a finished match, and the overlay behind it refreshed
+// with the last frame won and the winner to move: both tell one story.
+// (After a frame the new rack refreshes the overlay.)
+void ShowMatchOver() {
+  if (TheGameScreen != nullptr) TheGameScreen->Refresh(&TheMatch);
+  if (TheWinsMenu != nullptr) TheWinsMenu->SetResults(&TheMatch, 1);
+}
+
 // A ball that left play is no cue ball: the referee has ended the frame
 // with no ball in play. The frame is racked anew; a second empty table ends
 // the game rather than looping.
@@ -106,7 +114,7 @@ bool NoBallInPlay(int32_t ball) {
   ++depth;
   const int32_t end = RulesReady(SessionRules) ? FrameEnd(SessionRules) : 2;
   if (end == 2) {
-    if (TheWinsMenu != nullptr) TheWinsMenu->SetResults(&TheMatch, 1);
+    ShowMatchOver();
     CurrentPhase = PHASE_ROLLING;
   } else {
     if (TheWinsMenu != nullptr) TheWinsMenu->SetResults(&TheMatch, 0);
@@ -334,7 +342,7 @@ void EndOfShot() {
   if (TheGameScreen != nullptr) TheGameScreen->Refresh(&TheMatch);
   const int32_t end = FrameEnd(SessionRules);
   if (end == 2) {
-    if (TheWinsMenu != nullptr) TheWinsMenu->SetResults(&TheMatch, 1);
+    ShowMatchOver();
     return;
   }
   if (end == 1) {
@@ -435,7 +443,7 @@ int UpdateGame() {
     SetHostShown(WindowHost::kExitQuestion, false);
     SetHostShown(WindowHost::kMp3Player, false);
   }
-  if (kSaveMenuBuilt && Pressed(core::DIK_F2)) {
+  if (Pressed(core::DIK_F2)) {
     Toggle(TheSaveMenu);
     Hide(TheEscMenu);
     Hide(TheHelpMenu);
@@ -491,8 +499,8 @@ int UpdateGame() {
       return GR_CONTINUE;
     }
   } else if (TheEscMenu != nullptr && TheEscMenu->ReplayRequested) {
-    // Replaying the last shot is not built yet.
     TheEscMenu->ReplayRequested = 0;
+    RestoreReplay();
   }
 
   if (lan) {
@@ -583,14 +591,20 @@ int UpdateGame() {
     case PHASE_EXIT_TO_MENU:
       if (lan) StopNetGame();
       return GR_TO_INTERFACE;
-    case PHASE_LOAD_GAME:
+    case PHASE_LOAD_GAME: {
       if (lan) StopNetGame();
       IsNetworkGame = 0;
-      ReadSavedGame("", nullptr, 0);
+      // A file refused by the reader leaves this game running as it was.
+      const int32_t before = CurrentPhase;
+      if (!ReadSavedGame(SessionLoadPath.CStr(), nullptr, 0) && CurrentPhase == before) {
+        CurrentPhase = LoadReturnPhase;
+      }
       break;
+    }
     default:
       break;
   }
+  KeepCameraOffCue();
   UpdateShadows();
   if (lan && NetRole == 1 && CurrentPhase != PHASE_ROLLING) SendBallsAtRestMarker();
   return GR_CONTINUE;

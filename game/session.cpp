@@ -28,6 +28,9 @@ void DeleteObject(T*& p) {
   p = nullptr;
 }
 
+// The game the main menu's Continue resumes.
+constexpr const char* kContinueSaveFile = "Save\\savec.sav";
+
 void LogLine(const std::string& text) {
   if (core::UtilityUnit != nullptr) {
     core::UtilityUnit->LogText(text.c_str());
@@ -109,6 +112,7 @@ void ReadSettings(core::ConfigRecord* record) {
 
 void SetStartPos() {
   RackFrame(SessionRules, NextRandom(), NextRandom());
+  ReplayValid = 0;
   if (TheGameScreen != nullptr) TheGameScreen->Refresh(&TheMatch);
   CueBallIndex = 0;
   ShotCount = 0;
@@ -127,6 +131,7 @@ bool InitGame() {
     SessionWorld.ShotInProgress = 0;
     PeerPaused = PeerLeft = HostAtRest = ChatTyping = 0;
     LeaveTimer = 0.0f;
+    ReplayValid = 0;
     platform::SeedRand(static_cast<uint32_t>(static_cast<int>(SessionTimer.SinceReset()) * 100));
 
     core::ConfigRecord settings;
@@ -201,15 +206,32 @@ bool InitGame() {
 
     DeleteObject(TheSaveMenu);
     TheSaveMenu = new SaveMenu();
-    if (!TheSaveMenu->Init()) throw "Error init SaveMenu";
+    TheSaveMenu->networkGame = IsNetworkGame;
+    TheSaveMenu->save = [](const std::string& path) { return WriteSavedGame(path.c_str()); };
+    TheSaveMenu->load = [](const std::string& path) {
+      SessionLoadPath = core::FixedString(path.c_str());
+      LoadReturnPhase = CurrentPhase;
+      CurrentPhase = PHASE_LOAD_GAME;
+    };
+    if (!TheSaveMenu->InitOn(TheDevice)) throw "Error init SaveMenu";
     DeleteObject(TheHelpMenu);
     TheHelpMenu = new screens::HelpMenu();
     if (!TheHelpMenu->InitOn(RulePluginIndex, TheDevice)) throw "Error init HelpMenu";
     DeleteObject(TheEscMenu);
     TheEscMenu = new screens::EscMenu();
     TheEscMenu->opponentId = OpponentId;
-    // Saved games are not written yet: leaving goes to the menus unsaved.
-    TheEscMenu->saveAndLeave = [] { CurrentPhase = PHASE_EXIT_TO_MENU; };
+    TheEscMenu->showSaveMenu = [] {
+      if (TheSaveMenu != nullptr) TheSaveMenu->visible = 1;
+    };
+    TheEscMenu->saveAndLeave = [] {
+      // Continue is offered only for a game that was really kept: an old
+      // file left by a failed write would resume some other game.
+      const bool kept = WriteSavedGame(kContinueSaveFile);
+      CurrentPhase = PHASE_EXIT_TO_MENU;
+      core::CanContinueGame = kept ? 1 : 0;
+    };
+    // The session takes ReplayRequested in its next frame.
+    TheEscMenu->replay = [] {};
     TheEscMenu->showExitQuestion = [] {
       if (WindowHost* host = TheWindowHost()) host->SetShown(WindowHost::kExitQuestion, true);
     };
@@ -467,16 +489,6 @@ void FreeGame() {
   DeleteObject(TheFire);
   DeleteObject(TheHelpLabel);
   TheDevice = nullptr;
-}
-
-void WriteSavedGame(const char*) {}
-
-// Saved games are not read yet: a resumed or loaded game starts anew. When
-// that fails the first frame returns to the menus instead of ending the
-// program, as a failed state change would.
-bool ReadSavedGame(const char*, void*, int) {
-  InitGame();
-  return true;
 }
 
 void RequestPhase(int32_t phase) { CurrentPhase = phase; }

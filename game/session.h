@@ -37,11 +37,21 @@ bool RenderGame();
 // Releases every session object; safe on a partly built session. The
 // records (balls, match) stay for the next InitGame to set again.
 void FreeGame();
-// Saved games are not written yet: nothing is written.
-void WriteSavedGame(const char* path);
-// Saved games are not read yet: starts a new session; true (a session that
-// could not be built sends the next frame back to the menus).
+// Writes the running game to path ("Save\\<name>.sav"), creating the folder
+// Save when missing; a failed write keeps the old file. False (logged, the
+// reason in LastSavedGameError) when nothing was written.
+bool WriteSavedGame(const char* path);
+// Reads the saved game at path and restarts the session with it: the
+// settings take its set-up, then InitGame, then the table, the match, the
+// aim and the camera as saved. The in-game windows keep their saved shown
+// flags with keepWindows 1 (a device reset), else they start hidden (the
+// quit question always keeps its own). The file is checked whole first: a
+// missing, short or damaged file, or one whose game or table is not
+// installed, changes nothing and gives false (logged, the reason in
+// LastSavedGameError). The window handle is not used.
 bool ReadSavedGame(const char* path, void* window, int keepWindows);
+// Why the last WriteSavedGame or ReadSavedGame failed.
+const char* LastSavedGameError();
 
 // The application's own windows (quit question, MP3 player, pointer) as the
 // session sees them; set by the application before a game starts, null

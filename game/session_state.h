@@ -159,6 +159,23 @@ extern D3DXMATRIX HighlightMatrix;
 extern D3DXMATRIX IdentityMatrix;
 extern core::Timer SessionTimer;
 
+// ---- Saved games and replay (saved_session.cpp) ----
+
+// The file the save menu's Load asks PHASE_LOAD_GAME to read.
+extern core::FixedString SessionLoadPath;
+// The phase a refused PHASE_LOAD_GAME goes back to.
+extern int32_t LoadReturnPhase;
+// Set while ReadSavedGame runs InitGame: a LAN session keeps its thread.
+extern int32_t SessionRestored;
+// 1 while the snapshot of the last strike can be replayed.
+extern int32_t ReplayValid;
+// Takes the snapshot of the table and the match; the strike calls it once
+// the balls are back at the turn's start.
+void SaveReplay();
+// Puts the last strike's snapshot back for the shooter to play again; 0
+// when there is none, else the game screen's refresh result.
+int RestoreReplay();
+
 // ---- Seams for tests and the application ----
 
 // Frame time source; null reads SessionTimer. Tests drive a fake clock.
@@ -197,6 +214,10 @@ int ChooseSharLusa(float dt);
 int UpdateCamera(float dt);
 void PlaceAimingCamera(const D3DXVECTOR3& centre);
 void KeepCameraInRoom();
+// While the cue is drawn, moves the eye out of it (the view's direction
+// kept); the easing and aiming views already do this themselves. Called
+// once a frame after the phase step, for views set elsewhere.
+void KeepCameraOffCue();
 // Places the cue and the mark at the cue ball centre c along d (the cue
 // tilt, the spin mark and the draw-back applied).
 void PlaceCueAndMark(const D3DXVECTOR3& c, D3DXVECTOR3 d);

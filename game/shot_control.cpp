@@ -169,6 +169,7 @@ void StrikeCueBall() {
 int ControlShot(float dt) {
   if (TheGameScreen != nullptr) {
     TheGameScreen->ChoiceBallShown = 0;
+    TheGameScreen->ChoiceRefused = 0;
     TheGameScreen->PocketShown = 0;
   }
   AimTimer += dt;
@@ -197,6 +198,8 @@ int ControlShot(float dt) {
                        PocketNominated == 1 && !tab && !space) ||
                       (TheMatch.Shooter < 0 && AimTimer > 0.2f && (PreviewDone == 1 || AimAid == 0));
   if (strike) {
+    for (int i = 0; i < BallCount; ++i) LiveBalls[i] = TurnStartBalls[i];
+    SaveReplay();
     StrikeCueBall();
     if (localShooter) SendShot();
     CurrentPhase = PHASE_STROKE;
@@ -410,7 +413,9 @@ int ChooseSharLusa(float) {
     }
     CursorVisible = 1;
     const Pointer p = MoveCursor(dx, dy);
-    const int j = PickBall(p, LiveBalls);
+    // The balls as they rest and are drawn: a running aim preview moves the
+    // live ones (and may pot them) for a few frames.
+    const int j = PickBall(p, TurnStartBalls);
     if (j >= 0 && click) {
       const int32_t old = TheMatch.BallOn[k];
       TheMatch.BallOn[k] = j;
@@ -422,13 +427,22 @@ int ChooseSharLusa(float) {
         TheMatch.BallOn[k] = old;
       }
     }
-    if (TheGameScreen != nullptr) TheGameScreen->ChoiceBallShown = 0;
+    if (TheGameScreen != nullptr) {
+      TheGameScreen->ChoiceBallShown = 0;
+      TheGameScreen->ChoiceRefused = 0;
+    }
     if (j >= 0) {
       const int32_t old = TheMatch.BallOn[k];
       TheMatch.BallOn[k] = j;
-      if (AskModule(2) && TheGameScreen != nullptr) {
-        TheGameScreen->SetChoiceBall(&TheMatch);
-        TheGameScreen->ChoiceBallShown = 1;
+      const bool legal = AskModule(2);
+      if (TheGameScreen != nullptr) {
+        // A legal ball shows its picture; any other says it may not be called.
+        if (legal) {
+          TheGameScreen->SetChoiceBall(&TheMatch);
+          TheGameScreen->ChoiceBallShown = 1;
+        } else {
+          TheGameScreen->ChoiceRefused = 1;
+        }
       }
       TheMatch.BallOn[k] = old;
     }

@@ -14,6 +14,7 @@
 #include "platform/d3d8/d3d8.h"
 #include "platform/paths.h"
 #include "screens/exit_to_windows_menu.h"
+#include "screens/load_game_menu.h"
 #include "screens/menu_sounds.h"
 #include "screens/network_game_menu.h"
 #include "screens/saved_interface_state.h"
@@ -394,7 +395,7 @@ void SaveInterfaceState() {
     state.exitNo = core::TheExitMenu->NoHighlighted() ? 1 : 0;
   }
   state.mp3Shown = Mp3Shown() ? 1 : 0;
-  if (Parts.loadGameRow != nullptr) state.loadGameRow = Parts.loadGameRow(-2);
+  if (TheLoadGameMenu != nullptr) state.loadGameRow = TheLoadGameMenu->SelectedRow();
   if (Parts.hostRow != nullptr) state.hostRow = Parts.hostRow(-2);
   ::mkdir(platform::ResolvePath("Save").c_str(), 0755);
   if (!WriteInterfaceStateFile(SavePath().c_str(), state)) return;
@@ -439,7 +440,7 @@ int RestoreInterfaceStateWith(const InterfaceParts& parts) {
     if (ui::BaseMenu* target = ScreenFor(TargetMenu)) target->slideTime = state.slideTime;
   }
   if (core::TheMP3Player != nullptr) core::TheMP3Player->Visible = state.mp3Shown;
-  if (parts.loadGameRow != nullptr) parts.loadGameRow(state.loadGameRow);
+  if (CurrentMenu == MENU_LOAD_GAME && TheLoadGameMenu != nullptr) TheLoadGameMenu->SetSelectedRow(state.loadGameRow);
   if (parts.hostRow != nullptr) parts.hostRow(state.hostRow);
   return 1;
 }

@@ -1,8 +1,7 @@
-// The screens the program builds, in MenuId order. The load-game screen is
-// not built yet: its entry stays null, and the main menu's button only
-// clicks.
+// The screens the program builds, in MenuId order.
 #include "screens/credits_menu.h"
 #include "screens/interface_manager.h"
+#include "screens/load_game_menu.h"
 #include "screens/main_menu.h"
 #include "screens/network_game_menu.h"
 #include "screens/options_menu.h"
@@ -32,6 +31,7 @@ InterfaceParts DefaultInterfaceParts() {
   InterfaceParts parts;
   parts.makers[MENU_MAIN] = Make<MainMenu>;
   parts.makers[MENU_PLAYER] = Make<PlayerMenu>;
+  parts.makers[MENU_LOAD_GAME] = Make<LoadGameMenu>;
   parts.makers[MENU_OPTIONS] = Make<OptionsMenu>;
   parts.makers[MENU_CREDITS] = Make<CreditsMenu>;
   parts.makers[MENU_SELECT_GAME] = Make<SelectGameMenu>;

@@ -9,6 +9,7 @@
 #include "core/globals.h"
 #include "screens/exit_to_windows_menu.h"
 #include "screens/interface_manager.h"
+#include "screens/load_game_menu.h"
 #include "ui/button.h"
 #include "ui/sprite.h"
 
@@ -43,8 +44,10 @@ void NetworkClick(ui::Control*, float, float) {
   SwitchMenu(MENU_NETWORK_GAME, 1);
 }
 
-// The load-game screen comes later; SwitchMenu clicks and finds no screen.
-void LoadClick(ui::Control*, float, float) { SwitchMenu(MENU_LOAD_GAME, 1); }
+// The list is read again each time, so games saved since then show.
+void LoadClick(ui::Control*, float, float) {
+  if (SwitchMenu(MENU_LOAD_GAME, 1) && TheLoadGameMenu != nullptr) TheLoadGameMenu->ListSavedGames();
+}
 
 void OptionsClick(ui::Control*, float, float) { SwitchMenu(MENU_OPTIONS, 1); }
 

@@ -239,6 +239,8 @@ int GameScreen::LoadTexts() {
   core::GetMenuString(
       ruleModuleIndex == kHelpTwoModule ? "Games.Screen.Help.help2" : "Games.Screen.Help.help1",
       "Caption", &HelpText);
+  core::GetMenuString("Games.Screen.Help.help3", "Caption", &RefusedText);
+  core::GetMenuString("Games.Screen.Help.help4", "Caption", &RefusedBallOnText);
   return 1;
 }
 
@@ -393,12 +395,28 @@ int GameScreen::Render(int drawMarkings) {
   if (MessageLabel) MessageLabel->RenderShaded(2);
   if (nameLabels[0]) nameLabels[0]->Render(1);
   if (nameLabels[1]) nameLabels[1]->Render(1);
-  if (HelpShown && HelpLabel) HelpLabel->RenderShaded(2);
+  if (ChoiceRefused && HelpLabel && RefusedText.Length() > 0) {
+    const core::FixedString usual = HelpLabel->caption;
+    HelpLabel->caption = RefusedText;
+    if (BallOnShown) HelpLabel->caption.Append(RefusedBallOnText);
+    HelpLabel->RenderShaded(2);
+    HelpLabel->caption = usual;
+  } else if (HelpShown && HelpLabel) {
+    HelpLabel->RenderShaded(2);
+  }
 
   if (drawMarkings && device != nullptr && markingCount >= 2) {
     D3DXMATRIX identity;
     D3DXMatrixIdentity(&identity);
     device->SetVertexShader(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+    // The pictures above leave stage 0 selecting a texture that is no longer
+    // bound, which reads as white: the lines take their own colour instead.
+    device->SetTexture(0, nullptr);
+    device->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_COLORARG1, D3DTA_DIFFUSE);
+    device->SetTextureStageState(0, D3DTSS_ALPHAOP, D3DTOP_SELECTARG1);
+    device->SetTextureStageState(0, D3DTSS_ALPHAARG1, D3DTA_DIFFUSE);
+    device->SetTextureStageState(1, D3DTSS_COLOROP, D3DTOP_DISABLE);
     device->SetRenderState(D3DRS_LIGHTING, 0);
     device->SetTransform(D3DTS_WORLD, &identity);
     device->DrawPrimitiveUP(D3DPT_LINELIST, markingCount / 2, markings, sizeof(MarkingVertex));

@@ -88,12 +88,19 @@ class GameScreen : public ui::BaseMenu {
   std::unique_ptr<ui::Label> MessageLabel;
   std::unique_ptr<ui::Label> HelpLabel;     // drawn while HelpShown
   int ChoiceBallShown = 0;
+  // The ball under the pointing cursor may not be called: the help line
+  // says so instead of its usual text.
+  int ChoiceRefused = 0;
   int PocketShown = 0;
   int BallOnShown = 0;
   uint8_t HelpShown = 0;
   float MessageAge = 0.0f;
   core::FixedString ExitText;
   core::FixedString HelpText;
+  // The help line over a ball that may not be called, and what it adds
+  // while the ball on is shown.
+  core::FixedString RefusedText;
+  core::FixedString RefusedBallOnText;
   // Set before Init: the settings record's rule-module index (chooses the
   // help line) and the game's Game_GetTypeShar (plain pyramid balls use
   // other pictures). Without typeShar the numbered pictures are used.

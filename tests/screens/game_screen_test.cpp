@@ -106,6 +106,12 @@ TEST_F(GameScreenTest, HelpLineFitsBetweenThePanels) {
     screen.HelpLabel->renderer.MeasureText(screen.HelpText, &width, &height);
     const float gap = screen.panels[1]->rect.left - screen.panels[0]->rect.right;
     EXPECT_LE(width, gap - 16) << screen.HelpText.CStr();
+    // Over a ball that may not be called, with the ball on shown.
+    core::FixedString refused = screen.RefusedText;
+    refused.Append(screen.RefusedBallOnText);
+    ASSERT_GT(screen.RefusedText.Length(), 0);
+    screen.HelpLabel->renderer.MeasureText(refused, &width, &height);
+    EXPECT_LE(width, gap - 16) << refused.CStr();
   }
 }
 

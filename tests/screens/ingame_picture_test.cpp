@@ -3,6 +3,7 @@
 // names and message where the layout puts them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "core/settings_tree.h"
+#include "platform/d3d8/d3dx8.h"
 #include "platform/d3d8/device.h"
 #include "platform/display/display.h"
 #include "screens/ingame/esc_menu.h"
@@ -233,6 +235,61 @@ platform::ScreenImage Shot(IDirect3DDevice8* device, const std::function<void()>
   device->Present(nullptr, nullptr, nullptr, nullptr);
   WriteShot(&image, name);
   return image;
+}
+
+// The head string and the baulk line with its D lie on the cloth in opaque
+// black while the cue ball is in hand, seen from straight above here.
+TEST_F(InGamePicture, TableMarkingsAreBlack) {
+  ASSERT_NO_FATAL_FAILURE(Open("markings"));
+  struct Case {
+    int tableType;
+    float lineZ;  // where the drawn line crosses the table's long axis
+    const char* file;
+  } cases[] = {{0, -600.0f, "head_string.png"}, {6, 700.0f - 1200.0f, "baulk_line.png"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    screens::GameScreen screen;
+    screen.typeShar = []() { return 1; };
+    rules::TableGeometry table;
+    table.CornerJawSideX = 600;
+    table.HalfLength = 1200;
+    ASSERT_TRUE(screen.Init(0, 0, c.tableType, table, device));
+    rules::MatchState match;
+    match.IdA = 1;
+    match.IdB = -2;
+    match.Shooter = 1;
+    screen.Refresh(&match);
+    D3DXMATRIX view, projection;
+    const D3DXVECTOR3 eye(0, 3000, 0), at(0, 0, 0), up(-1, 0, 0);
+    D3DXMatrixLookAtLH(&view, &eye, &at, &up);
+    D3DXMatrixPerspectiveFovLH(&projection, 0.8f, 1024.0f / 768.0f, 10.0f, 10000.0f);
+    device->SetTransform(D3DTS_VIEW, &view);
+    device->SetTransform(D3DTS_PROJECTION, &projection);
+    const platform::ScreenImage image = Shot(device, [&] { screen.Render(1); }, c.file);
+    // Screen pixel of a point on the cloth.
+    auto pixel = [&](float x, float z) {
+      D3DXVECTOR3 p(x, 2, z), s;
+      D3DXMATRIX both;
+      D3DXMatrixMultiply(&both, &view, &projection);
+      D3DXVec3TransformCoord(&s, &p, &both);
+      const int px = static_cast<int>((s.x + 1) * 512), py = static_cast<int>((1 - s.y) * 384);
+      uint32_t darkest = 0xFFFFFF, brightest = 0;
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          const uint32_t v = image.Pixel(px + dx, py + dy) & 0xFFFFFF;
+          const uint32_t sum = ((v >> 16) & 0xFF) + ((v >> 8) & 0xFF) + (v & 0xFF);
+          darkest = std::min(darkest, sum);
+          brightest = std::max(brightest, sum);
+        }
+      return std::make_pair(darkest, brightest);
+    };
+    for (float x : {-400.0f, -150.0f, 250.0f}) {
+      const auto [darkest, brightest] = pixel(x, c.lineZ);
+      EXPECT_LT(darkest, 30u) << "a black line at x " << x;
+      EXPECT_LT(brightest, 3u * 0x6B + 20) << "nothing paler than the cloth at x " << x;
+    }
+    screen.Release();
+  }
 }
 
 TEST_F(InGamePicture, ResultPanelAndPauseMenu) {

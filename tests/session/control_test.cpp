@@ -261,5 +261,58 @@ TEST_F(GameCamera, OrbitsTheTableWhileTheBallsRoll) {
   EXPECT_GT(dir.x, 0.1f) << "mouse right turns the view right";
 }
 
+// The computer's turn from the first frame of its aim to the end of the
+// cue's retreat: the cue never comes near the eye, whatever its lift, and
+// stays on the line of the shot through the contact point.
+TEST_F(GameCamera, TheComputersCueStaysClearOfTheCameraAndOnItsLine) {
+  struct Case {
+    const char* what;
+    float elevation;  // the cue's lift; the camera looks down 15 degrees
+  } cases[] = {
+      {"the cue low", game::kCueElevationMin},
+      {"the cue as steep as the camera", 0.2616667f},
+      {"the cue a little steeper than the camera", 0.32f},
+      {"the cue steep", 0.6f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameSettings s;
+    s.game = "nineball";
+    ASSERT_TRUE(Start(s));
+    game::TheMatch.Shooter = game::TheMatch.IdB;
+    ASSERT_LT(game::TheMatch.Shooter, 0);
+    ASSERT_TRUE(RunUntil([] { return game::CurrentPhase == game::PHASE_AIMING; }, 50));
+    game::CueElevation = c.elevation;
+    game::StartTurn(game::CueBallIndex);
+    float nearest = 1e9f, offLine = 0.0f;
+    bool struck = false;
+    for (int f = 0; f < 400 && !(game::CurrentPhase == game::PHASE_ROLLING && game::PhaseTime >= 1.5f); ++f) {
+      Frame();
+      const bool drawn = (game::CurrentPhase == game::PHASE_AIMING && game::CueShown == 1) ||
+                         game::CurrentPhase == game::PHASE_STROKE ||
+                         (game::CurrentPhase == game::PHASE_ROLLING && game::PhaseTime < 1.5f);
+      if (!drawn) continue;
+      struck = struck || game::CurrentPhase != game::PHASE_AIMING;
+      D3DXVECTOR3 tip, d, eye, mark;
+      game::CueObject->GetPlacement(&tip, &d, nullptr);
+      game::MarkObject->GetPlacement(&mark, nullptr, nullptr);
+      game::TheCamera->GetView(&eye, nullptr, nullptr);
+      // Distance from the eye to the cue, tip to butt (1460 mm).
+      const D3DXVECTOR3 toEye = eye - tip;
+      const float along = std::fmax(-1460.0f, std::fmin(0.0f, D3DXVec3Dot(&toEye, &d)));
+      const D3DXVECTOR3 gap = toEye - along * d;
+      nearest = std::fmin(nearest, D3DXVec3Length(&gap));
+      // The contact point lies on the cue's axis.
+      const D3DXVECTOR3 toMark = mark - tip;
+      const D3DXVECTOR3 aside = toMark - D3DXVec3Dot(&toMark, &d) * d;
+      offLine = std::fmax(offLine, D3DXVec3Length(&aside));
+    }
+    EXPECT_TRUE(struck);
+    EXPECT_GT(nearest, 120.0f) << "mm from the eye to the cue";
+    EXPECT_LT(offLine, 1.0f) << "mm from the cue's axis to the contact point";
+    game::FreeGame();
+  }
+}
+
 }  // namespace
 }  // namespace session_test

@@ -201,11 +201,6 @@ TEST_F(PhaseMachine, EscapeF1AndResultPanelHoldTheGame) {
   for (const auto& c : cases) {
     PressKey(c.key);
     Frame();
-    if (c.key == core::DIK_F2 && !game::kSaveMenuBuilt) {
-      // Until the save window exists, F2 opens nothing over the table.
-      EXPECT_EQ(c.window()->visible, 0);
-      continue;
-    }
     EXPECT_EQ(c.window()->visible, 1) << c.key;
     const int phase = game::CurrentPhase;
     PressButton(0);

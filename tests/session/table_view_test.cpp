@@ -1,6 +1,7 @@
 // The table view drawn on a real device: racked balls, room, fire and shadows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -98,6 +99,69 @@ TEST_F(TableView, RackedNineBallWithFireAndShadows) {
   EXPECT_TRUE(platform::WritePng(image, std::string(TARNVIK_TEST_TMP) + "/../game_break.png"));
   const rules::Vec3 moved = game::LiveBalls[1].Position;
   EXPECT_TRUE(moved.x != rackBall.x || moved.z != rackBall.z) << "the rack was broken";
+}
+
+// Straight down on the table (U while aiming): nothing of the room hangs
+// between the camera and the table. The same frame drawn with the room's
+// models hidden differs nowhere that table, balls, cue or overlay show.
+TEST_F(TableView, TopViewSeesTheWholeTable) {
+  for (const char* game : {"nineball", "snooker"}) {
+    SCOPED_TRACE(game);
+    GameSettings s;
+    s.game = game;
+    s.computerLevel = 3;
+    ASSERT_TRUE(Start(s));
+    game::TheMatch.Shooter = game::TheMatch.IdA;
+    ASSERT_TRUE(RunUntil([] { return game::CurrentPhase == game::PHASE_PLACE_CUE_BALL; }, 10));
+    PressButton(0);
+    ASSERT_TRUE(RunUntil([] { return game::CurrentPhase == game::PHASE_AIMING && game::PhaseTime > 3.5f; }, 100));
+    PressKey(core::DIK_U);
+    platform::ScreenImage withRoom;
+    for (int i = 0; i < 3; ++i) withRoom = Draw();
+    ASSERT_EQ(game::TopView, 1);
+    EXPECT_TRUE(platform::WritePng(withRoom, std::string(TARNVIK_TEST_TMP) + "/../top_view_" + game + ".png"));
+    for (game::PhysObject* o : {game::RoomObject1, game::RoomObject2, game::BackdropObject, game::OpponentObject,
+                                game::FireplaceObject}) {
+      if (o != nullptr) o->Visible = 0;
+    }
+    const platform::ScreenImage tableOnly = Draw();
+    // The table's outline on the screen, rails included.
+    D3DXMATRIX toScreen;
+    D3DXMatrixMultiply(&toScreen, &game::TheCamera->ViewMatrix(), &game::TheCamera->ProjectionMatrix());
+    int left = tableOnly.width, right = 0, top = tableOnly.height, bottom = 0;
+    for (float sx : {-1.0f, 1.0f}) {
+      for (float sz : {-1.0f, 1.0f}) {
+        const D3DXVECTOR3 corner(sx * game::TheTable.RailHalfWidth, 0, sz * game::TheTable.RailHalfLength);
+        D3DXVECTOR3 p;
+        D3DXVec3TransformCoord(&p, &corner, &toScreen);
+        const int x = static_cast<int>((p.x + 1) * 0.5f * tableOnly.width);
+        const int y = static_cast<int>((1 - p.y) * 0.5f * tableOnly.height);
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+    }
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right, tableOnly.width);
+    bottom = std::min(bottom, tableOnly.height);
+    int shown = 0, hidden = 0;
+    for (int y = top; y < bottom; ++y) {
+      for (int x = left; x < right; ++x) {
+        const uint32_t p = tableOnly.Pixel(x, y) & 0xFFFFFF;
+        if (p == 0) continue;  // the room's place
+        ++shown;
+        const uint32_t q = withRoom.Pixel(x, y) & 0xFFFFFF;
+        int diff = 0;
+        for (int k = 0; k < 24; k += 8) diff = std::max(diff, std::abs(int((p >> k) & 0xFF) - int((q >> k) & 0xFF)));
+        if (diff > 24) ++hidden;
+      }
+    }
+    EXPECT_GT(shown, 1024 * 768 / 4) << "the table fills the top view";
+    EXPECT_LT(hidden, 50) << "pixels of the table covered by the room";
+    game::FreeGame();
+  }
 }
 
 // Mean brightness of a band along the left edge, where no window sits.

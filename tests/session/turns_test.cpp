@@ -50,7 +50,47 @@ class HotSeat : public SessionTest {
     Frame();
   }
 
+  // Holds Space with the pointing cursor over ball n (as the player sees it)
+  // for one frame; clicks when asked.
+  void PointAt(int n, bool click) {
+    D3DXVECTOR3 eye, dir, up;
+    game::TheCamera->GetView(&eye, &dir, &up);
+    D3DXVECTOR3 right, down;
+    D3DXVec3Cross(&right, &up, &dir);
+    D3DXVec3Normalize(&right, &right);
+    D3DXVec3Cross(&down, &right, &dir);
+    D3DXVec3Normalize(&down, &down);
+    const rules::Vec3& c = game::TurnStartBalls[n].Position;
+    const D3DXVECTOR3 toBall = D3DXVECTOR3(c.x, c.y, c.z) - eye;
+    // The cursor's hot spot lies at 0.97 of its offset, 30 mm before the eye.
+    const float scale = 30.0f / D3DXVec3Dot(&toBall, &dir) / 0.97f;
+    game::CursorVisible = 1;
+    game::CursorOffsetX = scale * D3DXVec3Dot(&toBall, &right);
+    game::CursorOffsetY = scale * D3DXVec3Dot(&toBall, &down);
+    HoldKey(core::DIK_SPACE);
+    if (click) HoldButton(0);
+    Frame();
+  }
+
   static int Side() { return game::TheMatch.Shooter == game::TheMatch.IdA ? kA : kB; }
+
+  // The overlay behind the result panel tells the same story as the panel:
+  // the frames won, the player to move and his ball on.
+  static void ExpectOverlayAgreesWithResult() {
+    const screens::GameScreen& screen = *game::TheGameScreen;
+    const screens::WinsMenu& panel = *game::TheWinsMenu;
+    for (int side : {kA, kB}) {
+      const std::string frames = std::to_string(game::TheMatch.Frames[side]);
+      EXPECT_EQ(Caption(panel.frames[side]), frames) << Name(side);
+      EXPECT_EQ(Caption(screen.valueLabels[screens::GameScreen::kFrames * 2 + side]), frames) << Name(side);
+    }
+    const int toMove = Side();
+    ASSERT_NE(screen.nameLabels[toMove], nullptr);
+    EXPECT_EQ(screen.nameLabels[toMove]->colourEnabled, screen.colourToMove);
+    ASSERT_NE(screen.marker, nullptr);
+    EXPECT_EQ(screen.marker->rect.left, screen.markerRects[toMove].left);
+    EXPECT_EQ(screen.BallOnShown, game::TheMatch.BallOn[toMove] == -1 ? 0 : 1);
+  }
   static std::string Name(int side) { return side == kA ? "Ann" : "Bob"; }
   static std::string Caption(const std::unique_ptr<ui::Label>& label) {
     return label ? std::string(label->caption.Data()) : std::string("(none)");
@@ -257,6 +297,7 @@ TEST_F(HotSeat, ResultPanelNamesTheWinnerHoweverTheFrameEnds) {
       EXPECT_EQ(game::TheWinsMenu->MatchOver, 1);
       EXPECT_EQ(Caption(game::TheWinsMenu->resultLine), Name(winner) + ", wins the match");
       EXPECT_EQ(Caption(game::TheWinsMenu->title), "Well played!");
+      ExpectOverlayAgreesWithResult();
       game::FreeGame();
     }
   }
@@ -278,6 +319,7 @@ TEST_F(HotSeat, TheWinnerOfAFoulEndedFrameBreaksTheNext) {
   EXPECT_EQ(game::TheWinsMenu->MatchOver, 0);
   EXPECT_EQ(Caption(game::TheWinsMenu->resultLine), "Bob, wins the frame");
   EXPECT_EQ(Side(), kB);
+  ExpectOverlayAgreesWithResult();
   // The new rack waits behind the panel; Bob places the ball and breaks.
   PressKey(core::DIK_RETURN);
   Frame();
@@ -286,6 +328,66 @@ TEST_F(HotSeat, TheWinnerOfAFoulEndedFrameBreaksTheNext) {
   EXPECT_EQ(game::InHandMode, 1);
   EXPECT_EQ(game::ShotCount, 0);
   EXPECT_EQ(Side(), kB);
+}
+
+// ---- Calling the ball in eight-ball ----
+
+// After the break the table is open: any ball but the 8 may be called. Once
+// the shooter has a group, a ball of the other group is refused, and the
+// overlay says so while the ball on stays over his name. A running aim
+// preview, which moves the live balls, does not change what the cursor
+// points at.
+TEST_F(HotSeat, EightBallCallsWhatItsRulesAllowAndSaysWhy) {
+  struct Case {
+    const char* what;
+    int32_t group;     // the shooter's: 0 open, 1 solids, 2 stripes
+    bool preview;      // the aim preview has moved the live balls
+    int ball;          // pointed at and clicked
+    bool legal;
+  } cases[] = {
+      {"open table: the red 3", 0, false, 3, true},
+      {"open table: the 9", 0, false, 9, true},
+      {"open table: the 8", 0, false, 8, false},
+      {"stripes: the red 3", 2, false, 3, false},
+      {"stripes: the 9", 2, false, 9, true},
+      {"solids: the 9", 1, false, 9, false},
+      {"open table, preview running: the red 3", 0, true, 3, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StartHotSeat("eightball", kA);
+    // After the break: three balls in the open, the rest racked far away.
+    game::ShotCount = 1;
+    game::TheMatch.Score[kA] = c.group;
+    game::TheMatch.Score[kB] = c.group == 0 ? 0 : 3 - c.group;
+    game::TheMatch.BallOn[kA] = c.group == 1 ? 1 : c.group == 2 ? 9 : -1;
+    const float r = game::BallRadius;
+    game::LiveBalls[0].Position = rules::Vec3{0, r, -600};
+    game::LiveBalls[3].Position = rules::Vec3{-250, r, 0};
+    game::LiveBalls[8].Position = rules::Vec3{0, r, 100};
+    game::LiveBalls[9].Position = rules::Vec3{250, r, 0};
+    game::BallsToRules();
+    game::TheGameScreen->Refresh(&game::TheMatch);
+    game::StartTurn(0);
+    ASSERT_TRUE(RunUntil([] { return game::CurrentPhase == game::PHASE_AIMING && game::PhaseTime > 3.0f; }, 100));
+    Frame();
+    const int32_t ballOnBefore = game::TheMatch.BallOn[kA];
+    if (c.preview) {
+      // Mid-preview the live 3 has rolled away into a pocket.
+      game::LiveBalls[3].InPlay = 0;
+      game::LiveBalls[3].Pocket = 2;
+      game::LiveBalls[3].Position = rules::Vec3{600, -60, 0};
+    }
+    screens::GameScreen& screen = *game::TheGameScreen;
+    PointAt(c.ball, false);
+    EXPECT_EQ(screen.ChoiceBallShown, c.legal ? 1 : 0) << "the picture of a ball that may be called";
+    EXPECT_EQ(screen.ChoiceRefused, c.legal ? 0 : 1) << "the help line over one that may not";
+    EXPECT_EQ(screen.BallOnShown, ballOnBefore == -1 ? 0 : 1) << "the ball on stays over the name";
+    if (c.preview) game::LiveBalls[3] = game::TurnStartBalls[3];
+    PointAt(c.ball, true);
+    EXPECT_EQ(game::TheMatch.BallOn[kA], c.legal ? c.ball : ballOnBefore);
+    game::FreeGame();
+  }
 }
 
 // ---- The cue ball in hand goes to the zone the referee gives ----

@@ -91,16 +91,17 @@ std::vector<game::ModelMesh> RoomFittings() {
   b.Quad(rug, {-2300, 3, -3000}, {2300, 3, -3000}, {2300, 3, 3000}, {-2300, 3, 3000}, {0, 1, 0}, 0,
          0, 1, 1);
 
-  // Lamp: a brass bar on two rods with three shades.
-  const float bar = 3650;
-  b.Box(brass, {-40, bar, -1500}, {40, bar + 50, 1500}, 500, 1 | 2 | 4 | 16 | 32);
-  for (float z : {-1300.0f, 1300.0f})
-    b.Cylinder(brass, {0, bar + 50, z}, 8, 8, kCeiling - bar - 50, 6, false, false);
-  for (float z : {-1000.0f, 0.0f, 1000.0f}) {
-    b.Cylinder(brass, {0, bar - 120, z}, 6, 6, 120, 6, false, false);
-    b.Cylinder(shade, {0, bar - 330, z}, 230, 70, 210, 24, false, false);
-    b.Cylinder(glow, {0, bar - 328, z}, 226, 68, 206, 24, false, false, true);
-    b.Sphere(glow, {0, bar - 300, z}, 55, 12, 8);
+  // Two pendant lamps over the ends of the table, each on its own rod. The
+  // middle stays free: the top view looks down from under the ceiling
+  // through the room's centre, and its frustum at the shades' height reaches
+  // about 700 along the table, so a shade must sit well beyond that.
+  const float hang = 3650;
+  for (float z : {-1050.0f, 1050.0f}) {
+    b.Cylinder(brass, {0, hang - 120, z}, 8, 8, kCeiling - hang + 120, 6, false, false);
+    b.Cylinder(brass, {0, kCeiling - 30, z}, 60, 60, 30, 16, false, true);
+    b.Cylinder(shade, {0, hang - 330, z}, 230, 70, 210, 24, false, false);
+    b.Cylinder(glow, {0, hang - 328, z}, 226, 68, 206, 24, false, false, true);
+    b.Sphere(glow, {0, hang - 300, z}, 55, 12, 8);
   }
 
   // Cue rack on the left wall.

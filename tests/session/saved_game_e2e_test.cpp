@@ -1,0 +1,233 @@
+// Saved games in the real program on a private 1024 x 768 X server, driven
+// with xdotool: a game is started and struck, saved under a name in the
+// save window (F2), left with "Save and leave", resumed with Continue,
+// left again, loaded by name from the main menu's Load Game, and its last
+// shot replayed from the pause menu. Each step polls the screen with a
+// bound; the pictures stay in the build folder.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "picture.h"
+#include "process.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+using e2e::Rect;
+
+constexpr Rect kMenuPanel{57, 81, 659, 683};
+// The save window's panel, centred; the strip below its list is bare.
+constexpr Rect kSavePanel{162, 84, 862, 684};
+constexpr Rect kSaveBare{170, 560, 290, 676};
+// The pause menu with the replay entry (against the computer's first level).
+constexpr Rect kPausePanel{362, 174, 662, 594};
+
+fs::path BuildFolder() { return fs::path(TARNVIK_TEST_TMP).parent_path(); }
+
+bool Shows(const e2e::Picture& screen, const e2e::Picture& picture, const Rect& whole, const Rect& part) {
+  const e2e::Match m = e2e::CompareShown(screen, picture, whole, part);
+  return m.alpha > 0.8f && m.alpha < 1.2f && m.residual < 20.0f;
+}
+
+float ClothShare(const e2e::Picture& s, const Rect& r) {
+  int green = 0, all = 0;
+  for (int y = r.top; y < r.bottom; y += 4) {
+    for (int x = r.left; x < r.right; x += 4) {
+      const uint8_t* p = s.At(x, y);
+      green += p[1] > p[0] + 20 && p[1] > p[2] + 20 ? 1 : 0;
+      ++all;
+    }
+  }
+  return all > 0 ? static_cast<float>(green) / all : 0.0f;
+}
+
+float Difference(const e2e::Picture& a, const e2e::Picture& b, const Rect& r) {
+  if (a.Empty() || b.Empty()) return 0.0f;
+  double sum = 0;
+  int n = 0;
+  for (int y = r.top; y < r.bottom; y += 2) {
+    for (int x = r.left; x < r.right; x += 2) {
+      const uint8_t* p = a.At(x, y);
+      const uint8_t* q = b.At(x, y);
+      for (int c = 0; c < 3; ++c) sum += std::abs(p[c] - q[c]);
+      n += 3;
+    }
+  }
+  return n > 0 ? static_cast<float>(sum / n) : 0.0f;
+}
+
+class SavedGameEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::path(TARNVIK_TEST_TMP) / "e2e_saved_games";
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+    run_ = root_ / "run";
+    e2e::CopyRunFolder(TARNVIK_RUN_DIR, run_.string());
+    main_ = e2e::InterfacePicture(TARNVIK_RUN_DIR, "panel001.jpg");
+    list_ = e2e::InterfacePicture(TARNVIK_RUN_DIR, "panel002.jpg");
+    pause_ = e2e::InterfacePicture(TARNVIK_RUN_DIR, "panel005.jpg");
+    ASSERT_FALSE(main_.Empty() || list_.Empty() || pause_.Empty());
+  }
+  void TearDown() override {
+    app_.Kill();
+    std::error_code ec;
+    if (!HasFailure()) fs::remove_all(root_, ec);
+  }
+
+  e2e::Picture Grab() { return e2e::GrabScreen((root_ / "grab.png").string()); }
+  void Keep(const std::string& name) {
+    std::error_code ec;
+    fs::copy_file(root_ / "grab.png", BuildFolder() / ("saved-" + name + ".png"), fs::copy_options::overwrite_existing,
+                  ec);
+  }
+  bool WaitFor(const std::string& name, const std::function<bool(const e2e::Picture&)>& shows,
+               std::chrono::seconds limit = 60s, const std::function<void()>& between = nullptr) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end && app_.Running()) {
+      last_ = Grab();
+      if (!last_.Empty() && shows(last_)) {
+        Keep(name);
+        return true;
+      }
+      if (between) between();
+      std::this_thread::sleep_for(250ms);
+    }
+    return false;
+  }
+  bool WaitForFile(const fs::path& p, std::chrono::seconds limit = 30s) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+      std::error_code ec;
+      if (fs::is_regular_file(p, ec) && fs::file_size(p, ec) == 48052u) return true;
+      std::this_thread::sleep_for(250ms);
+    }
+    return false;
+  }
+  void Click(int x, int y, int button = 1) { ASSERT_TRUE(pointer_.Click(x, y, button)); }
+  void Key(const std::string& key) {
+    ASSERT_EQ(e2e::RunCommand({"xdotool", "key", key}, 10s), 0) << key;
+    std::this_thread::sleep_for(150ms);
+  }
+  void Type(const std::string& text) {
+    ASSERT_EQ(e2e::RunCommand({"xdotool", "type", "--delay", "60", text}, 20s), 0);
+  }
+
+  bool MainMenu(const e2e::Picture& s) { return Shows(s, main_, kMenuPanel, {70, 600, 640, 670}); }
+  bool LoadScreen(const e2e::Picture& s) { return Shows(s, list_, kMenuPanel, {66, 640, 640, 676}); }
+  bool SaveWindow(const e2e::Picture& s) { return Shows(s, list_, kSavePanel, kSaveBare); }
+  bool PauseMenu(const e2e::Picture& s) { return Shows(s, pause_, kPausePanel, {375, 180, 650, 200}); }
+  bool Table(const e2e::Picture& s) { return ClothShare(s, {200, 250, 824, 650}) > 0.25f; }
+  bool TableAlone(const e2e::Picture& s) { return Table(s) && !PauseMenu(s) && !SaveWindow(s); }
+
+  void LeaveWithSave() {
+    Key("Escape");
+    ASSERT_TRUE(WaitFor("pause", [&](auto& s) { return PauseMenu(s); }, 30s));
+    // Save and leave: the third entry of the tall panel.
+    Click(512, 385);
+    ASSERT_TRUE(WaitFor("left", [&](auto& s) { return MainMenu(s); }, 90s));
+    ASSERT_TRUE(WaitForFile(run_ / "Save" / "savec.sav"));
+  }
+
+  fs::path root_, run_;
+  e2e::Process app_;
+  e2e::Pointer pointer_;
+  e2e::Picture main_, list_, pause_, last_;
+};
+
+TEST_F(SavedGameEndToEnd, SaveLeaveContinueLoadAndReplay) {
+  ASSERT_TRUE(app_.Start({(run_ / "tarnvik.dat").string()}, run_.string(), e2e::QuietProgramEnvironment(),
+                         (root_ / "app").string()));
+  ASSERT_TRUE(WaitFor("main", [&](auto& s) { return MainMenu(s); }, 90s))
+      << e2e::ReadFile((root_ / "app.err").string());
+  // New game with the settings as they are (the computer at its first level).
+  Click(883, 122);
+  std::this_thread::sleep_for(2500ms);
+  Click(883, 122);
+  std::this_thread::sleep_for(2500ms);
+  Click(883, 122);
+  ASSERT_TRUE(WaitFor("table", [&](auto& s) { return Table(s); }, 90s));
+  const e2e::Picture start = last_;
+
+  // A strike: place the cue ball in hand, then the right button.
+  bool moved = false;
+  for (int attempt = 0; attempt < 20 && !moved; ++attempt) {
+    Click(512, 400, 1);
+    std::this_thread::sleep_for(1200ms);
+    Click(512, 400, 3);
+    std::this_thread::sleep_for(2s);
+    moved = Difference(start, Grab(), {0, 100, 1024, 768}) > 4.0f;
+  }
+  ASSERT_TRUE(moved) << "nothing moved on the table";
+  std::this_thread::sleep_for(6s);
+
+  // Saved under a name in the save window.
+  Key("F2");
+  ASSERT_TRUE(WaitFor("save-window", [&](auto& s) { return SaveWindow(s); }, 30s));
+  Click(734, 219);
+  Type("e2e match");
+  Click(734, 289);
+  ASSERT_TRUE(WaitForFile(run_ / "Save" / "e2e match.sav"));
+  Key("Escape");
+  ASSERT_TRUE(WaitFor("save-closed", [&](auto& s) { return TableAlone(s); }, 30s));
+  std::this_thread::sleep_for(1500ms);
+  const e2e::Picture kept = Grab();
+
+  // Save and leave, then Continue: the same table comes back.
+  LeaveWithSave();
+  Click(883, 575);
+  ASSERT_TRUE(WaitFor("continued", [&](auto& s) { return TableAlone(s); }, 90s));
+  std::this_thread::sleep_for(1500ms);
+  const e2e::Picture resumed = Grab();
+  EXPECT_LT(Difference(kept, resumed, {0, 100, 1024, 650}), 12.0f) << "the resumed table differs";
+
+  // Another strike (a resumed game has no shot to replay), then the pause
+  // menu's replay entry puts the table back as it was at that strike.
+  // The pointer's way to the table turns the aim: the picture just before
+  // the right button is the table at the strike.
+  moved = false;
+  e2e::Picture aimed;
+  for (int attempt = 0; attempt < 20 && !moved; ++attempt) {
+    Click(512, 400, 1);
+    std::this_thread::sleep_for(1500ms);
+    aimed = Grab();
+    Click(512, 400, 3);
+    std::this_thread::sleep_for(2s);
+    moved = Difference(aimed, Grab(), {0, 100, 1024, 768}) > 4.0f;
+  }
+  ASSERT_TRUE(moved) << "the resumed game took no strike";
+  std::this_thread::sleep_for(8s);
+  const e2e::Picture afterShot = Grab();
+  Key("Escape");
+  ASSERT_TRUE(WaitFor("pause-replay", [&](auto& s) { return PauseMenu(s); }, 30s));
+  Click(512, 245);
+  ASSERT_TRUE(WaitFor("replayed", [&](auto& s) { return TableAlone(s); }, 30s));
+  std::this_thread::sleep_for(1500ms);
+  const e2e::Picture replayed = Grab();
+  Keep("replayed");
+  const float fromStrike = Difference(aimed, replayed, {0, 100, 1024, 650});
+  EXPECT_LT(fromStrike, 12.0f) << "the replay is not the table at the strike";
+  EXPECT_LT(fromStrike, Difference(afterShot, replayed, {0, 100, 1024, 650})) << "the replay left the table as it was";
+
+  // Leave again and load the named game from the main menu.
+  LeaveWithSave();
+  Click(883, 274);
+  ASSERT_TRUE(WaitFor("load-screen", [&](auto& s) { return LoadScreen(s); }, 30s));
+  std::this_thread::sleep_for(1000ms);
+  Click(300, 240);
+  std::this_thread::sleep_for(500ms);
+  Click(883, 122);
+  ASSERT_TRUE(WaitFor("loaded", [&](auto& s) { return TableAlone(s); }, 90s));
+  EXPECT_TRUE(app_.Running());
+}
+
+}  // namespace

@@ -1,0 +1,394 @@
+// Saved games on the real session: the file's layout, round trips of a
+// three-ball and a twenty-two-ball game, a table of damaged files that change
+// nothing, a failed write, the device reset's save and restore with the
+// windows kept, and the replay of the last shot bit for bit.
+#include <unistd.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "core/config_record.h"
+#include "core/globals.h"
+#include "core/input_state.h"
+#include "game/saved_game.h"
+#include "tests/core/restricted_folder.h"
+#include "tests/session/session_fixture.h"
+
+namespace session_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadBytes(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteBytes(const fs::path& p, const std::string& bytes) {
+  std::ofstream out(p, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+int32_t IntAt(const std::string& b, size_t offset) {
+  int32_t v;
+  std::memcpy(&v, b.data() + offset, 4);
+  return v;
+}
+
+float FloatAt(const std::string& b, size_t offset) {
+  float v;
+  std::memcpy(&v, b.data() + offset, 4);
+  return v;
+}
+
+template <typename T>
+void Put(std::string& b, size_t offset, T v) {
+  std::memcpy(b.data() + offset, &v, sizeof v);
+}
+
+// Each test runs in a fresh folder of its own, with the run folder's data
+// beside it, so "Save" is a temporary folder.
+class SavedGames : public SessionTest {
+ protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    runFolder_ = fs::current_path();
+    folder_ = fs::path(TARNVIK_TEST_TMP) / ("saved-games-" + std::to_string(::getpid()));
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    fs::create_directory_symlink(runFolder_ / "data", folder_ / "data");
+    fs::current_path(folder_);
+    // The settings too: loading a game rewrites them, and other suites
+    // running beside this one share the fixture's settings folder.
+    startFolder_ = core::StartDirectory;
+    std::strncpy(core::StartDirectory, folder_.c_str(), sizeof(core::StartDirectory) - 1);
+  }
+  void TearDown() override {
+    SessionTest::TearDown();
+    std::strncpy(core::StartDirectory, startFolder_.c_str(), sizeof(core::StartDirectory) - 1);
+    fs::current_path(runFolder_);
+    fs::remove_all(folder_);
+  }
+
+  fs::path Save(const std::string& file) const { return folder_ / "Save" / file; }
+  fs::path Settings() const { return fs::path(core::StartDirectory) / core::ConfigFileName; }
+
+  // A human shooter's strike with the given pull, then the frames until the
+  // next turn can be played.
+  void Strike(float pull) {
+    game::TheMatch.Shooter = game::TheMatch.IdA;
+    PressButton(0);
+    ASSERT_TRUE(RunUntil([] { return game::CurrentPhase == game::PHASE_AIMING && game::PhaseTime > 3.0f; }, 200));
+    game::CuePull = pull;
+    Frame();
+    PressButton(1);
+    Frame();
+    ASSERT_TRUE(RunUntil([] { return game::CurrentPhase == game::PHASE_ROLLING; }, 10));
+  }
+  void Settle() {
+    ASSERT_TRUE(RunUntil([] { return game::CurrentPhase != game::PHASE_ROLLING; }, 4000));
+  }
+
+  fs::path runFolder_, folder_;
+  std::string startFolder_;
+};
+
+struct Snapshot {
+  rules::MatchState match;
+  std::vector<rules::Vec3> positions;
+  std::vector<int32_t> inPlay, pockets;
+  std::vector<rules::RuleBallRecord> ruleBalls;
+  int32_t phase, shotCount, cueBall, module, table, ballCount;
+};
+
+Snapshot Take() {
+  Snapshot s;
+  s.match = game::TheMatch;
+  for (int i = 0; i < game::BallCount; ++i) {
+    s.positions.push_back(game::LiveBalls[i].Position);
+    s.inPlay.push_back(game::LiveBalls[i].InPlay);
+    s.pockets.push_back(game::LiveBalls[i].Pocket);
+    s.ruleBalls.push_back(game::RuleBalls[i]);
+  }
+  s.phase = game::CurrentPhase;
+  s.shotCount = game::ShotCount;
+  s.cueBall = game::CueBallIndex;
+  s.module = game::RulePluginIndex;
+  s.table = game::TableType;
+  s.ballCount = game::BallCount;
+  return s;
+}
+
+void ExpectSame(const Snapshot& a, const Snapshot& b) {
+  EXPECT_EQ(std::memcmp(&a.match, &b.match, sizeof a.match), 0) << "match record";
+  ASSERT_EQ(a.ballCount, b.ballCount);
+  EXPECT_EQ(std::memcmp(a.positions.data(), b.positions.data(), sizeof(rules::Vec3) * a.positions.size()), 0)
+      << "ball positions";
+  EXPECT_EQ(a.inPlay, b.inPlay);
+  EXPECT_EQ(a.pockets, b.pockets);
+  EXPECT_EQ(std::memcmp(a.ruleBalls.data(), b.ruleBalls.data(), sizeof(rules::RuleBallRecord) * a.ruleBalls.size()),
+            0)
+      << "rule balls";
+  EXPECT_EQ(a.phase, b.phase);
+  EXPECT_EQ(a.shotCount, b.shotCount);
+  EXPECT_EQ(a.cueBall, b.cueBall);
+  EXPECT_EQ(a.module, b.module);
+  EXPECT_EQ(a.table, b.table);
+}
+
+TEST_F(SavedGames, TheFileIsOneRecordWithTheFieldsAtTheirOffsets) {
+  GameSettings s;
+  s.game = "nineball";
+  s.computerPlays = 0;
+  ASSERT_TRUE(Start(s));
+  Strike(120.0f);
+  Settle();
+  ASSERT_TRUE(game::WriteSavedGame("Save\\layout.sav"));
+  const std::string b = ReadBytes(Save("layout.sav"));
+  ASSERT_EQ(b.size(), 48052u);
+  EXPECT_EQ(static_cast<uint32_t>(IntAt(b, 0)), game::kSavedGameMarker);
+  EXPECT_EQ(IntAt(b, 4), game::CurrentPhase);
+  EXPECT_EQ(IntAt(b, 8), game::ShotCount);
+  EXPECT_EQ(IntAt(b, 20), game::RulePluginIndex);
+  EXPECT_EQ(IntAt(b, 24), game::TableType);
+  EXPECT_EQ(IntAt(b, 32), game::OpponentId);
+  EXPECT_STREQ(b.data() + 44, "Ann");
+  EXPECT_STREQ(b.data() + 304, "Bob");
+  // Ball 3's position and its rule records.
+  EXPECT_EQ(FloatAt(b, 564 + 3 * 852 + 20), game::LiveBalls[3].Position.x);
+  EXPECT_EQ(FloatAt(b, 564 + 3 * 852 + 28), game::LiveBalls[3].Position.z);
+  EXPECT_EQ(IntAt(b, 564 + 852 + 360), game::LiveBalls[1].HitCount);
+  EXPECT_EQ(FloatAt(b, 19308 + 2 * 636 + 12), game::RuleBallsBefore[2].Position.x);
+  EXPECT_EQ(FloatAt(b, 33300 + 2 * 636 + 12), game::RuleBalls[2].Position.x);
+  EXPECT_EQ(IntAt(b, 47292), game::CueBallIndex);
+  EXPECT_EQ(FloatAt(b, 47324), game::CuePull);
+  EXPECT_EQ(FloatAt(b, 47424), game::CameraDistance);
+  EXPECT_STREQ(b.data() + 47436, "Ann");
+  EXPECT_STREQ(b.data() + 47696, "Bob");
+  EXPECT_EQ(IntAt(b, 47956), game::TheMatch.IdA);
+  EXPECT_EQ(IntAt(b, 47960), game::TheMatch.IdB);
+  EXPECT_EQ(IntAt(b, 47956 + 4 * 8), game::TheMatch.Frames[0]);
+  EXPECT_EQ(IntAt(b, 48048), 0);  // the help window is closed
+  // Every file carries the same value at offset 0.
+  ASSERT_TRUE(game::WriteSavedGame("Save\\again.sav"));
+  EXPECT_EQ(ReadBytes(Save("again.sav")).substr(0, 4), b.substr(0, 4));
+}
+
+TEST_F(SavedGames, AThreeBallAndATwentyTwoBallGameComeBackAsSaved) {
+  for (const char* name : {"carom", "snooker"}) {
+    SCOPED_TRACE(name);
+    GameSettings s;
+    s.game = name;
+    s.computerPlays = 0;
+    ASSERT_TRUE(Start(s));
+    Strike(150.0f);
+    Settle();
+    game::TheMatch.Score[0] = 7;
+    game::TheMatch.Frames[1] = 1;
+    const Snapshot saved = Take();
+    ASSERT_TRUE(game::WriteSavedGame("Save\\round.sav"));
+    const std::string first = ReadBytes(Save("round.sav"));
+    EXPECT_EQ(first.size(), 48052u);
+
+    // Something else is played in between.
+    GameSettings other;
+    other.game = "nineball";
+    ASSERT_TRUE(Start(other));
+    ASSERT_TRUE(game::ReadSavedGame("Save\\round.sav", nullptr, 0));
+    ExpectSame(saved, Take());
+    // Written again, the game gives the same bytes.
+    ASSERT_TRUE(game::WriteSavedGame("Save\\round2.sav"));
+    EXPECT_EQ(ReadBytes(Save("round2.sav")), first);
+    game::FreeGame();
+  }
+}
+
+TEST_F(SavedGames, ADamagedFileIsRefusedAndChangesNothing) {
+  GameSettings s;
+  s.game = "nineball";
+  s.computerPlays = 0;
+  ASSERT_TRUE(Start(s));
+  Strike(100.0f);
+  Settle();
+  ASSERT_TRUE(game::WriteSavedGame("Save\\good.sav"));
+  const std::string good = ReadBytes(Save("good.sav"));
+  ASSERT_EQ(good.size(), 48052u);
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const size_t ball1 = 564 + 852, rule1 = 33300 + 636;
+  struct Case {
+    const char* what;
+    std::function<void(std::string&)> damage;
+  } cases[] = {
+      {"short", [](std::string& b) { b.resize(48051); }},
+      {"empty", [](std::string& b) { b.clear(); }},
+      {"long", [](std::string& b) { b.push_back('\0'); }},
+      {"phase", [](std::string& b) { Put<int32_t>(b, 4, 16); }},
+      {"phase unknown", [](std::string& b) { Put<int32_t>(b, 4, 99); }},
+      {"in-hand mode", [](std::string& b) { Put<int32_t>(b, 12, 7); }},
+      {"remainder NaN", [&](std::string& b) { Put<float>(b, 16, nan); }},
+      {"remainder huge", [](std::string& b) { Put<float>(b, 16, 1e30f); }},
+      {"module not loaded", [](std::string& b) { Put<int32_t>(b, 20, 40); }},
+      {"module negative", [](std::string& b) { Put<int32_t>(b, 20, -1); }},
+      {"table out of range", [](std::string& b) { Put<int32_t>(b, 24, 9); }},
+      {"table of another game", [](std::string& b) { Put<int32_t>(b, 24, 8); }},
+      {"opponent", [](std::string& b) { Put<int32_t>(b, 32, 5); }},
+      {"name unterminated", [](std::string& b) { std::memset(b.data() + 44, 'A', 260); }},
+      {"preview name unterminated", [](std::string& b) { std::memset(b.data() + 47696, 'B', 260); }},
+      {"ball pocket", [&](std::string& b) { Put<int32_t>(b, ball1 + 16, 6); }},
+      {"ball position NaN", [&](std::string& b) { Put<float>(b, ball1 + 20, nan); }},
+      {"ball spin infinite", [&](std::string& b) { Put<float>(b, ball1 + 44, inf); }},
+      {"ball orientation NaN", [&](std::string& b) { Put<float>(b, ball1 + 56 + 20, nan); }},
+      {"hit count", [&](std::string& b) { Put<int32_t>(b, ball1 + 360, 61); }},
+      {"hit count negative", [&](std::string& b) { Put<int32_t>(b, ball1 + 360, -1); }},
+      {"hit names no ball", [&](std::string& b) {
+         Put<int32_t>(b, ball1 + 360, 1);
+         Put<int32_t>(b, ball1 + 120, 22);
+       }},
+      {"cushion count", [&](std::string& b) { Put<int32_t>(b, ball1 + 604, 1000); }},
+      {"event count", [&](std::string& b) { Put<int32_t>(b, ball1 + 848, 51); }},
+      {"rule ball pocket", [&](std::string& b) { Put<int32_t>(b, rule1 + 8, -2); }},
+      {"rule ball hit count", [&](std::string& b) { Put<int32_t>(b, rule1 + 56 * 4, 51); }},
+      {"rule ball before NaN", [&](std::string& b) { Put<float>(b, 19308 + 12, nan); }},
+      {"cue ball", [](std::string& b) { Put<int32_t>(b, 47292, 9999); }},
+      {"called pocket", [](std::string& b) { Put<int32_t>(b, 47296, 6); }},
+      {"cue direction NaN", [&](std::string& b) { Put<float>(b, 47300, nan); }},
+      {"camera infinite", [&](std::string& b) { Put<float>(b, 47364, -inf); }},
+      {"phase time NaN", [&](std::string& b) { Put<float>(b, 47432, nan); }},
+      {"aim aid", [](std::string& b) { Put<int32_t>(b, 47348, 2); }},
+      {"shooter neither player", [](std::string& b) { Put<int32_t>(b, 47956 + 8, 77); }},
+      {"ball on", [](std::string& b) { Put<int32_t>(b, 47956 + 36, 40); }},
+      {"match called pocket", [](std::string& b) { Put<int32_t>(b, 47956 + 44, 9); }},
+      {"window flag", [](std::string& b) { Put<int32_t>(b, 48036, 3); }},
+  };
+  // The running game and the settings as they are before each attempt.
+  const Snapshot before = Take();
+  const std::string settings = ReadBytes(Settings());
+  game::TheHelpMenu->visible = 1;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string bytes = good;
+    c.damage(bytes);
+    WriteBytes(Save("bad.sav"), bytes);
+    EXPECT_FALSE(game::ReadSavedGame("Save\\bad.sav", nullptr, 0));
+    EXPECT_STRNE(game::LastSavedGameError(), "");
+    ExpectSame(before, Take());
+    EXPECT_EQ(ReadBytes(Settings()), settings);
+    EXPECT_EQ(game::TheHelpMenu->visible, 1);
+    EXPECT_EQ(game::SessionBuilt, 1);
+  }
+  // A missing file, a folder and a link are refused the same way.
+  fs::create_directory(Save("folder.sav"));
+  fs::create_symlink(Save("good.sav"), Save("link.sav"));
+  for (const char* path : {"Save\\missing.sav", "Save\\folder.sav", "Save\\link.sav"}) {
+    SCOPED_TRACE(path);
+    EXPECT_FALSE(game::ReadSavedGame(path, nullptr, 0));
+    ExpectSame(before, Take());
+  }
+  // The undamaged file still loads.
+  EXPECT_TRUE(game::ReadSavedGame("Save\\good.sav", nullptr, 0));
+}
+
+TEST_F(SavedGames, AFailedWriteKeepsTheOldFile) {
+  GameSettings s;
+  s.game = "nineball";
+  ASSERT_TRUE(Start(s));
+  ASSERT_TRUE(game::WriteSavedGame("Save\\kept.sav"));
+  const std::string old = ReadBytes(Save("kept.sav"));
+  const std::string why = RunWithRestrictedFolder((folder_ / "Save").string(), Restriction::ReadOnly, [&] {
+    game::TheMatch.Score[0] = 99;
+    EXPECT_FALSE(game::WriteSavedGame("Save\\kept.sav"));
+    EXPECT_STRNE(game::LastSavedGameError(), "");
+    EXPECT_EQ(ReadBytes(Save("kept.sav")), old);
+  });
+  if (!why.empty()) GTEST_SKIP() << why;
+  EXPECT_EQ(ReadBytes(Save("kept.sav")), old);
+}
+
+TEST_F(SavedGames, ADeviceResetGivesBackTheGameWithItsOpenWindow) {
+  GameSettings s;
+  s.game = "eightball";
+  s.computerPlays = 0;
+  ASSERT_TRUE(Start(s));
+  Strike(200.0f);
+  Settle();
+  game::TheMatch.Frames[0] = 2;
+  game::TheMatch.Score[1] = 5;
+  PressKey(core::DIK_F1);
+  Frame();
+  ASSERT_EQ(game::TheHelpMenu->visible, 1);
+  const Snapshot before = Take();
+  // As the spine does it: save on the lost device, free, rebuild, read.
+  ASSERT_TRUE(game::WriteSavedGame("Save\\save.sav"));
+  game::FreeGame();
+  ASSERT_TRUE(game::ReadSavedGame("Save\\save.sav", nullptr, 1));
+  ExpectSame(before, Take());
+  EXPECT_EQ(game::TheHelpMenu->visible, 1);
+  EXPECT_EQ(game::TheEscMenu->visible, 0);
+  // Read as a resumed game instead, the windows start closed.
+  ASSERT_TRUE(game::ReadSavedGame("Save\\save.sav", nullptr, 0));
+  EXPECT_EQ(game::TheHelpMenu->visible, 0);
+  ExpectSame(before, Take());
+}
+
+TEST_F(SavedGames, SaveAndLeaveKeepsTheGameForContinue) {
+  GameSettings s;
+  s.game = "nineball";
+  s.computerPlays = 0;
+  ASSERT_TRUE(Start(s));
+  Strike(80.0f);
+  Settle();
+  const Snapshot before = Take();
+  core::CanContinueGame = 0;
+  game::TheEscMenu->visible = 1;
+  game::TheEscMenu->Activate(screens::EscMenu::kSaveAndLeave);
+  EXPECT_EQ(core::CanContinueGame, 1);
+  EXPECT_EQ(Frame(), game::GR_TO_INTERFACE);
+  game::FreeGame();
+  ASSERT_TRUE(game::ReadSavedGame("Save\\savec.sav", nullptr, 0));
+  ExpectSame(before, Take());
+  core::CanContinueGame = 0;
+}
+
+TEST_F(SavedGames, TheReplayedShotEndsOnTheSameTableBitForBit) {
+  GameSettings s;
+  s.game = "nineball";
+  s.computerPlays = 0;
+  ASSERT_TRUE(Start(s));
+  EXPECT_EQ(game::ReplayValid, 0);
+  Strike(250.0f);
+  EXPECT_EQ(game::ReplayValid, 1);
+  Settle();
+  const Snapshot first = Take();
+  std::vector<game::BallState> firstBalls(game::LiveBalls, game::LiveBalls + game::BallCount);
+
+  // The pause menu's replay entry, then the same strike.
+  game::TheEscMenu->visible = 1;
+  game::TheEscMenu->Activate(screens::EscMenu::kReplay);
+  Frame();
+  EXPECT_EQ(game::CurrentPhase, game::PHASE_AIMING);
+  Frame();
+  PressButton(1);
+  Frame();
+  ASSERT_TRUE(RunUntil([] { return game::CurrentPhase == game::PHASE_ROLLING; }, 10));
+  Settle();
+  const Snapshot second = Take();
+  for (int i = 0; i < game::BallCount; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(std::memcmp(&firstBalls[i].Position, &game::LiveBalls[i].Position, sizeof(rules::Vec3)), 0);
+    EXPECT_EQ(std::memcmp(firstBalls[i].Orientation, game::LiveBalls[i].Orientation, 64), 0);
+    EXPECT_EQ(firstBalls[i].InPlay, game::LiveBalls[i].InPlay);
+    EXPECT_EQ(firstBalls[i].Pocket, game::LiveBalls[i].Pocket);
+  }
+  EXPECT_EQ(std::memcmp(&first.match, &second.match, sizeof first.match), 0);
+}
+
+}  // namespace
+}  // namespace session_test

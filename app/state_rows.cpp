@@ -7,7 +7,10 @@
 #include "app/app.h"
 #include "app/states.h"
 #include "core/globals.h"
+#include "core/net_log.h"
+#include "game/net_game.h"
 #include "game/session.h"
+#include "game/session_state.h"
 #include "platform/message_box.h"
 #include "screens/interface_manager.h"
 #include "screens/screen_zastavka.h"
@@ -106,7 +109,14 @@ void EnterLoadedGame() {
 
 void EnterNetworkGame() {
   CanContinueGame = 0;
-  if (!game::InitGame() && !DeclineGame()) throw "ChangeGameState : Can't initialize netwrok game";
+  // A game the host set up that cannot start here ends the link and goes
+  // back to the menus on the next frame, rather than ending the program.
+  if (!game::InitGame()) {
+    DeclineGame();
+    core::NetLogLine("ChangeGameState : Can't initialize netwrok game");
+    game::StopNetGame();
+    game::IsNetworkGame = 0;
+  }
 }
 
 bool GameFrame() {

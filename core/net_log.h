@@ -38,4 +38,9 @@ class LogStream : public std::ofstream {
 // The program's one network log, opened before main runs.
 extern LogStream TheSysLog;
 
+// One message and its line end in TheSysLog. Safe from any thread: the lobby
+// writes from the main thread, a game's receive thread its refusals. A flood
+// is cut to 100 lines a second; the rest are counted in one line.
+void NetLogLine(const std::string& text);
+
 }  // namespace core

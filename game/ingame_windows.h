@@ -1,8 +1,7 @@
 #pragma once
-// The in-game windows the toolkit does not have yet (chat), as
-// stand-ins with the fields and operations the session uses: they keep
-// their state and draw nothing. Also the seam to the windows the application owns
-// (quit question, MP3 player, pointer).
+// The in-game windows as the session names them (save menu, chat), a quiet
+// window base that keeps its state and draws nothing, and the seam to the
+// windows the application owns (quit question, MP3 player, pointer).
 
 #include <cstdint>
 #include <memory>
@@ -10,6 +9,7 @@
 #include "core/value_types.h"
 #include "platform/d3d8/d3dx8.h"
 #include "rules/common/contract.h"
+#include "screens/ingame/chat.h"
 #include "screens/ingame/save_menu.h"
 #include "ui/base_menu.h"
 #include "ui/label.h"
@@ -54,6 +54,6 @@ class QuietWindow : public ui::BaseMenu {
 
 using SaveMenu = screens::SaveMenu;
 
-class Chat : public QuietWindow {};
+using screens::Chat;
 
 }  // namespace game

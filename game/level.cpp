@@ -52,6 +52,12 @@ int LoadPlayers() {
   TheMatch.TargetScore = PointsSetting;
   rules::SetPlayerName(TheMatch.NameA, settings.NamePlayer1.CStr());
   rules::SetPlayerName(TheMatch.NameB, settings.NamePlayer2.CStr());
+  if (IsNetworkGame) {
+    // The local player is always A: each side sees its own name first.
+    const bool host = NetRole == 1;
+    rules::SetPlayerName(TheMatch.NameA, (host ? settings.NameNetHost : settings.NameNetJoiner).CStr());
+    rules::SetPlayerName(TheMatch.NameB, (host ? settings.NameNetJoiner : settings.NameNetHost).CStr());
+  }
   return 1;
 }
 

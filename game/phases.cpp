@@ -6,6 +6,7 @@
 
 #include "core/globals.h"
 #include "core/input_state.h"
+#include "game/net_game.h"
 #include "game/session.h"
 #include "game/session_state.h"
 
@@ -40,6 +41,9 @@ void PassInput(ui::BaseMenu* w) {
              &core::WheelTotal, core::TheCursor);
   w->OnKeys(core::KeysPressed, core::KeysHeld, core::KeysRepeated, core::KeysReleased, 50);
 }
+
+// A network game in which the player at this computer shoots.
+bool LocalShooter() { return IsNetworkGame != 0 && TheMatch.Shooter == TheMatch.IdA; }
 
 bool HostShown(WindowHost::Window w) {
   WindowHost* host = TheWindowHost();
@@ -245,7 +249,10 @@ rules::Vec3 NearestFreeSpot(const rules::Vec3& p) {
 
 void CueBallInHand() {
   PeerAimValid = 0;
-  if (Pressed(core::DIK_U) && ChatTyping == 0) TopView = 1 - TopView;
+  if (Pressed(core::DIK_U) && ChatTyping == 0) {
+    TopView = 1 - TopView;
+    if (LocalShooter()) SendWord(RM_TOP_VIEW, 0);
+  }
   if (InHandMode == 0) {
     StartTurn(CueBallIndex);
     return;
@@ -282,7 +289,14 @@ void CueBallInHand() {
   Place(CueObject, D3DXVECTOR3(0, 0, 0), d);
   rules::Vec3& cue = LiveBalls[CueBallIndex].Position;
   rules::Vec3 p = cue;
-  if (InHandSpot(SessionRules, InHandMode, dx * 10.0f, dy * 10.0f, NextRandom(), &p)) cue = p;
+  const bool peerPlaces = IsNetworkGame != 0 && TheMatch.Shooter == 0;
+  if (peerPlaces) {
+    // The peer's placement arrives as messages; the module is not asked.
+    RuleBalls[CueBallIndex].Position = p;
+  } else if (InHandSpot(SessionRules, InHandMode, dx * 10.0f, dy * 10.0f, NextRandom(), &p)) {
+    cue = p;
+  }
+  if (LocalShooter()) SendCueBallPosition(RM_CUE_BALL_MOVE, p.x, p.y, p.z);
   // A module that keeps offering taken spots must not stall the computer's turn.
   if (TheMatch.Shooter < 0 && ++computerPlacementFrames > kComputerPlacementFrames) {
     p = NearestFreeSpot(p);
@@ -303,6 +317,7 @@ void CueBallInHand() {
     if (wasTop) PhaseTime = 5.0f;
     TopView = 0;
     InHandMode = 0;
+    if (LocalShooter()) SendCueBallPosition(RM_CUE_BALL_PLACED, p.x, BallRadius, p.z);
   }
   if (BallObjects != nullptr && BallObjects[CueBallIndex] != nullptr && BallObjects[CueBallIndex]->Body != nullptr) {
     PhysObject* o = BallObjects[CueBallIndex];
@@ -321,6 +336,7 @@ void EndOfShot() {
     LiveBalls[i].Velocity = rules::Vec3{0, 0, 0};
     LiveBalls[i].Spin = rules::Vec3{0, 0, 0};
   }
+  SendBallsAtRest();
   JudgeShot(SessionRules);
   FollowBalls();
   PocketNominated = BallNominated = 0;
@@ -349,6 +365,11 @@ void EndOfShot() {
 // The sounds of what the physics collected, in order; the buffer is left
 // empty. A LAN host would forward them to the peer here too.
 void HearPhysicsEvents() {
+  if (IsNetworkGame != 0 && NetRole == 1) {
+    for (const PhysicsEvent& e : SessionWorld.Events) {
+      if (e.Audible != 0 && e.Kind != PhysicsEventKind::kBallsStopped) SendWord(RM_SOUND, static_cast<int32_t>(e.Kind));
+    }
+  }
   if (TheGameSound != nullptr) {
     DrainEvents(SessionWorld, *TheGameSound);
   } else {
@@ -385,12 +406,35 @@ void FadeHelpLabel(float dt) {
 
 int UpdateGame() {
   if (!SessionBuilt) return GR_TO_INTERFACE;
+  const bool lan = IsNetworkGame != 0;
+  if (lan) {
+    SendBallStates();
+    ApplyNetMessages();
+  }
   const float dt = ReadFrameTime();
   if (TheFire != nullptr) TheFire->Update();
   if (TheGameSound != nullptr) TheGameSound->AddBortTime(dt);
   PeerSilence += dt;
   FadeHelpLabel(dt);
   if (TheSaveMenu != nullptr) TheSaveMenu->Animate(1, dt);
+  const bool exiting = CurrentPhase == PHASE_EXIT_PROGRAM || CurrentPhase == PHASE_EXIT_TO_MENU;
+  if (lan) {
+    SendKeepAlive();
+    // A peer gone silent is told as leaving; the leave timer then takes the
+    // game back to the menus, also while it never became ready.
+    CheckPeerSilence();
+    if (PeerLeft == 1) {
+      LeaveTimer += dt;
+      if (LeaveTimer > 5.0f && !exiting) CurrentPhase = PHASE_EXIT_TO_MENU;
+    }
+    if (PeerReady == 0 && CurrentPhase != PHASE_EXIT_PROGRAM && CurrentPhase != PHASE_EXIT_TO_MENU) {
+      UpdateShadows();
+      return GR_CONTINUE;
+    }
+    const bool windowShown = Shown(TheEscMenu) || Shown(TheWinsMenu) || Shown(TheSaveMenu) || Shown(TheHelpMenu) ||
+                             HostShown(WindowHost::kExitQuestion) || HostShown(WindowHost::kMp3Player);
+    if (!windowShown) UpdateChat(dt);
+  }
 
   // Window keys.
   if (Pressed(core::DIK_F1)) {
@@ -442,9 +486,11 @@ int UpdateGame() {
     if (Shown(TheEscMenu)) PassInput(TheEscMenu);
     if (Shown(TheHelpMenu)) PassInput(TheHelpMenu);
     if (Shown(TheWinsMenu)) {
+      if (lan && NetRole == 1 && CurrentPhase != PHASE_ROLLING) SendBallsAtRestMarker();
       PassInput(TheWinsMenu);
       TheWinsMenu->Animate(1, dt);
       if (!Shown(TheWinsMenu)) {
+        if (lan) SendWord(RM_RESULT_CLOSED, TheWinsMenu->MatchOver == 1 ? 1 : 0);
         if (TheWinsMenu->MatchOver == 1) CurrentPhase = PHASE_EXIT_TO_MENU;
         return GR_CONTINUE;
       }
@@ -458,10 +504,24 @@ int UpdateGame() {
     RestoreReplay();
   }
 
+  if (lan) {
+    const bool paused = Shown(TheEscMenu) || Shown(TheWinsMenu) || Shown(TheSaveMenu) || Shown(TheHelpMenu) ||
+                        HostShown(WindowHost::kExitQuestion) || HostShown(WindowHost::kMp3Player);
+    SendWord(RM_PAUSE, paused ? 1 : 0);
+    if ((PeerPaused == 1 || PeerSilence > kPeerSilenceLimit) && CurrentPhase != PHASE_EXIT_PROGRAM &&
+        CurrentPhase != PHASE_EXIT_TO_MENU) {
+      return GR_CONTINUE;
+    }
+  }
   if (CurrentPhase != PHASE_EXIT_PROGRAM && CurrentPhase != PHASE_EXIT_TO_MENU &&
       (Shown(TheEscMenu) || HostShown(WindowHost::kExitQuestion) || Shown(TheWinsMenu) ||
        HostShown(WindowHost::kMp3Player) || Shown(TheHelpMenu))) {
     return GR_CONTINUE;
+  }
+
+  if (lan) {
+    if (CurrentPhase == PHASE_EXIT_PROGRAM || CurrentPhase == PHASE_EXIT_TO_MENU) SendWord(RM_EXIT, 1);
+    else if (PeerLeft == 1) return GR_CONTINUE;
   }
 
   if (TheGameScreen != nullptr) TheGameScreen->Animate(1, dt);
@@ -476,6 +536,9 @@ int UpdateGame() {
   }
   if (Pressed(core::DIK_T) && (OpponentId == 2 || OpponentId == -1)) AimAid = 1 - AimAid;
   if (ThePowerIndicator != nullptr) ThePowerIndicator->SetPower(CuePull / kMaxCuePull);
+  if (ChatTyping == 1 && TheChat != nullptr) {
+    TheChat->OnKeys(core::KeysPressed, core::KeysHeld, core::KeysRepeated, core::KeysReleased, 50);
+  }
 
   switch (CurrentPhase) {
     case PHASE_AIMING:
@@ -486,6 +549,7 @@ int UpdateGame() {
     case PHASE_STROKE:
       HostAtRest = 0;
       AnimateCue(dt);
+      if (lan && NetRole == 1) SendStroke();
       break;
     case PHASE_ROLLING:
       PhaseTime += dt;
@@ -498,7 +562,9 @@ int UpdateGame() {
       FollowBalls();
       // The referee runs once per shot: a shown result panel holds the table.
       {
-        const bool atRest = !Shown(TheWinsMenu) && AreBallsStopped(SessionWorld);
+        // The joiner does not simulate: the host's end of the shot counts.
+        const bool atRest =
+            !Shown(TheWinsMenu) && (lan && NetRole == 0 ? HostAtRest == 1 : AreBallsStopped(SessionWorld));
         HearPhysicsEvents();
         if (atRest && PhaseTime > 1.0f) EndOfShot();
       }
@@ -521,10 +587,13 @@ int UpdateGame() {
       break;
     }
     case PHASE_EXIT_PROGRAM:
+      if (lan) StopNetGame();
       return GR_QUIT;
     case PHASE_EXIT_TO_MENU:
+      if (lan) StopNetGame();
       return GR_TO_INTERFACE;
     case PHASE_LOAD_GAME: {
+      if (lan) StopNetGame();
       IsNetworkGame = 0;
       // A file refused by the reader leaves this game running as it was.
       const int32_t before = CurrentPhase;
@@ -538,6 +607,7 @@ int UpdateGame() {
   }
   KeepCameraOffCue();
   UpdateShadows();
+  if (lan && NetRole == 1 && CurrentPhase != PHASE_ROLLING) SendBallsAtRestMarker();
   return GR_CONTINUE;
 }
 

@@ -9,6 +9,7 @@
 #include "core/input_state.h"
 #include "core/rule_loader.h"
 #include "core/settings_tree.h"
+#include "game/net_game.h"
 #include "game/session_state.h"
 #include "outside/brintor/brintor.h"
 #include "outside/lumetra/lumetra.h"
@@ -241,7 +242,7 @@ bool InitGame() {
     if (!TheWinsMenu->InitOn(TheDevice)) throw "Error init WinsMenu";
     DeleteObject(TheChat);
     TheChat = new Chat();
-    if (!TheChat->Init()) throw "Error init Chat";
+    if (!TheChat->InitOn(TheDevice, IsNetworkGame != 0 && NetRole == 1)) throw "Error init Chat";
 
     CameraPitch = 0.7853982f;
     SessionTimer.Reset();
@@ -292,6 +293,7 @@ bool InitGame() {
 
     PeerSilence = 0.0f;
     SessionWorld.BallStatesDue = 0;
+    if (IsNetworkGame != 0 && !StartNetGame()) throw "Error start network game";
     SessionBuilt = 1;
     return true;
   } catch (const char* text) {
@@ -405,6 +407,11 @@ void DrawFrame() {
     if (TheGameScreen->HelpLabel != nullptr) TheGameScreen->HelpLabel->caption = TheGameScreen->HelpText;
     TheGameScreen->HelpShown = 1;
   }
+  // The network notice: the peer pauses, is silent, or has left.
+  if (IsNetworkGame != 0 && TheGameScreen != nullptr && TheGameScreen->NetLabel &&
+      (PeerPaused == 1 || PeerSilence > kPeerSilenceLimit || PeerLeft == 1)) {
+    TheGameScreen->NetLabel->Render(1);
+  }
   if (ThePowerIndicator != nullptr && (CurrentPhase == PHASE_AIMING || CurrentPhase == PHASE_STROKE)) {
     ThePowerIndicator->Render();
   }
@@ -459,6 +466,10 @@ bool RenderGame() {
 
 void FreeGame() {
   SessionBuilt = 0;
+  // A network game left by any other way than its exit phases (a device
+  // reset, the program's end) still ends its link here, so no thread outlives
+  // the session.
+  if (NetGameRunning()) StopNetGame();
   DeleteObject(TheEscMenu);
   DeleteObject(TheWinsMenu);
   DeleteObject(TheSaveMenu);

@@ -62,7 +62,6 @@ D3DXVECTOR3 CameraTargetDir(0, 0, 1);
 float ComputerShotSpeed = 0.0f;
 
 int32_t IsNetworkGame = 0;
-int32_t NetRole = 0;
 int32_t PeerReady = 1;
 int32_t PeerPaused = 0;
 int32_t PeerLeft = 0;

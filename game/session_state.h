@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/lan_link.h"
 #include "core/value_types.h"
 #include "game/effects.h"
 #include "game/game_sound.h"
@@ -109,12 +110,14 @@ extern float ComputerShotSpeed;
 // ---- Network seams (IsNetworkGame: the interface sets it when a LAN game starts) ----
 
 extern int32_t IsNetworkGame;
-extern int32_t NetRole;
+// 0 the local player joined, 1 hosts (the lobby sets it).
+using core::NetRole;
 extern int32_t PeerReady;
 extern int32_t PeerPaused;
 extern int32_t PeerLeft;
 extern float LeaveTimer;
 extern float PeerSilence;
+inline constexpr float kPeerSilenceLimit = 1.0f;  // the game waits after this much silence
 extern int32_t HostAtRest;
 extern int32_t ChatTyping;
 extern int32_t PeerAimValid;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/input_state.h"
+#include "game/net_game.h"
 #include "game/session_state.h"
 
 namespace game {
@@ -180,7 +181,15 @@ int ControlShot(float dt) {
   d = Normalised(d);
   D3DXVECTOR3 c = ToD3(TurnStartBalls[CueBallIndex].Position);
 
-  if (Pressed(core::DIK_U) && ChatTyping == 0) TopView = 1 - TopView;
+  const bool localShooter = IsNetworkGame != 0 && TheMatch.Shooter == TheMatch.IdA;
+  if (IsNetworkGame != 0 && TheMatch.Shooter == 0) {
+    ShowPeerAim();
+    return 0;
+  }
+  if (Pressed(core::DIK_U) && ChatTyping == 0) {
+    TopView = 1 - TopView;
+    if (localShooter) SendWord(RM_TOP_VIEW, 0);
+  }
 
   const bool tab = Held(core::DIK_TAB, core::kKeyListSize);
   const bool space = Held(core::DIK_SPACE, core::kKeyListSize);
@@ -192,6 +201,7 @@ int ControlShot(float dt) {
     for (int i = 0; i < BallCount; ++i) LiveBalls[i] = TurnStartBalls[i];
     SaveReplay();
     StrikeCueBall();
+    if (localShooter) SendShot();
     CurrentPhase = PHASE_STROKE;
     StrokePull = CuePull;
     PhaseTime = 0.0f;
@@ -243,6 +253,7 @@ int ControlShot(float dt) {
   if (CurrentPhase == PHASE_AIMING || CurrentPhase == PHASE_STROKE) {
     PlaceCueAndMark(c, d);
     PlaceAimingCamera(c);
+    if (localShooter) SendAimState();
   }
   return 0;
 }
@@ -365,7 +376,11 @@ void ChooseCueBall(float mx, float dy) {
   CursorVisible = 1;
   const Pointer p = MoveCursor(mx, dy);
   const int j = PickBall(p, TurnStartBalls);
-  if (j < 0) return;
+  const bool localShooter = IsNetworkGame != 0 && TheMatch.Shooter == TheMatch.IdA;
+  if (j < 0) {
+    if (localShooter) SendCueBallChoice(-1);
+    return;
+  }
   TheMatch.BallOn[ShooterSide()] = j;
   if (TheGameScreen != nullptr) {
     TheGameScreen->SetChoiceBall(&TheMatch);
@@ -375,8 +390,11 @@ void ChooseCueBall(float mx, float dy) {
     CursorVisible = 0;
     for (int i = 0; i < BallCount; ++i) LiveBalls[i] = TurnStartBalls[i];
     StartTurn(j);
+    if (localShooter) SendCueBallChoice(j);
     if (TheGameScreen != nullptr) TheGameScreen->ChoiceBallShown = 0;
+    return;
   }
+  if (localShooter) SendCueBallChoice(-1);
 }
 
 }  // namespace
@@ -387,6 +405,7 @@ int ChooseSharLusa(float) {
   const float dy = static_cast<float>(core::MouseDelta[1]);
   const int k = ShooterSide();
   const bool click = (core::MouseButtonsHeld[0] & 0x80) != 0;
+  const bool localShooter = IsNetworkGame != 0 && TheMatch.Shooter == TheMatch.IdA;
   if (AskModule(0)) {
     if (AskModule(2)) {
       BallNominated = 1;
@@ -403,6 +422,7 @@ int ChooseSharLusa(float) {
       if (AskModule(2)) {
         BallNominated = 1;
         if (TheGameScreen != nullptr) TheGameScreen->ShowBallOn(&TheMatch);
+        if (localShooter) SendNomination(1, j);
       } else {
         TheMatch.BallOn[k] = old;
       }
@@ -441,6 +461,7 @@ int ChooseSharLusa(float) {
           Place(ArrowObject, D3DXVECTOR3(TheTable.PocketX[i], 150, TheTable.PocketZ[i]), D3DXVECTOR3(0, 0, 1));
         }
         PocketNominated = 1;
+        if (localShooter) SendNomination(2, i);
       }
     } else if (TheGameScreen != nullptr) {
       TheGameScreen->PocketShown = 0;
@@ -448,6 +469,7 @@ int ChooseSharLusa(float) {
   } else {
     PocketNominated = 1;
   }
+  if (localShooter) SendCursor();
   if (PocketNominated == 1 && BallNominated == 1) {
     if (TheGameScreen != nullptr) TheGameScreen->HelpShown = 0;
     return 1;

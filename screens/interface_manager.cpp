@@ -8,12 +8,15 @@
 
 #include "core/globals.h"
 #include "core/input_state.h"
+#include "core/lan_link.h"
+#include "core/net_log.h"
 #include "game/session_state.h"
 #include "platform/d3d8/d3d8.h"
 #include "platform/paths.h"
 #include "screens/exit_to_windows_menu.h"
 #include "screens/load_game_menu.h"
 #include "screens/menu_sounds.h"
+#include "screens/network_game_menu.h"
 #include "screens/saved_interface_state.h"
 #include "ui/base_menu.h"
 #include "ui/mouse_cursor.h"
@@ -130,6 +133,10 @@ void OnEscape() {
       GoBack(MENU_MAIN);
       break;
     case MENU_NETWORK_GAME:
+      core::StopClient();
+      Store(Parts.storeNetworkGame);
+      GoBack(MENU_MAIN);
+      break;
     case MENU_LOAD_GAME:
     case MENU_CREDITS:
       GoBack(MENU_MAIN);
@@ -143,10 +150,15 @@ void OnEscape() {
       GoBack(MENU_PLAYER);
       break;
     case MENU_CREATE_NETWORK_GAME:
+      Store(Parts.storeCreateGame);
+      GoBack(MENU_NETWORK_GAME);
+      break;
     case MENU_CLIENT_JOIN:
+      core::TheClient.joinAsked = false;
       GoBack(MENU_NETWORK_GAME);
       break;
     case MENU_HOST_WAIT:
+      core::StopServer();
       GoBack(MENU_CREATE_NETWORK_GAME);
       break;
     default:
@@ -166,6 +178,48 @@ void FeedKeys(ui::BaseMenu* window) {
 }
 
 bool IsWaitRequest(int menu) { return menu == MENU_HOST_WAIT || menu == MENU_CLIENT_JOIN; }
+
+// The joiner waits this long for the host's acceptance before it goes back
+// to the lobby: a host that vanished must not hold the screen.
+constexpr double kJoinPatience = 5.0;
+core::Timer JoinTimer;
+bool JoinTimerRunning = false;
+
+void LobbyLine(const char* text) { core::NetLogLine(text); }
+
+// The host waits for a partner; a partner that joined starts the game.
+void HostWaitTick() {
+  if (core::NetSessionTick() == 0) {
+    GoBack(MENU_CREATE_NETWORK_GAME);
+    return;
+  }
+  if (core::TheServer.HasPeer()) {
+    if (!core::StoreJoinedSettings(true)) LobbyLine("Error write settings for the network game");
+    CurrentMenu = MENU_NETWORK_READY;
+  }
+}
+
+// The joiner asks the chosen host until it accepts, or gives up.
+void ClientJoinTick() {
+  if (!JoinTimerRunning) {
+    JoinTimer.Reset();
+    JoinTimerRunning = true;
+  }
+  core::JoinHost(TheNetworkGame != nullptr ? TheNetworkGame->OwnName() : core::TheClient.firstName);
+  if (core::TheClient.justJoined) {
+    JoinTimerRunning = false;
+    core::TheClient.justJoined = false;
+    if (!core::StoreJoinedSettings(false)) LobbyLine("Error write settings for the network game");
+    CurrentMenu = MENU_NETWORK_READY;
+    return;
+  }
+  if (JoinTimer.SinceReset() > kJoinPatience) {
+    JoinTimerRunning = false;
+    core::TheClient.joinAsked = false;
+    LobbyLine("The host did not answer the join request");
+    GoBack(MENU_NETWORK_GAME);
+  }
+}
 
 void FinishSlide() {
   CurrentMenu = TargetMenu;
@@ -215,9 +269,13 @@ int IdleFrame() {
       return IR_LOAD_GAME;
     case MENU_EXIT:
       return IR_QUIT;
+    case MENU_HOST_WAIT:
+      HostWaitTick();
+      return IR_NONE;
+    case MENU_CLIENT_JOIN:
+      ClientJoinTick();
+      return IR_NONE;
     default:
-      // The lobby ticks of MENU_HOST_WAIT and MENU_CLIENT_JOIN come with the
-      // network screens.
       return IR_NONE;
   }
 }
@@ -357,6 +415,7 @@ void SaveInterfaceState() {
   }
   state.mp3Shown = Mp3Shown() ? 1 : 0;
   if (TheLoadGameMenu != nullptr) state.loadGameRow = TheLoadGameMenu->SelectedRow();
+  if (Parts.hostRow != nullptr) state.hostRow = Parts.hostRow(-2);
   ::mkdir(platform::ResolvePath("Save").c_str(), 0755);
   const std::string path = SavePath();
   if (path.empty()) core::LogError("Save is a link; the interface state is not written through it");
@@ -364,6 +423,8 @@ void SaveInterfaceState() {
   Store(Parts.storeOptions);
   Store(Parts.storePlayer);
   if (CurrentMenu == MENU_SELECT_GAME) Store(Parts.storeSelectGame);
+  if (CurrentMenu == MENU_CREATE_NETWORK_GAME) Store(Parts.storeCreateGame);
+  if (CurrentMenu == MENU_NETWORK_GAME) Store(Parts.storeNetworkGame);
 }
 
 int RestoreInterfaceStateWith(const InterfaceParts& parts) {
@@ -402,6 +463,7 @@ int RestoreInterfaceStateWith(const InterfaceParts& parts) {
   }
   if (core::TheMP3Player != nullptr) core::TheMP3Player->Visible = state.mp3Shown;
   if (CurrentMenu == MENU_LOAD_GAME && TheLoadGameMenu != nullptr) TheLoadGameMenu->SetSelectedRow(state.loadGameRow);
+  if (parts.hostRow != nullptr) parts.hostRow(state.hostRow);
   return 1;
 }
 

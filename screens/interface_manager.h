@@ -107,6 +107,11 @@ struct InterfaceParts {
   void (*storePlayer)() = nullptr;
   void (*storeOptions)() = nullptr;
   void (*storeSelectGame)() = nullptr;
+  void (*storeCreateGame)() = nullptr;
+  void (*storeNetworkGame)() = nullptr;
+  // The host list's selection kept in the saved interface state: called
+  // with -2 it answers the row (-1 none); with a row it puts that row back.
+  int (*hostRow)(int row) = nullptr;
 };
 // The screens the program builds.
 InterfaceParts DefaultInterfaceParts();

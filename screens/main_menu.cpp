@@ -1,5 +1,9 @@
 #include "screens/main_menu.h"
 
+#include "core/lan_link.h"
+#include "screens/network_game_menu.h"
+#include "ui/list_box.h"
+
 #include <string>
 
 #include "core/globals.h"
@@ -25,8 +29,20 @@ float LastX = 0.0f, LastY = 0.0f;
 
 void NewGameClick(ui::Control*, float, float) { SwitchMenu(MENU_PLAYER, 1); }
 
-// The network screens come later; until then the button only clicks.
-void NetworkClick(ui::Control*, float, float) { PlayMenuClick(); }
+// The lobby opens the joiner's side first, so the search for hosts starts
+// with the screen; the list starts empty.
+void NetworkClick(ui::Control*, float, float) {
+  if (MenuTransition != 0) {
+    PlayMenuClick();
+    return;
+  }
+  core::StartClient();
+  if (TheNetworkGame != nullptr && TheNetworkGame->hostList != nullptr) {
+    TheNetworkGame->hostList->Clear();
+    TheNetworkGame->hostList->selection = -1;
+  }
+  SwitchMenu(MENU_NETWORK_GAME, 1);
+}
 
 // The list is read again each time, so games saved since then show.
 void LoadClick(ui::Control*, float, float) {

@@ -267,6 +267,12 @@ int MenuSlide::Animate(int direction, float dt, float* slideTime) {
       dy = step;
       break;
     case 2:
+      // Leaving forward the panel stops just above the screen, where a
+      // backward entry starts it again; a wait for the network leaves this way.
+      if (panel.top - step >= SlideStartAbove)
+        result = 1;
+      else
+        step = panel.top - SlideStartAbove;
       dy = -step;
       break;
     case -2:

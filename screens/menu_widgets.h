@@ -119,7 +119,8 @@ class MenuSlide {
   // Group to start at y (its panel's top), buttons just off the right edge.
   void PrepareEnter(float startTop);
   // One step; direction 1, -1 enter, 2, -2 leave. slideTime accumulates dt.
-  // Nonzero while the panel is on its way in; 0 on arrival and when leaving.
+  // Nonzero while the panel is on its way; 0 on arrival, on reaching the
+  // top start point when leaving forward, and always when leaving backward.
   int Animate(int direction, float dt, float* slideTime);
   float HalfTimeForward() const { return hf_; }
 

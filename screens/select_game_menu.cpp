@@ -1,13 +1,16 @@
 #include "screens/select_game_menu.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "core/globals.h"
 #include "core/config_record.h"
+#include "core/lan_link.h"
 #include "core/settings_tree.h"
 #include "platform/d3d8/d3dx8.h"
 #include "screens/interface_manager.h"
+#include "screens/network_game_menu.h"
 #include "screens/screen_settings.h"
 #include "ui/button.h"
 #include "ui/combo_box.h"
@@ -18,6 +21,7 @@
 namespace screens {
 
 SelectGameMenu* TheSelectGameMenu = nullptr;
+SelectGameMenu* TheCreateNetworkGameMenu = nullptr;
 
 namespace {
 
@@ -68,21 +72,53 @@ void BackClick(ui::Control*, float, float) {
   if (SlideBackTo(MENU_PLAYER, TheSelectGameMenu)) StoreSelectGameSettings();
 }
 
-void OkHover(ui::Control* w, float x, float y) {
-  HoverMenuButton(w, x, y, &LastX, &LastY, TheSelectGameMenu, 0);
-}
-void BackHover(ui::Control* w, float x, float y) {
-  HoverMenuButton(w, x, y, &LastX, &LastY, TheSelectGameMenu, 1);
+// OK of the hosting screen: the host side opens with the offer filled in,
+// and the screen leaves forward into the wait for a partner.
+void CreateGameOkClick(ui::Control*, float, float) {
+  PlayMenuClick();
+  SelectGameMenu* m = TheCreateNetworkGameMenu;
+  if (m == nullptr || MenuTransition != 0) return;
+  const SelectGameChoices c = m->Choices();
+  const GameEntry* entry = m->catalog.Entry(c.familyRow, c.gameRow);
+  if (entry == nullptr || c.tableRow < 0 || c.tableRow >= entry->tableCount) return;
+  core::HostInfo info;
+  const std::string name = TheNetworkGame != nullptr ? TheNetworkGame->OwnName() : std::string();
+  std::memcpy(info.Name, name.data(), name.size());
+  info.RuleModule = entry->pluginIndex;
+  info.TableType = entry->tableIds[c.tableRow];
+  info.Frames = std::clamp(TextAsNumber(c.framesText.CStr()), 1, core::kMaxFrames);
+  info.Points = entry->targetScore != 0 ? std::clamp(TextAsNumber(c.pointsText.CStr()), 0, core::kMaxPoints) : 0;
+  core::TheServer.info = info;
+  if (!core::StartServer()) return;
+  TargetMenu = MENU_HOST_WAIT;
+  StoreCreateGameSettings();
+  core::CanContinueGame = 0;
+  MenuTransition = 1;
+  m->slideTime = 0.0f;
 }
 
+void CreateGameBackClick(ui::Control*, float, float) {
+  PlayMenuClick();
+  if (MenuTransition != 0) return;
+  if (SlideBackTo(MENU_NETWORK_GAME, TheCreateNetworkGameMenu)) StoreCreateGameSettings();
+}
+
+template <SelectGameMenu** Menu, int Index>
+void ButtonHover(ui::Control* w, float x, float y) {
+  HoverMenuButton(w, x, y, &LastX, &LastY, *Menu, Index);
+}
+
+template <SelectGameMenu** Menu>
 void FamilyPicked(ui::Control*, float, float, int row) {
-  if (TheSelectGameMenu != nullptr) TheSelectGameMenu->FamilySelected(row);
+  if (*Menu != nullptr) (*Menu)->FamilySelected(row);
 }
+template <SelectGameMenu** Menu>
 void GamePicked(ui::Control*, float, float, int row) {
-  if (TheSelectGameMenu != nullptr) TheSelectGameMenu->GameSelected(row);
+  if (*Menu != nullptr) (*Menu)->GameSelected(row);
 }
+template <SelectGameMenu** Menu>
 void TablePicked(ui::Control*, float, float, int row) {
-  if (TheSelectGameMenu != nullptr) TheSelectGameMenu->TableSelected(row);
+  if (*Menu != nullptr) (*Menu)->TableSelected(row);
 }
 
 ui::EditBox* MakeNumberBox(const core::FloatRect& rect, const core::FloatRect& text,
@@ -130,9 +166,14 @@ void CheckEditNumber(ui::EditBox* box) {
 
 SelectGameMenu::SelectGameMenu() { TheSelectGameMenu = this; }
 
+SelectGameMenu::SelectGameMenu(bool hostingScreen) : hosting(hostingScreen) {
+  (hosting ? TheCreateNetworkGameMenu : TheSelectGameMenu) = this;
+}
+
 SelectGameMenu::~SelectGameMenu() {
   Release();
   if (TheSelectGameMenu == this) TheSelectGameMenu = nullptr;
+  if (TheCreateNetworkGameMenu == this) TheCreateNetworkGameMenu = nullptr;
 }
 
 int SelectGameMenu::Init() {
@@ -150,8 +191,11 @@ int SelectGameMenu::Init() {
 
   const std::string but1 = Key(".Buttons.But1"), but2 = Key(".Buttons.But2");
   if (!MakeSideButtons(Key(".Buttons.Property").c_str(), Key(".Property").c_str(),
-                       {but1.c_str(), kOk, OkClick, OkHover},
-                       {but2.c_str(), kBack, BackClick, BackHover}, &okButton, &backButton))
+                       {but1.c_str(), kOk, hosting ? CreateGameOkClick : OkClick,
+                        hosting ? ButtonHover<&TheCreateNetworkGameMenu, 0> : ButtonHover<&TheSelectGameMenu, 0>},
+                       {but2.c_str(), kBack, hosting ? CreateGameBackClick : BackClick,
+                        hosting ? ButtonHover<&TheCreateNetworkGameMenu, 1> : ButtonHover<&TheSelectGameMenu, 1>},
+                       &okButton, &backButton))
     return 0;
 
   ui::ButtonDesc plate;
@@ -177,13 +221,13 @@ int SelectGameMenu::Init() {
   ui::ListBoxDesc list;
   FillMenuList(&list, kGameList, Key(".ListBoxGameProperty").c_str(), 10.0f);
   list.rowHints = 1;
-  list.onSelect = GamePicked;
+  list.onSelect = hosting ? GamePicked<&TheCreateNetworkGameMenu> : GamePicked<&TheSelectGameMenu>;
   gameList = new ui::ListBox();
   if (!gameList->Create(list)) return 0;
   ui::ListBoxDesc tables;
   FillMenuList(&tables, kTableList, Key(".ListBoxTableProperty").c_str(), 10.0f);
   tables.rowHints = 1;
-  tables.onSelect = TablePicked;
+  tables.onSelect = hosting ? TablePicked<&TheCreateNetworkGameMenu> : TablePicked<&TheSelectGameMenu>;
   tableList = new ui::ListBox();
   if (!tableList->Create(tables)) return 0;
 
@@ -214,7 +258,7 @@ int SelectGameMenu::Init() {
   combo.arrow.hasNormalPicture = 1;
   combo.arrow.normalFile = InterfacePicture("down.jpg");
   FillMenuList(&combo.list, kDropList, comboKey.c_str(), 10.0f);
-  combo.onSelect = FamilyPicked;
+  combo.onSelect = hosting ? FamilyPicked<&TheCreateNetworkGameMenu> : FamilyPicked<&TheSelectGameMenu>;
   familyBox = new ui::ComboBox();
   if (!familyBox->Create(combo)) return 0;
 
@@ -408,8 +452,9 @@ SelectGameChoices SelectGameMenu::Choices() const {
   return c;
 }
 
-void StoreSelectGameSettings() {
-  SelectGameMenu* m = TheSelectGameMenu;
+namespace {
+
+void StoreGameSettingsOf(SelectGameMenu* m) {
   if (m == nullptr || m->framesBox == nullptr || m->pointsBox == nullptr) return;
   CheckEditNumber(m->framesBox);
   CheckEditNumber(m->pointsBox);
@@ -418,5 +463,10 @@ void StoreSelectGameSettings() {
   ApplySelectGameChoices(m->Choices(), m->catalog, &record);
   record.Write();
 }
+
+}  // namespace
+
+void StoreSelectGameSettings() { StoreGameSettingsOf(TheSelectGameMenu); }
+void StoreCreateGameSettings() { StoreGameSettingsOf(TheCreateNetworkGameMenu); }
 
 }  // namespace screens

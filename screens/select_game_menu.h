@@ -26,6 +26,9 @@ namespace screens {
 class SelectGameMenu : public ui::BaseMenu {
  public:
   SelectGameMenu();
+  // hosting: the create-network-game screen, the same choices with another
+  // OK (open the host side, publish the offer, wait) and back (the lobby).
+  explicit SelectGameMenu(bool hosting);
   int Init() override;
   int Render(int keepTransforms) override;
   int OnMouse(const uint8_t* pressed, const uint8_t* held, const uint8_t* repeated,
@@ -66,6 +69,7 @@ class SelectGameMenu : public ui::BaseMenu {
   ui::Sprite* tablePicture = nullptr;
   std::vector<IDirect3DTexture8*> gameTextures;   // by module index; null: no picture
   std::vector<IDirect3DTexture8*> tableTextures;  // by table id
+  const bool hosting = false;
   int pointsOn = 0;
   int lastFamilyRow = -1;
   int lastGameRow = -1;
@@ -78,6 +82,14 @@ class SelectGameMenu : public ui::BaseMenu {
 };
 
 extern SelectGameMenu* TheSelectGameMenu;
+// The hosting screen (MENU_CREATE_NETWORK_GAME).
+extern SelectGameMenu* TheCreateNetworkGameMenu;
+class CreateNetworkGameMenu : public SelectGameMenu {
+ public:
+  CreateNetworkGameMenu() : SelectGameMenu(true) {}
+};
+// The hosting screen's choices into the settings file.
+void StoreCreateGameSettings();
 
 // The frames and points boxes' input end: 0 or less becomes "1".
 void CheckEditNumber(ui::EditBox* box);

@@ -1,5 +1,6 @@
 #include "tests/session/session_fixture.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <cstring>
 #include <system_error>
@@ -56,7 +57,9 @@ void SessionTest::SetUpTestSuite() {
   core::TheMenuXml = &menu;
   core::ScaleX = core::ScaleY = 1.0f;
   core::LoadRulePluginsFrom(fs::path(TARNVIK_RUN_DIR) / "Games");
-  settingsFolder = fs::path(TARNVIK_TEST_TMP) / "session";
+  // One folder per test program: suites that run side by side must not
+  // write each other's settings file.
+  settingsFolder = fs::path(TARNVIK_TEST_TMP) / (std::string("session-") + program_invocation_short_name);
   fs::create_directories(settingsFolder);
   std::strncpy(core::StartDirectory, settingsFolder.c_str(), sizeof(core::StartDirectory) - 1);
   device = platform::CreateHeadlessDevice(1024, 768);

@@ -1,0 +1,496 @@
+#include "core/lan_link.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/config_record.h"
+#include "core/net_log.h"
+#include "core/rule_loader.h"
+#include "core/value_types.h"
+
+namespace core {
+
+UdpClient TheClient;
+UdpServer TheServer;
+int32_t NetRole = 0;
+
+namespace {
+
+Timer NetTimer;
+constexpr float kHostEntryLife = 2.0f;
+const uint8_t kZeroes[16] = {};
+
+void Log(const std::string& line) { NetLogLine(line); }
+
+std::string Where(platform::SocketAddress a) {
+  return platform::DottedAddress(a.ip) + ":" + std::to_string(a.port);
+}
+
+HostEntry* FindEntry(std::vector<HostEntry>& entries, platform::SocketAddress a) {
+  for (HostEntry& e : entries) {
+    if (e.address.ip == a.ip) return &e;
+  }
+  return nullptr;
+}
+
+void RemoveEntry(std::vector<HostEntry>& entries, platform::SocketAddress a) {
+  for (size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].address.ip == a.ip) {
+      entries.erase(entries.begin() + static_cast<long>(i));
+      return;
+    }
+  }
+}
+
+void RemoveOld(std::vector<HostEntry>& entries) {
+  std::vector<HostEntry> kept;
+  for (const HostEntry& e : entries) {
+    if (!(e.age > kHostEntryLife)) kept.push_back(e);
+  }
+  entries.swap(kept);
+}
+
+// Two players of one name would not tell their lines apart.
+std::string Distinct(const std::string& name, const std::string& other) {
+  if (name != other) return name;
+  std::string out = name.substr(0, kLanNameBytes - 2);
+  return out + "1";
+}
+
+}  // namespace
+
+// ---- Datagram ----
+
+bool ReadDatagram(const uint8_t* bytes, int size, NetPacket* out, const char** why) {
+  const char* reason = nullptr;
+  if (bytes == nullptr || size < kPacketBytes) {
+    reason = "short datagram";
+  } else if (size > kPacketBytes) {
+    reason = "long datagram";
+  }
+  if (reason != nullptr) {
+    if (why) *why = reason;
+    return false;
+  }
+  out->type = static_cast<int16_t>(bytes[0] | (bytes[1] << 8));
+  std::memcpy(out->payload, bytes + 2, kPayloadBytes);
+  return true;
+}
+
+void WriteDatagram(int type, const void* payload, int length, uint8_t out[kPacketBytes]) {
+  std::memset(out, 0, kPacketBytes);
+  out[0] = static_cast<uint8_t>(type & 0xFF);
+  out[1] = static_cast<uint8_t>((type >> 8) & 0xFF);
+  if (payload != nullptr && length > 0) {
+    std::memcpy(out + 2, payload, static_cast<size_t>(length < kPayloadBytes ? length : kPayloadBytes));
+  }
+}
+
+int32_t PayloadInt(const uint8_t* p, int offset) {
+  const uint32_t v = static_cast<uint32_t>(p[offset]) | (static_cast<uint32_t>(p[offset + 1]) << 8) |
+                     (static_cast<uint32_t>(p[offset + 2]) << 16) | (static_cast<uint32_t>(p[offset + 3]) << 24);
+  return static_cast<int32_t>(v);
+}
+
+float PayloadFloat(const uint8_t* p, int offset) {
+  const uint32_t bits = static_cast<uint32_t>(PayloadInt(p, offset));
+  float f;
+  std::memcpy(&f, &bits, sizeof f);
+  return f;
+}
+
+void PutInt(uint8_t* p, int offset, int32_t value) {
+  const uint32_t v = static_cast<uint32_t>(value);
+  for (int i = 0; i < 4; ++i) p[offset + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+void PutFloat(uint8_t* p, int offset, float value) {
+  uint32_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  PutInt(p, offset, static_cast<int32_t>(bits));
+}
+
+std::string LanName(const char* bytes, int room) {
+  int n = 0;
+  const int limit = room < kLanNameBytes - 1 ? room : kLanNameBytes - 1;
+  while (n < limit && bytes[n] != 0) ++n;
+  std::string name(bytes, static_cast<size_t>(n));
+  // Control bytes would only garble the list and the labels.
+  for (char& c : name) {
+    if (static_cast<unsigned char>(c) < 32) c = '?';
+  }
+  return name;
+}
+
+void WriteHostInfo(const HostInfo& info, uint8_t out[kHostInfoBytes]) {
+  std::memset(out, 0, kHostInfoBytes);
+  const std::string name = LanName(info.Name, kLanNameBytes);
+  std::memcpy(out, name.data(), name.size());
+  PutInt(out, 100, info.RuleModule);
+  PutInt(out, 104, info.TableType);
+  PutInt(out, 108, info.Points);
+  PutInt(out, 112, info.Frames);
+}
+
+bool ReadHostInfo(const uint8_t* bytes, HostInfo* out, const char** why) {
+  HostInfo info;
+  const std::string name = LanName(reinterpret_cast<const char*>(bytes), kLanNameBytes);
+  std::memcpy(info.Name, name.data(), name.size());
+  info.RuleModule = PayloadInt(bytes, 100);
+  info.TableType = PayloadInt(bytes, 104);
+  info.Points = PayloadInt(bytes, 108);
+  info.Frames = PayloadInt(bytes, 112);
+  const char* reason = nullptr;
+  if (info.RuleModule < 0 || info.RuleModule >= GetRulePluginCount()) {
+    reason = "host's game is not loaded here";
+  } else if (info.TableType < 0 || info.TableType > 8) {
+    reason = "host's table is unknown";
+  } else if (info.Points < 0 || info.Points > kMaxPoints) {
+    reason = "host's points out of range";
+  } else if (info.Frames < 1 || info.Frames > kMaxFrames) {
+    reason = "host's frames out of range";
+  }
+  if (reason != nullptr) {
+    if (why) *why = reason;
+    return false;
+  }
+  *out = info;
+  return true;
+}
+
+uint16_t LanPort() {
+  if (const char* setting = std::getenv("TARNVIK_LAN_PORT")) {
+    char* end = nullptr;
+    const long port = std::strtol(setting, &end, 10);
+    if (end != setting && *end == 0 && port > 0 && port < 65536) return static_cast<uint16_t>(port);
+  }
+  return kLanPort;
+}
+
+// ---- NetSession ----
+
+NetSession::~NetSession() { platform::CloseSocket(socket); }
+
+bool NetSession::SendTo(int type, const void* payload, int length, platform::SocketAddress to) {
+  uint8_t bytes[kPacketBytes];
+  WriteDatagram(type, payload, length, bytes);
+  return platform::SendDatagram(socket, bytes, sizeof bytes, to) == kPacketBytes;
+}
+
+int NetSession::Receive(NetPacket* out, platform::SocketAddress* from, int timeoutMs) {
+  const int waiting = platform::WaitForDatagram(socket, timeoutMs);
+  if (waiting <= 0) return waiting;
+  // One byte more than a packet, so that a long datagram shows as long.
+  uint8_t bytes[kPacketBytes + 1];
+  const int got = platform::ReceiveDatagram(socket, bytes, sizeof bytes, from);
+  if (got == platform::kNoDatagram) return 0;
+  if (got < 0) return -1;
+  const char* why = nullptr;
+  if (!ReadDatagram(bytes, got, out, &why)) {
+    Log(std::string("Dropped datagram from ") + Where(*from) + ": " + why);
+    return 2;
+  }
+  return 1;
+}
+
+// ---- Joiner ----
+
+bool UdpClient::Open(const std::string& name, uint16_t port) {
+  Close();
+  stateA = 1;
+  firstName = name.empty() ? std::string("GameClient1") : LanName(name.c_str(), static_cast<int>(name.size()));
+  firstAddress = platform::SocketAddress{platform::BroadcastAddress(), port};
+  socket = platform::OpenUdpSocket();
+  NetTimer.Reset();
+  platform::SetBroadcast(socket, true);
+  return socket != platform::kNoSocket;
+}
+
+bool UdpClient::BroadcastHostName() {
+  if (Joined()) return false;
+  const std::optional<bool> on = platform::GetBroadcast(socket);
+  if (!on.has_value()) return false;
+  if (!*on) {
+    Log("*** BROADCAST isn't set");
+    return false;
+  }
+  uint8_t payload[kLanNameBytes] = {};
+  std::memcpy(payload, firstName.data(), firstName.size() < kLanNameBytes ? firstName.size() : kLanNameBytes - 1);
+  if (!SendTo(RM_HOST_NAME, payload, sizeof payload, firstAddress)) {
+    Log("sendto failed while sending RM_HOST_NAME message.");
+    return false;
+  }
+  return true;
+}
+
+bool UdpClient::ClientSession(int timeoutMs) {
+  const float dt = static_cast<float>(NetTimer.Elapsed());
+  for (HostEntry& e : entries) e.age += dt;
+  NetPacket packet;
+  platform::SocketAddress from;
+  const int got = Receive(&packet, &from, timeoutMs);
+  if (got < 0) {
+    Log("Error : recvfrom failed");
+    return false;
+  }
+  if (got == 1) {
+    switch (packet.type) {
+      case RM_END_SESSION:
+        return true;
+      case RM_CONNECT: {
+        // Only the host this side asked may accept it.
+        if (Joined() || !joinAsked || !(from == secondAddress)) {
+          Log("Ignored RM_CONNECT from " + Where(from));
+          break;
+        }
+        HostEntry* chosen = FindEntry(entries, from);
+        if (chosen == nullptr) {
+          Log("Ignored RM_CONNECT from a host no longer listed: " + Where(from));
+          break;
+        }
+        accepted = chosen->info;
+        secondName = LanName(accepted.Name, kLanNameBytes);
+        firstName = Distinct(firstName, secondName);
+        for (const HostEntry& e : entries) {
+          if (!(e.address.ip == from.ip)) SendTo(RM_END_SESSION, kZeroes, sizeof kZeroes, e.address);
+        }
+        entries.clear();
+        stateB = 1;
+        justJoined = true;
+        Log("Joined host " + secondName + " at " + Where(from));
+        break;
+      }
+      case RM_HOST_NAME: {
+        if (Joined()) {
+          SendTo(RM_HOST_IS_BUSY, nullptr, 0, from);
+          break;
+        }
+        HostInfo info;
+        const char* why = nullptr;
+        if (!ReadHostInfo(packet.payload, &info, &why)) {
+          Log("Dropped host answer from " + Where(from) + ": " + why);
+          break;
+        }
+        if (HostEntry* e = FindEntry(entries, from)) {
+          e->age = 0.0f;
+          e->info = info;
+        } else if (entries.size() < 64) {
+          entries.push_back(HostEntry{from, info, 0.0f});
+        }
+        break;
+      }
+      case RM_HOST_IS_BUSY:
+        RemoveEntry(entries, from);
+        break;
+      default:
+        break;
+    }
+  }
+  RemoveOld(entries);
+  return true;
+}
+
+bool UdpClient::SendToServer(int type, const void* payload, int length) {
+  return SendTo(type, payload, length, secondAddress);
+}
+
+void UdpClient::Close() {
+  if (socket != platform::kNoSocket) {
+    if (Joined()) {
+      Log(SendTo(RM_END_SESSION, kZeroes, sizeof kZeroes, secondAddress) ? "Sent RM_END_SESSION message"
+                                                                           : "Failed to sent RM_END_SESSION message");
+    }
+    for (const HostEntry& e : entries) SendTo(RM_END_SESSION, kZeroes, sizeof kZeroes, e.address);
+  }
+  stateA = 0;
+  platform::CloseSocket(socket);
+  firstName.clear();
+  secondName.clear();
+  firstAddress = secondAddress = platform::SocketAddress{};
+  entries.clear();
+  stateB = 0;
+  joinAsked = false;
+  justJoined = false;
+}
+
+// ---- Host ----
+
+bool UdpServer::Open(const char* address, uint16_t port, const std::string& ownName) {
+  if (Listening()) return true;
+  secondName = LanName(ownName.c_str(), static_cast<int>(ownName.size()));
+  uint32_t ip = 0;
+  if (address != nullptr) {
+    const std::optional<uint32_t> resolved = platform::ResolveHostAddress(address);
+    if (!resolved) return false;
+    ip = *resolved;
+  }
+  secondAddress = platform::SocketAddress{ip, port};
+  socket = platform::OpenUdpSocket();
+  if (socket == platform::kNoSocket || !platform::BindUdpSocket(socket, secondAddress)) {
+    Log("Error : can't bind the lobby port " + std::to_string(port));
+    platform::CloseSocket(socket);
+    return false;
+  }
+  stateA = 0;
+  stateB = 1;
+  stateC = 0;
+  return true;
+}
+
+bool UdpServer::ServerSession(int timeoutMs) {
+  if (stateA != 0) return true;
+  NetPacket packet;
+  platform::SocketAddress from;
+  const int got = Receive(&packet, &from, timeoutMs);
+  if (got < 0) {
+    Log("Server error : recvfrom failed");
+    return false;
+  }
+  if (got != 1) return true;
+  switch (packet.type) {
+    case RM_END_SESSION:
+      RemoveEntry(entries, from);
+      break;
+    case RM_CONNECT: {
+      if (HasPeer()) {
+        // A second request, or a stranger's: this host is taken.
+        if (!(from == firstAddress)) SendTo(RM_HOST_IS_BUSY, kZeroes, sizeof kZeroes, from);
+        break;
+      }
+      std::string asked = LanName(reinterpret_cast<const char*>(packet.payload), kLanNameBytes);
+      if (asked.empty()) asked = "GameClient1";
+      firstAddress = from;
+      SendTo(RM_CONNECT, nullptr, 0, from);
+      stateC = 1;
+      for (const HostEntry& e : entries) {
+        if (!(e.address == from)) SendTo(RM_HOST_IS_BUSY, kZeroes, sizeof kZeroes, e.address);
+      }
+      entries.clear();
+      secondName = LanName(info.Name, kLanNameBytes);
+      joinerName = Distinct(asked, secondName);
+      firstName = joinerName;
+      Log("Accepted " + joinerName + " from " + Where(from));
+      break;
+    }
+    case RM_HOST_NAME: {
+      if (HasPeer()) {
+        SendTo(RM_HOST_IS_BUSY, nullptr, 0, from);
+        break;
+      }
+      uint8_t offer[kHostInfoBytes];
+      WriteHostInfo(info, offer);
+      SendTo(RM_HOST_NAME, offer, sizeof offer, from);
+      if (FindEntry(entries, from) == nullptr && entries.size() < 64) entries.push_back(HostEntry{from, {}, 0.0f});
+      break;
+    }
+    default:
+      break;
+  }
+  return true;
+}
+
+bool UdpServer::SendToPeer(int type, const void* payload, int length) {
+  return SendTo(type, payload, length, firstAddress);
+}
+
+void UdpServer::Close() {
+  if (socket != platform::kNoSocket) {
+    if (HasPeer()) {
+      Log(SendTo(RM_END_SESSION, kZeroes, sizeof kZeroes, firstAddress) ? "Sent RM_END_SESSION message"
+                                                                          : "Failed to sent RM_END_SESSION message");
+    }
+    for (const HostEntry& e : entries) {
+      Log(SendTo(RM_HOST_IS_BUSY, kZeroes, sizeof kZeroes, e.address) ? "Sent RM_HOST_IS_BUSY message"
+                                                                        : "Failed to sent RM_HOST_IS_BUSY message");
+    }
+  }
+  platform::CloseSocket(socket);
+  firstName.clear();
+  secondName.clear();
+  joinerName.clear();
+  firstAddress = secondAddress = platform::SocketAddress{};
+  stateB = 0;
+  stateC = 0;
+  stateA = 1;
+  entries.clear();
+}
+
+// ---- Lobby steps ----
+
+bool InitWinsock() { return true; }
+
+bool StartClient() {
+  NetRole = 0;
+  ConfigRecord settings;
+  settings.LoadOrDefaults(FixedString("Player1"), FixedString("Player2"));
+  if (!TheClient.Open(settings.NameNetOwn.CStr(), LanPort())) {
+    Log("Error init udp client");
+    return false;
+  }
+  return true;
+}
+
+bool StartServer() {
+  NetRole = 1;
+  TheClient.Close();
+  if (!TheServer.Open(nullptr, LanPort(), LanName(TheServer.info.Name, kLanNameBytes))) {
+    Log("Error init udp server");
+    return false;
+  }
+  return true;
+}
+
+void StopClient() { TheClient.Close(); }
+void StopServer() { TheServer.Close(); }
+
+int NetSessionTick() {
+  if (NetRole == 0) {
+    TheClient.BroadcastHostName();
+    if (TheClient.ClientSession()) return 1;
+    const std::string name = TheClient.firstName;
+    Log("ClientSession() return false. -> ");
+    TheClient.Close();
+    Log("Client " + name + " session closed.");
+    return 0;
+  }
+  if (NetRole == 1) {
+    if (TheServer.ServerSession()) return 1;
+    const std::string name = TheServer.secondName;
+    Log("ServerSession() return false. -> ");
+    TheServer.Close();
+    Log("Server " + name + " session closed.");
+    return 0;
+  }
+  return 1;
+}
+
+int JoinHost(const std::string& ownName) {
+  uint8_t payload[kHostInfoBytes] = {};
+  const std::string name = LanName(ownName.c_str(), static_cast<int>(ownName.size()));
+  std::memcpy(payload, name.data(), name.size());
+  if (!name.empty()) TheClient.firstName = name;
+  TheClient.joinAsked = true;
+  TheClient.SendTo(RM_CONNECT, payload, sizeof payload, TheClient.secondAddress);
+  TheClient.ClientSession();
+  return 1;
+}
+
+bool StoreJoinedSettings(bool host) {
+  ConfigRecord settings;
+  settings.LoadOrDefaults(FixedString("Player1"), FixedString("Player2"));
+  if (host) {
+    settings.NameNetHost = TheServer.secondName.c_str();
+    settings.NameNetJoiner = TheServer.joinerName.c_str();
+  } else {
+    settings.NameNetHost = TheClient.secondName.c_str();
+    settings.NameNetJoiner = TheClient.firstName.c_str();
+    settings.RuleModule = TheClient.accepted.RuleModule;
+    settings.TableType = TheClient.accepted.TableType;
+    settings.Points = TheClient.accepted.Points;
+    settings.Frames = TheClient.accepted.Frames;
+  }
+  return settings.Write();
+}
+
+}  // namespace core

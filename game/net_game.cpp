@@ -1,0 +1,644 @@
+// The in-game messages: checks, the receive thread and its queue, the
+// handlers (main thread) and the senders.
+#include "game/net_game.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "core/globals.h"
+#include "core/input_state.h"
+#include "core/net_log.h"
+#include "game/session_state.h"
+
+namespace game {
+
+namespace {
+
+using core::NetPacket;
+using core::PayloadFloat;
+using core::PayloadInt;
+
+constexpr int kListRoom = 60;
+constexpr size_t kQueueRoom = 4096;
+
+// ---- Receive thread ----
+
+std::thread receiver;
+std::atomic<bool> stopRequested{false};
+std::mutex queueMutex;  // the session lock: guards the queue between the two threads
+std::deque<NetPacket> queue;
+std::atomic<int> dropped{0};
+// Datagrams from the peer, counted by the thread: any of them, even one that
+// waits in the queue or is refused, shows the peer is there.
+std::atomic<uint32_t> heard{0};
+uint32_t heardBefore = 0;
+bool running = false;
+
+core::NetSession* Link() {
+  return core::NetRole == 1 ? static_cast<core::NetSession*>(&core::TheServer)
+                            : static_cast<core::NetSession*>(&core::TheClient);
+}
+
+platform::SocketAddress PeerAddress() {
+  return core::NetRole == 1 ? core::TheServer.firstAddress : core::TheClient.secondAddress;
+}
+
+void Refuse(const std::string& why) {
+  dropped.fetch_add(1);
+  core::NetLogLine("Dropped in-game datagram: " + why);
+}
+
+void ReceiveLoop(core::NetSession* link, platform::SocketAddress peer, NetCheckContext context) {
+  while (!stopRequested.load()) {
+    NetPacket packet;
+    platform::SocketAddress from;
+    const int got = link->Receive(&packet, &from, 200);
+    if (got < 0) {
+      core::NetLogLine("Error call select");
+      return;
+    }
+    if (got == 0) continue;
+    if (got == 2) {
+      // Logged by the link: the wrong size.
+      dropped.fetch_add(1);
+      continue;
+    }
+    if (!(from == peer)) {
+      Refuse("not from the peer (" + platform::DottedAddress(from.ip) + ":" + std::to_string(from.port) + ")");
+      continue;
+    }
+    heard.fetch_add(1);
+    const char* why = nullptr;
+    if (!CheckGameMessage(packet, context, &why)) {
+      if (packet.type >= core::RM_CONNECT && packet.type <= core::RM_HOST_IS_BUSY) continue;
+      Refuse(std::string(why) + " (type " + std::to_string(packet.type) + ")");
+      continue;
+    }
+    std::lock_guard<std::mutex> hold(queueMutex);
+    if (queue.size() >= kQueueRoom) {
+      Refuse("queue full");
+      continue;
+    }
+    queue.push_back(packet);
+  }
+}
+
+// ---- Handlers ----
+
+D3DXVECTOR3 Vec(const uint8_t* p, int at) {
+  return D3DXVECTOR3(PayloadFloat(p, at), PayloadFloat(p, at + 4), PayloadFloat(p, at + 8));
+}
+
+rules::Vec3 RulesVec(const uint8_t* p, int at) {
+  return rules::Vec3{PayloadFloat(p, at), PayloadFloat(p, at + 4), PayloadFloat(p, at + 8)};
+}
+
+void PlaceFrom(PhysObject* o, const uint8_t* p, int at) {
+  if (o == nullptr) return;
+  D3DXVECTOR3 position = Vec(p, at), direction = Vec(p, at + 12), up = Vec(p, at + 24);
+  o->SetPlacement(&position, &direction, &up);
+}
+
+void MoveCueBallBody(const rules::Vec3& at) {
+  if (BallObjects == nullptr || BallObjects[CueBallIndex] == nullptr || BallObjects[CueBallIndex]->Body == nullptr)
+    return;
+  PhysObject* o = BallObjects[CueBallIndex];
+  D3DXMATRIX turn(LiveBalls[CueBallIndex].Orientation);
+  o->Body->SetPose(D3DXVECTOR3(at.x, at.y, at.z), turn);
+  o->SyncFromBody();
+}
+
+bool PeerShoots() { return TheMatch.Shooter == 0; }
+
+// Messages of the peer's next turn that reach a joiner whose own end of the
+// shot is still to come wait for it: applied now they would change the
+// balls its referee is about to judge.
+bool WaitsForEndOfShot(int type) {
+  if (core::NetRole != 0 || CurrentPhase != PHASE_ROLLING) return false;
+  switch (type) {
+    case RM_CUE_BALL_MOVE:
+    case RM_CUE_BALL_PLACED:
+    case RM_AIM_STATE:
+    case RM_SHOT:
+    case RM_CURSOR:
+    case RM_NOMINATION:
+    case RM_TOP_VIEW:
+    case RM_CUE_BALL_CHOICE:
+    case RM_RESULT_CLOSED:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void StoreCounted(int32_t count, int32_t last, int32_t* list, int32_t* listCount) {
+  if (count < 0 || count > kListRoom) return;
+  *listCount = count;
+  if (count >= 1) list[count - 1] = last;
+}
+
+}  // namespace
+
+bool StartNetGame() {
+  if (running) return true;
+  core::NetSession* link = Link();
+  if (link->socket == platform::kNoSocket) {
+    core::NetLogLine("No joined link for the network game");
+    return false;
+  }
+  {
+    std::lock_guard<std::mutex> hold(queueMutex);
+    queue.clear();
+  }
+  dropped.store(0);
+  heard.store(0);
+  heardBefore = 0;
+  stopRequested.store(false);
+  NetCheckContext context;
+  context.receiverRole = core::NetRole;
+  context.ballCount = BallCount;
+  context.ballRadius = BallRadius;
+  receiver = std::thread(ReceiveLoop, link, PeerAddress(), context);
+  running = true;
+  core::NetLogLine(core::NetRole == 1 ? "Network game started as host" : "Network game started as joiner");
+  return true;
+}
+
+void StopNetGame() {
+  if (running) {
+    stopRequested.store(true);
+    if (receiver.joinable()) receiver.join();
+    running = false;
+    std::lock_guard<std::mutex> hold(queueMutex);
+    queue.clear();
+  }
+  if (core::NetRole == 1) {
+    core::StopServer();
+  } else {
+    core::StopClient();
+  }
+}
+
+bool NetGameRunning() { return running; }
+
+int NetDroppedCount() { return dropped.load(); }
+
+void ApplyNetMessages() {
+  const uint32_t now = heard.load();
+  if (now != heardBefore) {
+    heardBefore = now;
+    PeerSilence = 0.0f;
+  }
+  std::deque<NetPacket> batch;
+  {
+    std::lock_guard<std::mutex> hold(queueMutex);
+    batch.swap(queue);
+  }
+  while (!batch.empty()) {
+    if (WaitsForEndOfShot(batch.front().type)) break;
+    const NetPacket packet = batch.front();
+    batch.pop_front();
+    ApplyNetMessage(packet);
+  }
+  if (!batch.empty()) {
+    // Kept in order in front of what arrived meanwhile.
+    std::lock_guard<std::mutex> hold(queueMutex);
+    while (!queue.empty() && batch.size() < kQueueRoom) {
+      batch.push_back(queue.front());
+      queue.pop_front();
+    }
+    queue.swap(batch);
+  }
+}
+
+void ApplyNetMessage(const NetPacket& packet) {
+  const uint8_t* p = packet.payload;
+  switch (packet.type) {
+    case RM_CUE_BALL_MOVE:
+      if (!PeerShoots() || CurrentPhase != PHASE_PLACE_CUE_BALL) break;
+      TopView = 0;
+      LiveBalls[CueBallIndex].Position = RulesVec(p, 0);
+      if (TheCamera != nullptr) TheCamera->GetView(&CameraStartEye, &CameraStartDir, nullptr);
+      HostAtRest = 1;
+      break;
+    case RM_CUE_BALL_PLACED: {
+      if (!PeerShoots() || CurrentPhase != PHASE_PLACE_CUE_BALL) break;
+      const rules::Vec3 at = RulesVec(p, 0);
+      LiveBalls[CueBallIndex].Position = at;
+      RuleBalls[CueBallIndex].Position = at;
+      StartTurn(CueBallIndex);
+      InHandMode = 0;
+      if (TheCamera != nullptr) TheCamera->GetView(&CameraStartEye, &CameraStartDir, nullptr);
+      MoveCueBallBody(at);
+      HostAtRest = 1;
+      break;
+    }
+    case RM_AIM_STATE:
+      if (!PeerShoots() || (CurrentPhase != PHASE_AIMING && CurrentPhase != PHASE_TURN_START)) break;
+      PeerCuePos = Vec(p, 0);
+      PeerCueDir = Vec(p, 12);
+      SpinMarkH = PayloadFloat(p, 96);
+      SpinMarkV = PayloadFloat(p, 100);
+      CuePull = PayloadFloat(p, 104);
+      CameraPitch = PayloadFloat(p, 108);
+      CameraDistance = PayloadFloat(p, 112);
+      CueElevation = PayloadFloat(p, 116);
+      CursorVisible = PayloadInt(p, 120);
+      PeerAimValid = 1;
+      HostAtRest = 1;
+      break;
+    case RM_SHOT: {
+      if (!PeerShoots() || CurrentPhase != PHASE_AIMING) break;
+      for (int i = 0; i < BallCount; ++i) LiveBalls[i] = TurnStartBalls[i];
+      CurrentPhase = PHASE_STROKE;
+      PhaseTime = 0.0f;
+      LiveBalls[CueBallIndex].Velocity = RulesVec(p, 0);
+      LiveBalls[CueBallIndex].Spin = RulesVec(p, 12);
+      StrokePull = CuePull;
+      HostAtRest = 0;
+      break;
+    }
+    case RM_BALL_STATE: {
+      BallState& b = LiveBalls[PayloadInt(p, 100)];
+      b.Position = RulesVec(p, 0);
+      b.Velocity = RulesVec(p, 12);
+      b.Spin = RulesVec(p, 24);
+      for (int i = 0; i < 16; ++i) b.Orientation[i] = PayloadFloat(p, 36 + 4 * i);
+      StoreCounted(PayloadInt(p, 108), PayloadInt(p, 104), b.Cushions, &b.CushionCount);
+      StoreCounted(PayloadInt(p, 116), PayloadInt(p, 112), b.Hits, &b.HitCount);
+      StoreCounted(PayloadInt(p, 124), PayloadInt(p, 120), b.Events, &b.EventCount);
+      break;
+    }
+    case RM_CURRENT_PLAYER: {
+      if (CurrentPhase == PHASE_ROLLING) break;
+      const int32_t shooter = PayloadInt(p, 0);
+      if (shooter != TheMatch.Shooter && TheGameScreen != nullptr) {
+        TheMatch.Shooter = shooter;
+        TheGameScreen->Refresh(&TheMatch);
+      }
+      TheMatch.Shooter = shooter;
+      break;
+    }
+    case RM_BALL_AT_REST: {
+      const int32_t b = PayloadInt(p, 28);
+      if (b >= BallCount) {
+        // A marker sent before the host's shot began must not end this one.
+        if (CurrentPhase != PHASE_ROLLING && CurrentPhase != PHASE_STROKE) HostAtRest = 1;
+        break;
+      }
+      BallState& ball = LiveBalls[b];
+      ball.Pocket = PayloadInt(p, 24);
+      ball.Position = RulesVec(p, 0);
+      ball.LeftTable = PayloadInt(p, 12);
+      ball.InPlay = PayloadInt(p, 16);
+      if (b == BallCount - 1) {
+        HostAtRest = 1;
+        for (int i = 0; i < BallCount; ++i) {
+          LiveBalls[i].Velocity = rules::Vec3{0, 0, 0};
+          LiveBalls[i].Spin = rules::Vec3{0, 0, 0};
+        }
+      }
+      break;
+    }
+    case RM_RESULT_CLOSED:
+      if (TheWinsMenu != nullptr) TheWinsMenu->Reset();
+      if (PayloadInt(p, 0) == 1) CurrentPhase = PHASE_EXIT_TO_MENU;
+      break;
+    case RM_CURSOR:
+      if (!PeerShoots()) break;
+      PlaceFrom(CursorObject, p, 0);
+      CursorVisible = PayloadInt(p, 36);
+      break;
+    case RM_NOMINATION: {
+      if (!PeerShoots()) break;
+      const int32_t kind = PayloadInt(p, 0), n = PayloadInt(p, 4);
+      if (kind == 2) {
+        if (ArrowObject != nullptr) {
+          Place(ArrowObject, D3DXVECTOR3(TheTable.PocketX[n], 150, TheTable.PocketZ[n]), D3DXVECTOR3(0, 0, 1));
+        }
+        TheMatch.CalledPocket[1] = n;
+        PocketNominated = 1;
+      } else if (kind == 1) {
+        BallNominated = 1;
+        TheMatch.BallOn[1] = n;
+        if (TheGameScreen != nullptr) TheGameScreen->ShowBallOn(&TheMatch);
+      }
+      break;
+    }
+    case RM_TOP_VIEW:
+      if (PeerShoots()) TopView = 1 - TopView;
+      break;
+    case RM_CUE_BALL_CHOICE: {
+      if (!PeerShoots() || CurrentPhase != PHASE_AIMING) break;
+      PlaceFrom(CursorObject, p, 0);
+      CursorVisible = PayloadInt(p, 36);
+      const int32_t b = PayloadInt(p, 40);
+      if (b != -1) {
+        for (int i = 0; i < BallCount; ++i) LiveBalls[i] = TurnStartBalls[i];
+        StartTurn(b);
+      }
+      break;
+    }
+    case RM_PAUSE:
+      PeerPaused = PayloadInt(p, 0);
+      break;
+    case RM_EXIT:
+    case core::RM_END_SESSION:
+      if (PeerLeft == 0) core::NetLogLine("The peer left the game");
+      PeerLeft = 1;
+      ShowPeerLeaving();
+      break;
+    case RM_READY:
+      PeerReady = 1;
+      break;
+    case RM_ALIVE:
+      PeerSilence = 0.0f;
+      break;
+    case RM_SOUND:
+      if (TheGameSound != nullptr && core::SoundOn) {
+        const int32_t s = PayloadInt(p, 0);
+        if (s == kSoundBall) TheGameSound->PlayShar(core::SoundVolume);
+        if (s == kSoundCushion) TheGameSound->PlayBort(core::SoundVolume);
+        if (s == kSoundPocket) TheGameSound->PlayLusa(core::SoundVolume);
+      }
+      break;
+    case RM_CHAT: {
+      char text[121] = {};
+      std::memcpy(text, p, 120);
+      for (int i = 0; i < 120 && text[i] != 0; ++i) {
+        if (static_cast<unsigned char>(text[i]) < 32) text[i] = '?';
+      }
+      if (TheChat != nullptr) {
+        TheChat->AddMessage(text, TheMatch.NameB, core::NetRole == 1 ? TheChat->clientColour : TheChat->serverColour);
+      }
+      break;
+    }
+    case RM_BALL_FLAGS: {
+      BallState& b = LiveBalls[PayloadInt(p, 0)];
+      b.InPlay = PayloadInt(p, 4);
+      b.Contact = PayloadInt(p, 8);
+      b.LeftTable = PayloadInt(p, 12);
+      b.Pocket = PayloadInt(p, 16);
+      const int32_t count = PayloadInt(p, 32);
+      const int32_t have = b.HitCount;
+      for (int k = 0; k < 3 && k < count; ++k) {
+        const int32_t at = have - 1 - k;
+        if (at >= 0 && at < kListRoom) b.Hits[at] = PayloadInt(p, 20 + 4 * k);
+      }
+      break;
+    }
+    case RM_STROKE:
+      if (!PeerShoots() || (CurrentPhase != PHASE_AIMING && CurrentPhase != PHASE_STROKE)) break;
+      CuePull = PayloadFloat(p, 0);
+      CurrentPhase = PHASE_STROKE;
+      break;
+    default:
+      break;
+  }
+}
+
+// ---- Senders ----
+
+void SendNet(int type, const void* payload, int length) {
+  if (IsNetworkGame == 0) return;
+  if (core::NetRole == 1) {
+    core::TheServer.SendToPeer(type, payload, length);
+  } else {
+    core::TheClient.SendToServer(type, payload, length);
+  }
+}
+
+void SendWord(int type, int32_t value) {
+  uint8_t p[4];
+  core::PutInt(p, 0, value);
+  SendNet(type, p, 4);
+}
+
+namespace {
+
+void PutVec(uint8_t* p, int at, const D3DXVECTOR3& v) {
+  core::PutFloat(p, at, v.x);
+  core::PutFloat(p, at + 4, v.y);
+  core::PutFloat(p, at + 8, v.z);
+}
+
+void PutVec(uint8_t* p, int at, const rules::Vec3& v) { PutVec(p, at, D3DXVECTOR3(v.x, v.y, v.z)); }
+
+void PutPlacement(uint8_t* p, int at, PhysObject* o) {
+  D3DXVECTOR3 position(0, 0, 0), direction(0, 0, 1), up(0, 1, 0);
+  if (o != nullptr) o->GetPlacement(&position, &direction, &up);
+  PutVec(p, at, position);
+  PutVec(p, at + 12, direction);
+  PutVec(p, at + 24, up);
+}
+
+int32_t Last(const int32_t* list, int32_t count) { return count >= 1 && count <= kListRoom ? list[count - 1] : 0; }
+
+}  // namespace
+
+namespace {
+
+// How far each ball's lists have reached the joiner in this shot.
+int32_t sentListLength[rules::kMaxBallRecords] = {};
+
+// One RM_BALL_STATE carries only the newest entry of each list. A frame can
+// add several (a break adds many hits and cushions in one frame), so the
+// entries in between go out first as messages of their own, each with the
+// counts that end at that entry: the joiner's lists then match the host's
+// entry for entry and both referees judge the same shot.
+void SendBallState(int i, int32_t step) {
+  const BallState& b = LiveBalls[i];
+  const int32_t cushions = std::min(step, b.CushionCount), hits = std::min(step, b.HitCount),
+                events = std::min(step, b.EventCount);
+  uint8_t p[core::kPayloadBytes] = {};
+  PutVec(p, 0, b.Position);
+  PutVec(p, 12, b.Velocity);
+  PutVec(p, 24, b.Spin);
+  for (int k = 0; k < 16; ++k) core::PutFloat(p, 36 + 4 * k, b.Orientation[k]);
+  core::PutInt(p, 100, i);
+  core::PutInt(p, 104, Last(b.Cushions, cushions));
+  core::PutInt(p, 108, cushions);
+  core::PutInt(p, 112, Last(b.Hits, hits));
+  core::PutInt(p, 116, hits);
+  core::PutInt(p, 120, Last(b.Events, events));
+  core::PutInt(p, 124, events);
+  SendNet(RM_BALL_STATE, p, 128);
+  uint8_t f[36] = {};
+  core::PutInt(f, 0, i);
+  core::PutInt(f, 4, b.InPlay);
+  core::PutInt(f, 8, b.Contact);
+  core::PutInt(f, 12, b.LeftTable);
+  core::PutInt(f, 16, b.Pocket);
+  for (int k = 0; k < 3; ++k) {
+    const int32_t at = hits - 1 - k;
+    core::PutInt(f, 20 + 4 * k, at >= 0 && at < kListRoom ? b.Hits[at] : 0);
+  }
+  core::PutInt(f, 32, hits);
+  SendNet(RM_BALL_FLAGS, f, 36);
+}
+
+void SendAllBallStates() {
+  for (int i = 0; i < BallCount; ++i) {
+    const BallState& b = LiveBalls[i];
+    const int32_t longest =
+        std::min<int32_t>(kListRoom, std::max({b.CushionCount, b.HitCount, b.EventCount, int32_t{0}}));
+    // Shorter lists than were sent: a new shot began with empty lists.
+    if (longest < sentListLength[i]) sentListLength[i] = 0;
+    for (int32_t step = sentListLength[i] + 1; step < longest; ++step) SendBallState(i, step);
+    SendBallState(i, longest);
+    sentListLength[i] = longest;
+  }
+}
+
+}  // namespace
+
+void SendBallStates() {
+  if (IsNetworkGame == 0 || core::NetRole != 1) return;
+  if (SessionWorld.BallStatesDue == 0 || SessionWorld.ShotInProgress == 0) return;
+  SendAllBallStates();
+  SessionWorld.BallStatesDue = 0;
+}
+
+void SendKeepAlive() {
+  SendWord(RM_READY, 0);
+  if (core::NetRole == 1) SendWord(RM_CURRENT_PLAYER, TheMatch.Shooter == 0 ? 1 : 0);
+  SendWord(RM_ALIVE, 0);
+}
+
+void ShowPeerLeaving() {
+  if (TheGameScreen != nullptr && TheGameScreen->NetLabel) TheGameScreen->NetLabel->caption = TheGameScreen->ExitText;
+}
+
+void CheckPeerSilence() {
+  const float limit = PeerReady ? kPeerGoneSilence : kPeerGoneBeforeReady;
+  if (PeerLeft == 0 && PeerSilence > limit) {
+    core::NetLogLine("The peer has been silent for " + std::to_string(static_cast<int>(PeerSilence)) +
+                     " seconds: leaving the game");
+    PeerLeft = 1;
+    ShowPeerLeaving();
+  }
+}
+
+void UpdateChat(float dt) {
+  if (TheChat == nullptr) return;
+  if (core::IsKeyInList(core::DIK_GRAVE, core::KeysPressed, core::kKeyListSize) && ChatTyping == 0) {
+    if (TheChat->promptLabel) TheChat->promptLabel->caption = (std::string(TheMatch.NameA) + ":").c_str();
+    ChatTyping = 1;
+    // The key that opened the line is not typed into it.
+    return;
+  }
+  if (core::IsKeyInList(core::DIK_F4, core::KeysPressed, core::kKeyListSize)) TheChat->ClearLines();
+  TheChat->Animate(1, dt);
+  if (ChatTyping == 1 && core::IsKeyInList(core::DIK_RETURN, core::KeysPressed, core::kKeyListSize)) {
+    const std::string line = TheChat->inputBox ? TheChat->inputBox->text.CStr() : "";
+    TheChat->AddMessage(line.c_str(), TheMatch.NameA, core::NetRole == 1 ? TheChat->serverColour : TheChat->clientColour);
+    uint8_t p[120] = {};
+    std::memcpy(p, line.data(), line.size() < static_cast<size_t>(kChatChars) ? line.size() : kChatChars);
+    SendNet(RM_CHAT, p, 120);
+    TheChat->CloseInput();
+    ChatTyping = 0;
+  }
+}
+
+void SendBallsAtRest() {
+  if (IsNetworkGame == 0 || core::NetRole != 1) return;
+  // The last frame's physics may have added entries the next frame would
+  // have sent: they go out before the end of the shot.
+  SendAllBallStates();
+  SessionWorld.BallStatesDue = 0;
+  for (int i = 0; i < BallCount; ++i) {
+    uint8_t p[32] = {};
+    PutVec(p, 0, LiveBalls[i].Position);
+    core::PutInt(p, 12, LiveBalls[i].LeftTable);
+    core::PutInt(p, 16, LiveBalls[i].InPlay);
+    core::PutInt(p, 20, TheMatch.Shooter);
+    core::PutInt(p, 24, LiveBalls[i].Pocket);
+    core::PutInt(p, 28, i);
+    SendNet(RM_BALL_AT_REST, p, 32);
+  }
+}
+
+void SendBallsAtRestMarker() {
+  uint8_t p[32] = {};
+  core::PutInt(p, 28, BallCount);
+  SendNet(RM_BALL_AT_REST, p, 32);
+}
+
+void SendStroke() {
+  uint8_t p[8] = {};
+  core::PutFloat(p, 0, CuePull);
+  core::PutInt(p, 4, PHASE_STROKE);
+  SendNet(RM_STROKE, p, 8);
+}
+
+void ShowPeerAim() {
+  if (PeerAimValid == 0 || CueObject == nullptr) return;
+  Place(CueObject, PeerCuePos, PeerCueDir);
+  D3DXVECTOR3 d(0, 0, 1);
+  CueObject->GetPlacement(nullptr, &d, nullptr);
+  const rules::Vec3& ball = LiveBalls[CueBallIndex].Position;
+  const D3DXVECTOR3 c(ball.x, ball.y, ball.z);
+  PlaceCueAndMark(c, d);
+  Place(CueObject, PeerCuePos, PeerCueDir);
+  PlaceAimingCamera(c);
+}
+
+void SendAimState() {
+  uint8_t p[124] = {};
+  PutPlacement(p, 0, CueObject);
+  D3DXVECTOR3 eye(0, 0, 0), dir(0, 0, 1);
+  if (TheCamera != nullptr) TheCamera->GetView(&eye, &dir, nullptr);
+  PutVec(p, 36, eye);
+  PutVec(p, 48, dir);
+  PutPlacement(p, 60, MarkObject);
+  core::PutFloat(p, 96, SpinMarkH);
+  core::PutFloat(p, 100, SpinMarkV);
+  core::PutFloat(p, 104, CuePull);
+  core::PutFloat(p, 108, CameraPitch);
+  core::PutFloat(p, 112, CameraDistance);
+  core::PutFloat(p, 116, CueElevation);
+  core::PutInt(p, 120, CursorVisible);
+  SendNet(RM_AIM_STATE, p, 124);
+}
+
+void SendShot() {
+  uint8_t p[24] = {};
+  PutVec(p, 0, LiveBalls[CueBallIndex].Velocity);
+  PutVec(p, 12, LiveBalls[CueBallIndex].Spin);
+  SendNet(RM_SHOT, p, 24);
+}
+
+void SendCursor() {
+  uint8_t p[40] = {};
+  PutPlacement(p, 0, CursorObject);
+  core::PutInt(p, 36, CursorVisible);
+  SendNet(RM_CURSOR, p, 40);
+}
+
+void SendCueBallChoice(int32_t ball) {
+  uint8_t p[44] = {};
+  PutPlacement(p, 0, CursorObject);
+  core::PutInt(p, 36, CursorVisible);
+  core::PutInt(p, 40, ball);
+  SendNet(RM_CUE_BALL_CHOICE, p, 44);
+}
+
+void SendCueBallPosition(int type, float x, float y, float z) {
+  uint8_t p[12] = {};
+  PutVec(p, 0, D3DXVECTOR3(x, y, z));
+  SendNet(type, p, 12);
+}
+
+void SendNomination(int32_t kind, int32_t number) {
+  uint8_t p[8] = {};
+  core::PutInt(p, 0, kind);
+  core::PutInt(p, 4, number);
+  SendNet(RM_NOMINATION, p, 8);
+}
+
+}  // namespace game

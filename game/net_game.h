@@ -1,0 +1,109 @@
+// The in-game messages of a network game: what each side sends to keep the
+// two sessions in step, the receive thread that reads the peer's datagrams,
+// and the handlers that apply them to the session.
+//
+// The receive thread only reads, checks and queues: it never touches the
+// session, the screens or the device. The main thread applies the queued
+// messages at the start of each frame (ApplyNetMessages), so a frame never
+// sees half a message and nothing that is drawn changes under the renderer.
+// Every datagram is checked before it is queued (sender, length, type,
+// ball and pocket numbers, counts, floats finite and in range); a refused
+// one is a line in the network log. A peer can only move the game along the
+// turns it owns: shot messages count only while the peer shoots, ball
+// states only on the joiner, the stroke only as the strike phase.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/lan_link.h"
+
+namespace game {
+
+enum NetMessageType : int16_t {
+  RM_CUE_BALL_MOVE = 4,
+  RM_CUE_BALL_PLACED = 5,
+  RM_AIM_STATE = 6,
+  RM_SHOT = 7,
+  RM_BALL_STATE = 8,
+  RM_CURRENT_PLAYER = 9,
+  RM_BALL_AT_REST = 16,
+  RM_RESULT_CLOSED = 17,
+  RM_CURSOR = 18,
+  RM_NOMINATION = 19,
+  RM_TOP_VIEW = 20,
+  RM_CUE_BALL_CHOICE = 21,
+  RM_PAUSE = 22,
+  RM_EXIT = 23,
+  RM_READY = 25,
+  RM_ALIVE = 32,
+  RM_SOUND = 33,
+  RM_CHAT = 34,
+  RM_BALL_FLAGS = 36,
+  RM_STROKE = 37,
+};
+
+inline constexpr int kChatChars = 110;
+// Seconds of silence after which the peer counts as gone (before its first
+// RM_READY the longer limit: its level may still be loading).
+inline constexpr float kPeerGoneSilence = 4.0f;
+inline constexpr float kPeerGoneBeforeReady = 15.0f;
+
+// What the receiver knows when it checks a message.
+struct NetCheckContext {
+  int32_t receiverRole = 0;  // NetRole of the receiving side
+  int32_t ballCount = 0;
+  float ballRadius = 29.0f;
+};
+
+// Checks one in-game packet; false with the reason when it must be dropped.
+// Pure: the fuzz harness and the tests call it directly.
+bool CheckGameMessage(const core::NetPacket& packet, const NetCheckContext& context, const char** why);
+
+// ---- Link (main thread) ----
+
+// Starts the receive thread on the role's joined socket (after the level is
+// loaded: the checks need BallCount). True when it runs.
+bool StartNetGame();
+// Stops the thread and waits for it, then closes the link of the role.
+void StopNetGame();
+bool NetGameRunning();
+// Applies every queued message in arrival order.
+void ApplyNetMessages();
+// Applies one checked message (tests feed it directly).
+void ApplyNetMessage(const core::NetPacket& packet);
+// Sends to the peer by NetRole; nothing outside a network game.
+void SendNet(int type, const void* payload, int length);
+// Datagrams the thread refused since the game started (tests read it).
+int NetDroppedCount();
+
+// ---- Frame steps the phase machine calls in a network game ----
+
+// Step 1: the host's ball states after a frame whose physics advanced.
+void SendBallStates();
+// Step 5: ready, current player (host), alive.
+void SendKeepAlive();
+// The network status line of the game screen: pause, or the peer's leaving.
+void ShowPeerLeaving();
+// Silence that has lasted too long counts as the peer leaving.
+void CheckPeerSilence();
+// The chat keys and the sending of a typed line (step 7).
+void UpdateChat(float dt);
+// The host's end of a shot: every ball's rest state.
+void SendBallsAtRest();
+// The host's end marker: ball number BallCount, outside the rolling phase.
+void SendBallsAtRestMarker();
+// The host's stroke: the cue's pull and the strike phase.
+void SendStroke();
+// The peer's aim, drawn while the peer shoots (nothing until its first aim).
+void ShowPeerAim();
+void SendWord(int type, int32_t value);
+// A local shooter's messages.
+void SendAimState();
+void SendShot();
+void SendCursor();
+void SendCueBallChoice(int32_t ball);
+void SendCueBallPosition(int type, float x, float y, float z);
+void SendNomination(int32_t kind, int32_t number);
+
+}  // namespace game

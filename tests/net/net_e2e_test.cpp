@@ -1,0 +1,277 @@
+// Two real programs on two private X servers meet over loopback: one hosts
+// a one-frame three-ball match, the other finds it in the lobby and joins;
+// they chat once, play to the result panel, and the joiner's Continue takes
+// both back to the menus. Every wait polls the screens with a bound; the
+// pictures stay in the build folder.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "picture.h"
+#include "platform/net/udp_socket.h"
+#include "process.h"
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace {
+
+using e2e::Rect;
+
+constexpr Rect kMenuPanel{57, 81, 659, 683};
+constexpr Rect kResultPanel{312, 100, 712, 500};
+
+fs::path BuildFolder() { return fs::path(TARNVIK_TEST_TMP).parent_path(); }
+
+bool Shows(const e2e::Picture& screen, const e2e::Picture& picture, const Rect& whole, const Rect& part,
+           bool strict = false) {
+  const e2e::Match m = e2e::CompareShown(screen, picture, whole, part);
+  if (strict) return m.alpha > 0.93f && m.alpha < 1.07f && m.residual < 5.0f;
+  return m.alpha > 0.8f && m.alpha < 1.2f && m.residual < 20.0f;
+}
+
+float ClothShare(const e2e::Picture& s, const Rect& r) {
+  int green = 0, all = 0;
+  for (int y = r.top; y < r.bottom; y += 4) {
+    for (int x = r.left; x < r.right; x += 4) {
+      const uint8_t* p = s.At(x, y);
+      green += p[1] > p[0] + 20 && p[1] > p[2] + 20 ? 1 : 0;
+      ++all;
+    }
+  }
+  return all > 0 ? static_cast<float>(green) / all : 0.0f;
+}
+
+// Pixels of the host's chat colour (#FFE0A0) in the chat lines' band.
+int ChatPixels(const e2e::Picture& s) {
+  int n = 0;
+  for (int y = 470; y < 525; ++y) {
+    for (int x = 10; x < 700; ++x) {
+      const uint8_t* p = s.At(x, y);
+      n += p[0] > 235 && p[1] > 200 && p[1] < 240 && p[2] > 130 && p[2] < 190 ? 1 : 0;
+    }
+  }
+  return n;
+}
+
+// A port no other suite holds now: the lobby of these two programs.
+uint16_t FreePort() {
+  int s = platform::OpenUdpSocket();
+  platform::BindUdpSocket(s, platform::SocketAddress{0, 0});
+  const uint16_t port = platform::LocalAddress(s)->port;
+  platform::CloseSocket(s);
+  return port;
+}
+
+// One X server and one program on it.
+struct Side {
+  std::string name;
+  int display = 0;
+  fs::path run;
+  e2e::Process x, app;
+  e2e::Picture last;
+  int pointerX = 0, pointerY = 0;  // the drawn pointer
+
+  std::string Display() const { return ":" + std::to_string(display); }
+
+  void Run(const std::vector<std::string>& argv) {
+    std::vector<std::string> all = {"env", "DISPLAY=" + Display()};
+    all.insert(all.end(), argv.begin(), argv.end());
+    const auto code = e2e::RunCommand(all, 10s);
+    ASSERT_TRUE(code && *code == 0) << argv[0];
+  }
+  // The program reads the mouse as motion alone: relative steps, followed
+  // as the program follows them, from (0, 0) at its start.
+  void Move(int dx, int dy) {
+    Run({"xdotool", "mousemove_relative", "--", std::to_string(dx), std::to_string(dy)});
+    pointerX = std::clamp(pointerX + dx, 0, 992);
+    pointerY = std::clamp(pointerY + dy, 0, 736);
+  }
+  void Click(int toX, int toY, int button = 1) {
+    Move(toX - pointerX, toY - pointerY);
+    std::this_thread::sleep_for(150ms);
+    Move(toX + 1 - pointerX, toY - pointerY);
+    std::this_thread::sleep_for(150ms);
+    Run({"xdotool", "click", std::to_string(button)});
+    std::this_thread::sleep_for(250ms);
+  }
+  void Key(const std::string& key) {
+    Run({"xdotool", "key", key});
+    std::this_thread::sleep_for(150ms);
+  }
+  e2e::Picture Grab(const fs::path& file) {
+    const auto code = e2e::RunCommand({"env", "DISPLAY=" + Display(), "import", "-window", "root", file.string()}, 20s);
+    if (!code || *code != 0) return {};
+    e2e::Picture p = e2e::LoadPicture(file.string());
+    return p.width == 1024 && p.height == 768 ? p : e2e::Picture();
+  }
+};
+
+class TwoProgramsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::path(TARNVIK_TEST_TMP) / "e2e_net";
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+    main_ = e2e::InterfacePicture(TARNVIK_RUN_DIR, "panel001.jpg");
+    result_ = e2e::InterfacePicture(TARNVIK_RUN_DIR, "panel004.jpg");
+    ASSERT_FALSE(main_.Empty() || result_.Empty());
+    host_.name = "host";
+    joiner_.name = "joiner";
+  }
+  void TearDown() override {
+    for (Side* s : {&host_, &joiner_}) {
+      s->app.Kill();
+      s->x.Kill();
+    }
+    std::error_code ec;
+    if (!HasFailure()) fs::remove_all(root_, ec);
+  }
+
+  // A private X server on the first free display number from 150.
+  bool StartX(Side& s, int from) {
+    for (int n = from; n < from + 40; ++n) {
+      if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) {
+        continue;
+      }
+      s.display = n;
+      if (!s.x.Start({"Xvfb", s.Display(), "-screen", "0", "1024x768x24", "+extension", "GLX", "-nolisten", "tcp"},
+                     root_.string(), {}, (root_ / ("x" + s.name)).string())) {
+        return false;
+      }
+      for (int i = 0; i < 100; ++i) {
+        if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) return true;
+        if (!s.x.Running()) break;
+        std::this_thread::sleep_for(100ms);
+      }
+      s.x.Kill();
+    }
+    return false;
+  }
+
+  bool StartProgram(Side& s) {
+    s.run = root_ / s.name;
+    e2e::CopyRunFolder(TARNVIK_RUN_DIR, s.run.string());
+    auto env = e2e::QuietProgramEnvironment();
+    env["DISPLAY"] = s.Display();
+    env["LIBGL_ALWAYS_SOFTWARE"] = "1";
+    env["TARNVIK_BROADCAST"] = "127.255.255.255";
+    env["TARNVIK_LAN_PORT"] = std::to_string(port_);
+    return s.app.Start({(s.run / "tarnvik.dat").string()}, s.run.string(), env, (root_ / ("app-" + s.name)).string());
+  }
+
+  bool WaitFor(Side& s, const std::string& name, const std::function<bool(const e2e::Picture&)>& shows,
+               std::chrono::seconds limit = 60s, const std::function<void()>& between = nullptr) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end && s.app.Running()) {
+      const fs::path file = root_ / ("grab-" + s.name + ".png");
+      s.last = s.Grab(file);
+      if (!s.last.Empty() && shows(s.last)) {
+        std::error_code ec;
+        fs::copy_file(file, BuildFolder() / ("net-" + s.name + "-" + name + ".png"),
+                      fs::copy_options::overwrite_existing, ec);
+        return true;
+      }
+      if (between) between();
+      std::this_thread::sleep_for(250ms);
+    }
+    return false;
+  }
+
+  bool MainMenu(const e2e::Picture& s) { return Shows(s, main_, kMenuPanel, {70, 600, 640, 670}); }
+  // The lobby's empty host list: a dark box where the main menu has its title.
+  bool Lobby(const e2e::Picture& s) { return e2e::MeanLevel(s, 130, 300, 500, 430) < 28.0f; }
+  bool Table(const e2e::Picture& s) { return ClothShare(s, {200, 250, 824, 650}) > 0.25f; }
+  bool ResultPanel(const e2e::Picture& s) {
+    return Shows(s, result_, kResultPanel, {316, 200, 336, 470}, true) &&
+           Shows(s, result_, kResultPanel, {690, 200, 708, 470}, true);
+  }
+  std::string Log(const Side& s) { return e2e::ReadFile((s.run / "syslog.log").string()); }
+
+  fs::path root_;
+  Side host_, joiner_;
+  uint16_t port_ = FreePort();
+  e2e::Picture main_, result_;
+};
+
+TEST_F(TwoProgramsTest, FindJoinChatPlayToTheEndAndLeave) {
+  ASSERT_TRUE(StartX(host_, 150));
+  ASSERT_TRUE(StartX(joiner_, host_.display + 1));
+  ASSERT_TRUE(StartProgram(host_));
+  ASSERT_TRUE(StartProgram(joiner_));
+  for (Side* s : {&host_, &joiner_}) {
+    ASSERT_TRUE(WaitFor(*s, "main", [&](auto& p) { return MainMenu(p); }, 120s))
+        << e2e::ReadFile((root_ / ("app-" + s->name + ".err")).string());
+  }
+
+  // Both open the lobby; the host goes on to host a one-frame three-ball game.
+  // A click the busy program did not take is given again.
+  for (Side* s : {&host_, &joiner_}) {
+    s->Click(883, 197);
+    ASSERT_TRUE(WaitFor(*s, "lobby", [&](auto& p) { return Lobby(p); }, 90s, [&] {
+      if (MainMenu(s->last)) s->Click(883, 197);
+    }));
+  }
+  std::this_thread::sleep_for(1500ms);
+  host_.Click(883, 198);
+  ASSERT_TRUE(WaitFor(host_, "hosting", [&](auto& p) { return !Lobby(p); }, 90s, [&] {
+    if (Lobby(host_.last)) host_.Click(883, 198);
+  }));
+  std::this_thread::sleep_for(2500ms);
+  host_.Click(315, 620);
+  host_.Key("BackSpace");
+  host_.Key("BackSpace");
+  host_.Key("1");
+  host_.Key("Return");
+  host_.Click(883, 122);
+
+  // The joiner sees the host in its list, picks it and joins.
+  const e2e::Picture before = joiner_.Grab(root_ / "joiner-before.png");
+  // Play again while nobody is listed: a click the host did not take.
+  ASSERT_TRUE(WaitFor(joiner_, "lobby-host", [&](auto& p) {
+    return e2e::MeanLevel(p, 140, 270, 400, 300) > e2e::MeanLevel(before, 140, 270, 400, 300) + 8.0f;
+  }, 90s, [&] { host_.Click(883, 122); }));
+  ASSERT_TRUE(WaitFor(joiner_, "table", [&](auto& p) { return Table(p); }, 120s, [&] {
+    joiner_.Click(230, 285);
+    joiner_.Click(883, 122);
+  }));
+  ASSERT_TRUE(WaitFor(host_, "table", [&](auto& p) { return Table(p); }, 120s));
+  EXPECT_NE(Log(host_).find("Network game started as host"), std::string::npos);
+  EXPECT_NE(Log(joiner_).find("Network game started as joiner"), std::string::npos);
+
+  // One chat line from the host shows on the joiner's screen in the host's colour.
+  const int chatBefore = ChatPixels(joiner_.last);
+  host_.Key("grave");
+  host_.Key("h");
+  host_.Key("i");
+  host_.Key("Return");
+  ASSERT_TRUE(WaitFor(joiner_, "chat", [&](auto& p) { return ChatPixels(p) > chatBefore + 20; }, 30s));
+
+  // Turns until the match is over: clicks of the side not shooting do nothing.
+  auto moves = [&] {
+    for (Side* s : {&host_, &joiner_}) s->Click(512, 400, 1);
+    std::this_thread::sleep_for(1200ms);
+    for (Side* s : {&host_, &joiner_}) s->Click(512, 400, 3);
+    std::this_thread::sleep_for(3s);
+  };
+  ASSERT_TRUE(WaitFor(host_, "result", [&](auto& p) { return ResultPanel(p); }, 600s, moves));
+  ASSERT_TRUE(WaitFor(joiner_, "result", [&](auto& p) { return ResultPanel(p); }, 60s));
+
+  // The joiner closes its panel and leaves; the host follows it to the menus.
+  std::this_thread::sleep_for(1500ms);
+  joiner_.Click(512, 438);
+  ASSERT_TRUE(WaitFor(joiner_, "menus-again", [&](auto& p) { return MainMenu(p); }, 60s));
+  ASSERT_TRUE(WaitFor(host_, "menus-again", [&](auto& p) { return MainMenu(p); }, 60s));
+  EXPECT_TRUE(host_.app.Running());
+  EXPECT_TRUE(joiner_.app.Running());
+}
+
+}  // namespace

@@ -1,0 +1,405 @@
+// A headless network game against a scripted peer on loopback: the test's
+// own UDP socket plays the other program, sending what it would send and
+// reading what the session sends. As host, the session simulates and the
+// peer shoots or watches; as joiner, the peer is the host whose ball states
+// the session shows. Every loop is bounded in frames.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <thread>
+#include <chrono>
+#include <vector>
+
+#include "core/input_state.h"
+#include "core/lan_link.h"
+#include "game/net_game.h"
+#include "tests/session/session_fixture.h"
+
+namespace {
+
+using core::NetPacket;
+using platform::SocketAddress;
+using namespace game;
+
+constexpr uint32_t kLoopback = 0x7F000001u;
+
+uint16_t FreePort() {
+  int s = platform::OpenUdpSocket();
+  platform::BindUdpSocket(s, SocketAddress{0, 0});
+  const uint16_t port = platform::LocalAddress(s)->port;
+  platform::CloseSocket(s);
+  return port;
+}
+
+struct Payload {
+  uint8_t bytes[core::kPayloadBytes] = {};
+  Payload& Int(int at, int32_t v) {
+    core::PutInt(bytes, at, v);
+    return *this;
+  }
+  Payload& Float(int at, float v) {
+    core::PutFloat(bytes, at, v);
+    return *this;
+  }
+  Payload& Vec(int at, float x, float y, float z) { return Float(at, x).Float(at + 4, y).Float(at + 8, z); }
+};
+
+class NetGameTest : public session_test::SessionTest {
+ protected:
+  // The session plays `role` (1 host, 0 joiner) of a three-ball game.
+  void StartAs(int role) {
+    peer_ = platform::OpenUdpSocket();
+    ASSERT_TRUE(platform::BindUdpSocket(peer_, SocketAddress{kLoopback, 0}));
+    peerAddress_ = *platform::LocalAddress(peer_);
+    core::NetRole = role;
+    if (role == 1) {
+      ASSERT_TRUE(core::TheServer.Open("127.0.0.1", FreePort(), "Host"));
+      core::TheServer.firstAddress = peerAddress_;
+      core::TheServer.stateC = 1;
+      session_ = SocketAddress{kLoopback, core::TheServer.secondAddress.port};
+    } else {
+      ASSERT_TRUE(core::TheClient.Open("Guest", FreePort()));
+      core::TheClient.secondAddress = peerAddress_;
+      core::TheClient.stateB = 1;
+      // The joiner's port is the system's: known after its first send.
+      core::TheClient.SendToServer(RM_ALIVE, nullptr, 0);
+      session_ = SocketAddress{kLoopback, platform::LocalAddress(core::TheClient.socket)->port};
+    }
+    IsNetworkGame = 1;
+    session_test::GameSettings s;
+    s.game = "threeball";
+    s.computerPlays = 0;
+    s.frames = 1;
+    ASSERT_TRUE(Start(s));
+    ASSERT_TRUE(NetGameRunning());
+    ASSERT_TRUE(Run([] { return PeerReady == 1; }, 100));
+  }
+
+  void TearDown() override {
+    session_test::SessionTest::TearDown();
+    IsNetworkGame = 0;
+    core::TheServer.Close();
+    core::TheClient.Close();
+    platform::CloseSocket(peer_);
+  }
+
+  void Send(int type, const Payload& p = Payload(), int length = core::kPayloadBytes) {
+    uint8_t bytes[core::kPacketBytes];
+    core::WriteDatagram(type, p.bytes, length, bytes);
+    platform::SendDatagram(peer_, bytes, sizeof bytes, session_);
+  }
+
+  // One frame with the peer's keep-alive before it; what the session sent is
+  // collected.
+  int PeerFrame() {
+    if (alive_) {
+      Send(RM_READY);
+      Send(RM_ALIVE);
+      if (core::NetRole == 0) Send(RM_CURRENT_PLAYER, Payload().Int(0, peerTurn_ ? 0 : 1), 4);
+    }
+    const int result = Frame();
+    // The receive thread runs beside the frames: a frame as short as a
+    // headless one would otherwise outrun it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    Collect();
+    return result;
+  }
+
+  template <typename Pred>
+  bool Run(Pred pred, int maxFrames) {
+    for (int i = 0; i < maxFrames; ++i) {
+      if (pred()) return true;
+      lastResult = PeerFrame();
+    }
+    return pred();
+  }
+
+  void Collect() {
+    uint8_t bytes[core::kPacketBytes + 1];
+    SocketAddress from;
+    for (int i = 0; i < 10000; ++i) {
+      const int got = platform::ReceiveDatagram(peer_, bytes, sizeof bytes, &from);
+      if (got < 0) return;
+      NetPacket p;
+      if (got == core::kPacketBytes && core::ReadDatagram(bytes, got, &p, nullptr)) received_.push_back(p);
+    }
+  }
+
+  std::vector<NetPacket> Received(int type) const {
+    std::vector<NetPacket> out;
+    for (const NetPacket& p : received_) {
+      if (p.type == type) out.push_back(p);
+    }
+    return out;
+  }
+
+  int peer_ = platform::kNoSocket;
+  SocketAddress peerAddress_, session_;
+  std::vector<NetPacket> received_;
+  bool alive_ = true;
+  bool peerTurn_ = false;
+};
+
+bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// ---- As host ----
+
+TEST_F(NetGameTest, HostPlaysTheShotOfWhoeverShootsAndSendsTheBallsAtRestBitForBit) {
+  StartAs(1);
+  const bool peerShoots = TheMatch.Shooter == 0;
+  ASSERT_TRUE(Run([] { return CurrentPhase == PHASE_PLACE_CUE_BALL || CurrentPhase == PHASE_AIMING; }, 100));
+  if (peerShoots) {
+    // The peer places the cue ball where it lies and strikes at ball 1.
+    const rules::Vec3 c = LiveBalls[CueBallIndex].Position;
+    if (CurrentPhase == PHASE_PLACE_CUE_BALL) Send(RM_CUE_BALL_PLACED, Payload().Vec(0, c.x, BallRadius, c.z), 12);
+    ASSERT_TRUE(Run([] { return CurrentPhase == PHASE_AIMING; }, 100));
+    const rules::Vec3 t = LiveBalls[1].Position;
+    const float dx = t.x - c.x, dz = t.z - c.z, d = std::sqrt(dx * dx + dz * dz);
+    Send(RM_SHOT, Payload().Vec(0, 4000.0f * dx / d, 0, 4000.0f * dz / d).Vec(12, 0, 0, 0), 24);
+  } else {
+    PressButton(0);
+    ASSERT_TRUE(Run([] { return CurrentPhase == PHASE_AIMING && PhaseTime > 3.2f; }, 200));
+    PressButton(1);
+  }
+  ASSERT_TRUE(Run([] { return CurrentPhase == PHASE_ROLLING; }, 200));
+  ASSERT_TRUE(Run([] { return CurrentPhase != PHASE_ROLLING; }, 4000));
+
+  // The shot went out as ball states, then one rest message per ball, and
+  // the rest positions are the host's own, bit for bit.
+  EXPECT_FALSE(Received(RM_BALL_STATE).empty());
+  EXPECT_EQ(Received(RM_BALL_STATE).size(), Received(RM_BALL_FLAGS).size());
+  std::vector<NetPacket> rest;
+  for (const NetPacket& p : Received(RM_BALL_AT_REST)) {
+    if (core::PayloadInt(p.payload, 28) < BallCount) rest.push_back(p);
+  }
+  ASSERT_EQ(static_cast<int>(rest.size()), BallCount);
+  for (int b = 0; b < BallCount; ++b) {
+    const uint8_t* p = rest[static_cast<size_t>(b)].payload;
+    EXPECT_EQ(core::PayloadInt(p, 28), b);
+    EXPECT_EQ(core::PayloadInt(p, 16), LiveBalls[b].InPlay) << b;
+    EXPECT_EQ(core::PayloadInt(p, 24), LiveBalls[b].Pocket) << b;
+    if (b == CueBallIndex || LiveBalls[b].Pocket != -1) continue;  // in hand, or down
+    EXPECT_TRUE(SameBits(core::PayloadFloat(p, 0), LiveBalls[b].Position.x)) << b;
+    EXPECT_TRUE(SameBits(core::PayloadFloat(p, 8), LiveBalls[b].Position.z)) << b;
+  }
+  EXPECT_FALSE(Received(RM_CURRENT_PLAYER).empty());
+  EXPECT_FALSE(Received(RM_ALIVE).empty());
+}
+
+TEST_F(NetGameTest, ChatLinesBothWays) {
+  StartAs(1);
+  Payload line;
+  std::memcpy(line.bytes, "good luck", 9);
+  Send(RM_CHAT, line, 120);
+  ASSERT_TRUE(Run([] { return TheChat->textLabels[0] && std::string(TheChat->textLabels[0]->caption.CStr()) == "good luck"; },
+                  50));
+  EXPECT_EQ(std::string(TheChat->nameLabels[0]->caption.CStr()), std::string(TheMatch.NameB) + ":");
+
+  // A line without any terminator, control bytes in it.
+  Payload flood;
+  std::memset(flood.bytes, 'x', sizeof flood.bytes);
+  flood.bytes[3] = '\n';
+  Send(RM_CHAT, flood, 128);
+  ASSERT_TRUE(Run([] { return std::string(TheChat->textLabels[0]->caption.CStr()).size() == 120; }, 300));
+  EXPECT_EQ(TheChat->textLabels[0]->caption.CStr()[3], '?');
+
+  // The local player's line goes out as RM_CHAT.
+  PressKey(core::DIK_GRAVE);
+  PeerFrame();
+  ASSERT_EQ(ChatTyping, 1);
+  TheChat->inputBox->text = "thanks";
+  PressKey(core::DIK_RETURN);
+  PeerFrame();
+  EXPECT_EQ(ChatTyping, 0);
+  ASSERT_TRUE(Run([this] { return !Received(RM_CHAT).empty(); }, 200));
+  EXPECT_STREQ(reinterpret_cast<const char*>(Received(RM_CHAT)[0].payload), "thanks");
+  EXPECT_EQ(std::string(TheChat->textLabels[0]->caption.CStr()), "thanks");
+}
+
+TEST_F(NetGameTest, APeerThatLeavesOrFallsSilentEndsTheGameWithinSeconds) {
+  StartAs(1);
+  Send(RM_EXIT, Payload().Int(0, 1), 4);
+  ASSERT_TRUE(Run([] { return PeerLeft == 1; }, 200));
+  EXPECT_STREQ(TheGameScreen->NetLabel->caption.CStr(), TheGameScreen->ExitText.CStr());
+  // 5 s of frames of 0.05 s, then the menus; the session says it left.
+  ASSERT_TRUE(Run([this] { return lastResult == GR_TO_INTERFACE; }, 150));
+  EXPECT_FALSE(NetGameRunning());
+  EXPECT_FALSE(Received(RM_EXIT).empty());
+}
+
+TEST_F(NetGameTest, APeerThatVanishesIsNoticedAndTheGameGoesBack) {
+  StartAs(1);
+  alive_ = false;
+  // Silence: the game waits after 1 s, counts the peer gone after 4 s, and
+  // leaves 5 s later; frames are 0.05 s.
+  // Keep-alives still on their way may restart the count once or twice.
+  ASSERT_TRUE(Run([] { return PeerSilence > kPeerSilenceLimit; }, 200));
+  ASSERT_TRUE(Run([] { return PeerLeft == 1; }, 200));
+  ASSERT_TRUE(Run([this] { return lastResult == GR_TO_INTERFACE; }, 150));
+}
+
+// ---- As joiner ----
+
+TEST_F(NetGameTest, JoinerTakesTheHostsBallsAtRestBitForBit) {
+  StartAs(0);
+  peerTurn_ = true;
+  ASSERT_TRUE(Run([] { return TheMatch.Shooter == 0 && CurrentPhase != PHASE_ROLLING; }, 300));
+  ASSERT_TRUE(Run([] { return CurrentPhase == PHASE_PLACE_CUE_BALL || CurrentPhase == PHASE_AIMING; }, 300));
+  if (CurrentPhase == PHASE_PLACE_CUE_BALL) {
+    const rules::Vec3 c = LiveBalls[CueBallIndex].Position;
+    Send(RM_CUE_BALL_PLACED, Payload().Vec(0, c.x, BallRadius, c.z), 12);
+  }
+  ASSERT_TRUE(Run([] { return CurrentPhase == PHASE_AIMING; }, 300));
+  Send(RM_SHOT, Payload().Vec(0, 0, 0, 1000.0f), 24);
+  ASSERT_TRUE(Run([] { return CurrentPhase == PHASE_ROLLING; }, 300));
+  // The host's balls come to rest at odd places, given to the last bit.
+  const float xs[3] = {std::nextafter(100.0f, 200.0f), -250.125f, 3.0e-3f};
+  for (int b = 0; b < BallCount; ++b) {
+    Payload rest;
+    rest.Vec(0, xs[b % 3] + static_cast<float>(b), BallRadius, std::nextafter(-400.0f + 100.0f * b, 0.0f));
+    rest.Int(12, 0).Int(16, 1).Int(20, 0).Int(24, -1).Int(28, b);
+    Send(RM_BALL_AT_REST, rest, 32);
+  }
+  ASSERT_TRUE(Run([] { return CurrentPhase != PHASE_ROLLING; }, 100));
+  for (int b = 0; b < BallCount; ++b) {
+    if (b == CueBallIndex) continue;
+    EXPECT_TRUE(SameBits(LiveBalls[b].Position.x, xs[b % 3] + static_cast<float>(b))) << b;
+    EXPECT_TRUE(SameBits(LiveBalls[b].Position.z, std::nextafter(-400.0f + 100.0f * b, 0.0f))) << b;
+  }
+}
+
+// Each datagram is dropped: the balls, the match and the phase stay as they
+// were and the session goes on.
+TEST_F(NetGameTest, MalformedDatagramsChangeNothing) {
+  StartAs(0);
+  peerTurn_ = true;
+  ASSERT_TRUE(Run([] { return TheMatch.Shooter == 0; }, 300));
+  ASSERT_TRUE(Run([] { return CurrentPhase == PHASE_PLACE_CUE_BALL || CurrentPhase == PHASE_AIMING; }, 300));
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float huge = 1.0e30f;
+  auto ballState = [](int ball) {
+    Payload p;
+    p.Vec(0, 10, 29, 10).Int(100, ball);
+    for (int i = 0; i < 4; ++i) p.Float(36 + 20 * i, 1.0f);
+    return p;
+  };
+  struct Case {
+    const char* what;
+    int type;
+    Payload payload;
+    int size = core::kPacketBytes;
+  };
+  std::vector<Case> cases = {
+      {"short", RM_BALL_STATE, ballState(1), 60},
+      {"long", RM_BALL_STATE, ballState(1), 131},
+      {"empty", RM_BALL_STATE, ballState(1), 0},
+      {"type without a handler", 10, ballState(1)},
+      {"type beyond the table", 999, ballState(1)},
+      {"negative type", -5, ballState(1)},
+      {"ball number BallCount", RM_BALL_STATE, ballState(BallCount)},
+      {"ball number -1", RM_BALL_STATE, ballState(-1)},
+      {"cushion count 61", RM_BALL_STATE, ballState(1).Int(108, 61)},
+      {"hit count -1", RM_BALL_STATE, ballState(1).Int(116, -1)},
+      {"hit of no ball", RM_BALL_STATE, ballState(1).Int(116, 1).Int(112, 40)},
+      {"cushion code 9", RM_BALL_STATE, ballState(1).Int(108, 1).Int(104, 9)},
+      {"NaN position", RM_BALL_STATE, ballState(1).Float(0, nan)},
+      {"huge speed", RM_BALL_STATE, ballState(1).Float(12, huge)},
+      {"infinite spin", RM_BALL_STATE, ballState(1).Float(28, std::numeric_limits<float>::infinity())},
+      {"at rest beyond the marker", RM_BALL_AT_REST, Payload().Int(28, BallCount + 1)},
+      {"at rest in pocket 6", RM_BALL_AT_REST, Payload().Vec(0, 1, 29, 1).Int(16, 1).Int(24, 6).Int(28, 1)},
+      {"at rest NaN", RM_BALL_AT_REST, Payload().Vec(0, nan, 29, 1).Int(16, 1).Int(24, -1).Int(28, 1)},
+      {"flags of ball 99", RM_BALL_FLAGS, Payload().Int(0, 99)},
+      {"flags hit count 70", RM_BALL_FLAGS, Payload().Int(0, 1).Int(32, 70)},
+      {"shooter 5", RM_CURRENT_PLAYER, Payload().Int(0, 5)},
+      {"stroke into another phase", RM_STROKE, Payload().Float(0, 10).Int(4, PHASE_EXIT_PROGRAM)},
+      {"stroke to load a game", RM_STROKE, Payload().Float(0, 10).Int(4, PHASE_LOAD_GAME)},
+      {"stroke NaN pull", RM_STROKE, Payload().Float(0, nan).Int(4, PHASE_STROKE)},
+      {"nomination kind 3", RM_NOMINATION, Payload().Int(0, 3).Int(4, 1)},
+      {"nominated pocket 6", RM_NOMINATION, Payload().Int(0, 2).Int(4, 6)},
+      {"nominated ball 99", RM_NOMINATION, Payload().Int(0, 1).Int(4, 99)},
+      {"sound 4", RM_SOUND, Payload().Int(0, 4)},
+      {"choice of ball 50", RM_CUE_BALL_CHOICE, Payload().Vec(12, 0, 0, 1).Vec(24, 0, 1, 0).Int(40, 50)},
+      {"cursor without direction", RM_CURSOR, Payload()},
+      {"aim spin outside its disc",
+       RM_AIM_STATE, Payload().Vec(12, 0, 0, 1).Vec(24, 0, 1, 0).Vec(48, 0, 0, 1).Vec(72, 0, 0, 1).Vec(84, 0, 1, 0)
+                         .Float(96, 100).Float(112, 1500).Float(116, 0.1f)},
+      {"aim camera distance 0",
+       RM_AIM_STATE, Payload().Vec(12, 0, 0, 1).Vec(24, 0, 1, 0).Vec(48, 0, 0, 1).Vec(72, 0, 0, 1).Vec(84, 0, 1, 0)
+                         .Float(112, 0).Float(116, 0.1f)},
+      {"cue ball placed at infinity", RM_CUE_BALL_PLACED, Payload().Vec(0, huge, 29, 0)},
+      {"result closed 7", RM_RESULT_CLOSED, Payload().Int(0, 7)},
+      {"pause 2", RM_PAUSE, Payload().Int(0, 2)},
+  };
+  const std::vector<uint8_t> balls(reinterpret_cast<uint8_t*>(LiveBalls),
+                                   reinterpret_cast<uint8_t*>(LiveBalls) + sizeof(BallState) * BallCount);
+  const std::vector<uint8_t> match(reinterpret_cast<uint8_t*>(&TheMatch),
+                                   reinterpret_cast<uint8_t*>(&TheMatch) + sizeof TheMatch);
+  const int32_t phase = CurrentPhase;
+  for (const Case& c : cases) {
+    const int droppedBefore = NetDroppedCount();
+    uint8_t bytes[200] = {};
+    core::WriteDatagram(c.type, c.payload.bytes, core::kPayloadBytes, bytes);
+    platform::SendDatagram(peer_, bytes, static_cast<size_t>(c.size), session_);
+    // The receive thread takes it in its own time: frames until it has.
+    for (int i = 0; i < 500 && NetDroppedCount() == droppedBefore; ++i) {
+      PeerFrame();
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    PeerFrame();
+    EXPECT_GT(NetDroppedCount(), droppedBefore) << c.what;
+    EXPECT_EQ(CurrentPhase, phase) << c.what;
+    EXPECT_EQ(0, std::memcmp(balls.data(), LiveBalls, balls.size())) << c.what;
+    EXPECT_EQ(0, std::memcmp(match.data(), &TheMatch, match.size())) << c.what;
+  }
+
+  // A stranger's well-formed exit is not the peer's.
+  int stranger = platform::OpenUdpSocket();
+  ASSERT_TRUE(platform::BindUdpSocket(stranger, SocketAddress{kLoopback, 0}));
+  uint8_t bytes[core::kPacketBytes];
+  core::WriteDatagram(RM_EXIT, Payload().Int(0, 1).bytes, 4, bytes);
+  platform::SendDatagram(stranger, bytes, sizeof bytes, session_);
+  // A flood of garbage, a few thousand in well under a second.
+  for (int i = 0; i < 3000; ++i) {
+    core::WriteDatagram(RM_BALL_STATE, ballState(1000 + i).bytes, core::kPayloadBytes, bytes);
+    platform::SendDatagram(i % 2 ? stranger : peer_, bytes, sizeof bytes, session_);
+  }
+  platform::CloseSocket(stranger);
+  // What the socket's buffer could hold is read and refused; the rest the
+  // system dropped. The game goes on either way.
+  for (int i = 0; i < 300; ++i) {
+    EXPECT_EQ(PeerFrame(), GR_CONTINUE);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  EXPECT_GT(NetDroppedCount(), 100);
+  EXPECT_EQ(PeerLeft, 0);
+  EXPECT_EQ(CurrentPhase, phase);
+  EXPECT_EQ(0, std::memcmp(balls.data(), LiveBalls, balls.size()));
+  EXPECT_EQ(0, std::memcmp(match.data(), &TheMatch, match.size()));
+}
+
+// The checks alone, with the numbers a joiner of a four-ball game knows.
+TEST(NetCheck, AcceptsWhatAPeerSendsAndRefusesTheRest) {
+  NetCheckContext joiner{0, 4, 29.0f};
+  NetCheckContext host{1, 4, 29.0f};
+  auto packet = [](int type, const Payload& p) {
+    NetPacket out;
+    out.type = static_cast<int16_t>(type);
+    std::memcpy(out.payload, p.bytes, sizeof out.payload);
+    return out;
+  };
+  const char* why = nullptr;
+  EXPECT_TRUE(CheckGameMessage(packet(RM_BALL_AT_REST, Payload().Int(28, 4)), joiner, &why));
+  EXPECT_TRUE(CheckGameMessage(packet(RM_STROKE, Payload().Float(0, -40).Int(4, PHASE_STROKE)), joiner, &why));
+  EXPECT_TRUE(CheckGameMessage(packet(RM_CUE_BALL_CHOICE, Payload().Vec(12, 0, 0, 1).Vec(24, 0, 1, 0).Int(40, -1)),
+                               host, &why));
+  EXPECT_TRUE(CheckGameMessage(packet(RM_NOMINATION, Payload().Int(0, 2).Int(4, 5)), host, &why));
+  // Host messages never count on the host.
+  EXPECT_FALSE(CheckGameMessage(packet(RM_BALL_AT_REST, Payload().Int(28, 4)), host, &why));
+  EXPECT_FALSE(CheckGameMessage(packet(RM_STROKE, Payload().Int(4, PHASE_STROKE)), host, &why));
+  EXPECT_FALSE(CheckGameMessage(packet(38, Payload()), joiner, &why));
+}
+
+}  // namespace

@@ -25,10 +25,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class HeadlessInterface : public lumetra::Direct3DInterface {
+class HeadlessInterface final : public lumetra::Direct3DInterface {
  public:
   HeadlessInterface() : device_(platform::CreateHeadlessDevice(1024, 768)) {}
-  ~HeadlessInterface() override {
+  ~HeadlessInterface() {
     if (device_ != nullptr) device_->Release();
   }
   HRESULT QueryInterface(REFIID, void** out) override {

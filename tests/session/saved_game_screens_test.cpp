@@ -38,10 +38,10 @@ void WriteBytes(const fs::path& p, const std::string& bytes) {
 }
 
 // The menus find their device through the Direct3D unit.
-class HeadlessUnit : public lumetra::Direct3DInterface {
+class HeadlessUnit final : public lumetra::Direct3DInterface {
  public:
   HeadlessUnit() : device_(platform::CreateHeadlessDevice(1024, 768)) {}
-  ~HeadlessUnit() override {
+  ~HeadlessUnit() {
     if (device_ != nullptr) device_->Release();
   }
   HRESULT QueryInterface(REFIID, void** out) override {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/d3d8/d3dx8.h"
+#include "platform/d3d8/device.h"
 #include "platform/files/safe_file.h"
 #include "platform/paths.h"
 #include "platform/picture/jpeg_decoder.h"
@@ -68,8 +69,8 @@ int TextureSideLimit(IDirect3DDevice8* device) {
   return std::clamp(side, 1, 4096);
 }
 
-HRESULT MakeTexture(IDirect3DDevice8* device, const uint8_t* pixels, int width, int height,
-                    bool hasAlpha, IDirect3DTexture8** texture) {
+// The top level from decoded R, G, B, A pixels, halved to the side limit.
+Picture TopLevel(const uint8_t* pixels, int width, int height, bool hasAlpha, int limit) {
   Picture top;
   top.width = width;
   top.height = height;
@@ -80,33 +81,25 @@ HRESULT MakeTexture(IDirect3DDevice8* device, const uint8_t* pixels, int width, 
     top.bgra[i * 4 + 2] = pixels[i * 4 + 0];
     top.bgra[i * 4 + 3] = hasAlpha ? pixels[i * 4 + 3] : 0xFF;
   }
-
   // Pictures are refused or decoded smaller before this; halving stays as
   // the last word should a device report less than was asked.
-  const int limit = TextureSideLimit(device);
   while (top.width > limit || top.height > limit) top = HalfSize(top);
+  return top;
+}
 
-  IDirect3DTexture8* t = nullptr;
-  HRESULT hr = device->CreateTexture(static_cast<UINT>(top.width), static_cast<UINT>(top.height),
-                                     0, 0, hasAlpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8,
-                                     D3DPOOL_MANAGED, &t);
-  if (FAILED(hr)) return hr;
-  Picture level = std::move(top);
+// Writes the picture and its smaller levels into every level of the texture.
+HRESULT WriteLevels(IDirect3DTexture8* t, Picture level) {
   for (UINT i = 0; i < t->GetLevelCount(); ++i) {
     if (i > 0) level = HalfSize(level);
     D3DLOCKED_RECT lr{};
-    hr = t->LockRect(i, &lr, nullptr, 0);
-    if (FAILED(hr)) {
-      t->Release();
-      return hr;
-    }
+    const HRESULT hr = t->LockRect(i, &lr, nullptr, 0);
+    if (FAILED(hr)) return hr;
     const size_t rowBytes = static_cast<size_t>(level.width) * 4;
     for (int y = 0; y < level.height; ++y)
       std::memcpy(static_cast<uint8_t*>(lr.pBits) + static_cast<size_t>(y) * lr.Pitch,
                   &level.bgra[static_cast<size_t>(y) * rowBytes], rowBytes);
     t->UnlockRect(i);
   }
-  *texture = t;
   return D3D_OK;
 }
 
@@ -280,15 +273,16 @@ bool HuffmanTablesSound(const stbi_uc* data, size_t size) {
   return true;
 }
 
-HRESULT FromJpeg(IDirect3DDevice8* device, const stbi_uc* data, int size,
-                 IDirect3DTexture8** texture) {
+// Decodes a picture file into its top level; D3DXERR_INVALIDDATA for a file
+// that is not a whole picture of a kind we take.
+HRESULT DecodeJpegFile(const stbi_uc* data, int size, int limit, Picture* top, bool* hasAlpha) {
   // libjpeg-turbo would decode a scan whose table is missing with its
   // standard tables; a file that names a table it never defined is broken.
   if (!HuffmanTablesSound(data, static_cast<size_t>(size))) return D3DXERR_INVALIDDATA;
   // A larger picture is decoded at 1/2, 1/4 or 1/8 of its size, which
   // costs no more than the smaller picture would.
   platform::JpegPicture picture;
-  const platform::JpegLimits limits{TextureSideLimit(device), true};
+  const platform::JpegLimits limits{limit, true};
   if (!platform::DecodeJpeg(data, static_cast<size_t>(size), limits, &picture))
     return D3DXERR_INVALIDDATA;
   const size_t count = static_cast<size_t>(picture.width) * picture.height;
@@ -302,23 +296,56 @@ HRESULT FromJpeg(IDirect3DDevice8* device, const stbi_uc* data, int size,
   }
   picture.pixels.clear();
   picture.pixels.shrink_to_fit();
-  return MakeTexture(device, rgba.data(), picture.width, picture.height, false, texture);
+  *hasAlpha = false;
+  *top = TopLevel(rgba.data(), picture.width, picture.height, false, limit);
+  return D3D_OK;
 }
 
-HRESULT FromMemory(IDirect3DDevice8* device, const stbi_uc* data, int size,
-                   IDirect3DTexture8** texture) {
+HRESULT Decode(const stbi_uc* data, int size, int limit, Picture* top, bool* hasAlpha) {
   if (platform::LooksLikeJpeg(data, static_cast<size_t>(size))) {
-    return FromJpeg(device, data, size, texture);
+    return DecodeJpegFile(data, size, limit, top, hasAlpha);
   }
   int w = 0, h = 0, channels = 0;
   if (!stbi_info_from_memory(data, size, &w, &h, &channels)) return D3DXERR_INVALIDDATA;
-  const int limit = TextureSideLimit(device);
   if (w <= 0 || h <= 0 || w > limit || h > limit) return D3DXERR_INVALIDDATA;
   if (!LooksComplete(data, static_cast<size_t>(size))) return D3DXERR_INVALIDDATA;
   std::unique_ptr<stbi_uc, void (*)(void*)> pixels(
       stbi_load_from_memory(data, size, &w, &h, &channels, 4), stbi_image_free);
   if (pixels == nullptr || w <= 0 || h <= 0) return D3DXERR_INVALIDDATA;
-  return MakeTexture(device, pixels.get(), w, h, channels == 2 || channels == 4, texture);
+  *hasAlpha = channels == 2 || channels == 4;
+  *top = TopLevel(pixels.get(), w, h, *hasAlpha, limit);
+  return D3D_OK;
+}
+
+// With `later` set, the picture is decoded here only to be checked and to
+// size the texture; its texels are decoded again from `later` when the
+// texture is first drawn or locked.
+HRESULT FromMemory(IDirect3DDevice8* device, const stbi_uc* data, int size, IDirect3DTexture8** texture,
+                   std::shared_ptr<const std::string> later = nullptr) {
+  const int limit = TextureSideLimit(device);
+  Picture top;
+  bool hasAlpha = false;
+  HRESULT hr = Decode(data, size, limit, &top, &hasAlpha);
+  if (FAILED(hr)) return hr;
+  IDirect3DTexture8* t = nullptr;
+  hr = device->CreateTexture(static_cast<UINT>(top.width), static_cast<UINT>(top.height), 0, 0,
+                             hasAlpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &t);
+  if (FAILED(hr)) return hr;
+  if (later != nullptr) {
+    top = Picture();
+    platform::FillTextureWhenNeeded(t, [later, limit](IDirect3DTexture8* tex) {
+      Picture again;
+      bool alpha = false;
+      const auto* bytes = reinterpret_cast<const stbi_uc*>(later->data());
+      if (SUCCEEDED(Decode(bytes, static_cast<int>(later->size()), limit, &again, &alpha)))
+        WriteLevels(tex, std::move(again));
+    });
+  } else if (FAILED(hr = WriteLevels(t, std::move(top)))) {
+    t->Release();
+    return hr;
+  }
+  *texture = t;
+  return D3D_OK;
 }
 
 }  // namespace
@@ -352,3 +379,22 @@ HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice8* device, const char* file,
     return E_OUTOFMEMORY;
   }
 }
+
+namespace platform {
+
+HRESULT CreateTextureFromFileWhenDrawn(IDirect3DDevice8* device, const char* file, IDirect3DTexture8** texture) {
+  if (texture != nullptr) *texture = nullptr;
+  if (device == nullptr || file == nullptr || texture == nullptr) return D3DERR_INVALIDCALL;
+  if (file[0] == '\0') return D3DXERR_INVALIDDATA;
+  try {
+    auto bytes = std::make_shared<std::string>();
+    if (!ReadRegularFile(file, 256u << 20, bytes.get()) || bytes->empty() || bytes->size() > 0x7FFFFFFFu)
+      return D3DXERR_INVALIDDATA;
+    return FromMemory(device, reinterpret_cast<const stbi_uc*>(bytes->data()), static_cast<int>(bytes->size()),
+                      texture, bytes);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}
+
+}  // namespace platform

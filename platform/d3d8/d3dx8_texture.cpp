@@ -382,16 +382,28 @@ HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice8* device, const char* file,
 
 namespace platform {
 
+HRESULT CreateTextureFromMemoryWhenDrawn(IDirect3DDevice8* device, const void* data, size_t size,
+                                         IDirect3DTexture8** texture) {
+  if (texture != nullptr) *texture = nullptr;
+  if (device == nullptr || data == nullptr || texture == nullptr) return D3DERR_INVALIDCALL;
+  if (size == 0 || size > 0x7FFFFFFFu) return D3DXERR_INVALIDDATA;
+  try {
+    auto bytes = std::make_shared<const std::string>(static_cast<const char*>(data), size);
+    return FromMemory(device, reinterpret_cast<const stbi_uc*>(bytes->data()), static_cast<int>(bytes->size()),
+                      texture, bytes);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}
+
 HRESULT CreateTextureFromFileWhenDrawn(IDirect3DDevice8* device, const char* file, IDirect3DTexture8** texture) {
   if (texture != nullptr) *texture = nullptr;
   if (device == nullptr || file == nullptr || texture == nullptr) return D3DERR_INVALIDCALL;
   if (file[0] == '\0') return D3DXERR_INVALIDDATA;
   try {
-    auto bytes = std::make_shared<std::string>();
-    if (!ReadRegularFile(file, 256u << 20, bytes.get()) || bytes->empty() || bytes->size() > 0x7FFFFFFFu)
-      return D3DXERR_INVALIDDATA;
-    return FromMemory(device, reinterpret_cast<const stbi_uc*>(bytes->data()), static_cast<int>(bytes->size()),
-                      texture, bytes);
+    std::string bytes;
+    if (!ReadRegularFile(file, 256u << 20, &bytes) || bytes.empty()) return D3DXERR_INVALIDDATA;
+    return CreateTextureFromMemoryWhenDrawn(device, bytes.data(), bytes.size(), texture);
   } catch (const std::bad_alloc&) {
     return E_OUTOFMEMORY;
   }

@@ -64,5 +64,8 @@ void FillTextureWhenNeeded(IDirect3DTexture8* texture, std::function<void(IDirec
 // is checked and decoded now, as there, but the texture holds only the
 // file's bytes until it is first drawn or locked, and decodes them again then.
 HRESULT CreateTextureFromFileWhenDrawn(IDirect3DDevice8* device, const char* file, IDirect3DTexture8** texture);
+// The same from a picture held in memory (the bytes are copied).
+HRESULT CreateTextureFromMemoryWhenDrawn(IDirect3DDevice8* device, const void* data, size_t size,
+                                         IDirect3DTexture8** texture);
 
 }  // namespace platform

@@ -342,8 +342,10 @@ void DrawFrame() {
     d->SetTextureStageState(1, D3DTSS_TEXCOORDINDEX, coordinates);
   }
   // Nearest first: the depth test then spares the room the pixels the
-  // table covers (a fifth of the frame time on a software renderer).
-  for (PhysObject* o : {TableObject, OpponentObject, FireplaceObject, BackdropObject, RoomObject1, RoomObject2}) {
+  // table covers (a fifth of the frame time on a software renderer), and
+  // the floor those the rug and the fittings cover (up to half a screen of
+  // shading when seen from above).
+  for (PhysObject* o : {TableObject, OpponentObject, FireplaceObject, BackdropObject, RoomObject2, RoomObject1}) {
     if (o != nullptr) o->Draw(0);
   }
   const int side = ShooterSide();

@@ -1,10 +1,13 @@
 #include "ui/font_cache.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "platform/d3d8/device.h"
 #include "platform/font/glyph_font.h"
 
 namespace ui {
@@ -35,6 +38,37 @@ int LayOut(platform::GlyphFont& font, int width, int* xs, int* ys) {
     x += cx + 1;
   }
   return y + line;
+}
+
+// Each glyph is drawn into a cell of its own and copied into the texture at
+// once: only one cell is held at a time, never a 32-bit copy of the whole
+// sheet (16 MB for the largest).
+void DrawGlyphs(platform::GlyphFont& font, int side, const std::array<int, 256>& xs,
+                const std::array<int, 256>& ys, const D3DLOCKED_RECT& locked) {
+  auto texelRow = [&](int y) {
+    return reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(locked.pBits) +
+                                       static_cast<ptrdiff_t>(y) * locked.Pitch);
+  };
+  for (int y = 0; y < side; ++y) std::memset(texelRow(y), 0, sizeof(uint16_t) * side);
+  const int line = font.CellHeight();
+  std::vector<uint32_t> cell;
+  for (int c = 0; c < 256; ++c) {
+    const int cx = font.Advance(static_cast<uint8_t>(c));
+    // The part of the cell inside the texture.
+    const int cellW = std::min(cx, side - xs[c]);
+    const int cellH = std::min(line, side - ys[c]);
+    if (cellW <= 0 || cellH <= 0) continue;
+    cell.assign(static_cast<size_t>(cellW) * cellH, 0);
+    font.Draw(static_cast<uint8_t>(c), 0, 0, platform::GlyphCanvas{cell.data(), cellW, cellH, cellW});
+    for (int y = 0; y < cellH; ++y) {
+      uint16_t* row = texelRow(ys[c] + y) + xs[c];
+      const uint32_t* src = &cell[static_cast<size_t>(y) * cellW];
+      for (int x = 0; x < cellW; ++x) {
+        const uint16_t a = static_cast<uint16_t>((src[x] >> 4) & 0xF);
+        if (a != 0) row[x] = std::max(row[x], static_cast<uint16_t>((a << 12) | 0x0FFF));
+      }
+    }
+  }
 }
 
 }  // namespace
@@ -177,50 +211,32 @@ int FontCache::CreateFontTexture(int slotIndex, const core::FixedString& face, i
   };
   std::unique_ptr<platform::GlyphFont> font = open(slot.scale);
   if (!font) return 0;
-  int xs[256];
-  int ys[256];
-  for (int step = 0; LayOut(*font, side, xs, ys) > side && step < kMaxShrinkSteps; ++step) {
+  std::array<int, 256> xs{}, ys{};
+  for (int step = 0; LayOut(*font, side, xs.data(), ys.data()) > side && step < kMaxShrinkSteps; ++step) {
     std::unique_ptr<platform::GlyphFont> smaller = open(slot.scale * kShrinkFactor);
     if (!smaller) break;
     slot.scale *= kShrinkFactor;
     font = std::move(smaller);
   }
 
-  // Each glyph is drawn into a cell of its own and copied into the texture
-  // at once: only one cell is held at a time, never a 32-bit copy of the
-  // whole sheet (16 MB for the largest).
-  D3DLOCKED_RECT locked;
-  const bool haveBits =
-      SUCCEEDED(slot.texture->LockRect(0, &locked, nullptr, 0)) && locked.pBits != nullptr;
-  auto texelRow = [&](int y) {
-    return reinterpret_cast<uint16_t*>(static_cast<uint8_t*>(locked.pBits) +
-                                       static_cast<ptrdiff_t>(y) * locked.Pitch);
-  };
-  if (haveBits) {
-    for (int y = 0; y < side; ++y) std::memset(texelRow(y), 0, sizeof(uint16_t) * side);
-  }
   const int line = font->CellHeight();
   const float w = static_cast<float>(side);
-  std::vector<uint32_t> cell;
   for (int c = 0; c < 256; ++c) {
     const int cx = font->Advance(static_cast<uint8_t>(c));
     slot.glyphs[c] = GlyphRect{xs[c] / w, ys[c] / w, (xs[c] + cx) / w, (ys[c] + line) / w};
-    // The part of the cell inside the texture.
-    const int cellW = std::min(cx, side - xs[c]);
-    const int cellH = std::min(line, side - ys[c]);
-    if (!haveBits || cellW <= 0 || cellH <= 0) continue;
-    cell.assign(static_cast<size_t>(cellW) * cellH, 0);
-    font->Draw(static_cast<uint8_t>(c), 0, 0, platform::GlyphCanvas{cell.data(), cellW, cellH, cellW});
-    for (int y = 0; y < cellH; ++y) {
-      uint16_t* row = texelRow(ys[c] + y) + xs[c];
-      const uint32_t* src = &cell[static_cast<size_t>(y) * cellW];
-      for (int x = 0; x < cellW; ++x) {
-        const uint16_t a = static_cast<uint16_t>((src[x] >> 4) & 0xF);
-        if (a != 0) row[x] = std::max(row[x], static_cast<uint16_t>((a << 12) | 0x0FFF));
-      }
-    }
   }
-  if (haveBits) slot.texture->UnlockRect(0);
+  // The glyphs are drawn into the texture when it is first drawn: a sheet
+  // of a window not yet shown holds no memory (up to 8 MB each).
+  const int em = size > 0 ? platform::PointsToPixels(size, slot.scale) : 0;
+  platform::FillTextureWhenNeeded(
+      slot.texture, [face = std::string(face.CStr()), em, bold = bold != 0, italic = italic != 0, codePage, side,
+                     xs, ys](IDirect3DTexture8* texture) {
+        std::unique_ptr<platform::GlyphFont> font = platform::GlyphFont::Open(face, em, bold, italic, codePage);
+        D3DLOCKED_RECT locked;
+        if (!font || FAILED(texture->LockRect(0, &locked, nullptr, 0)) || locked.pBits == nullptr) return;
+        DrawGlyphs(*font, side, xs, ys, locked);
+        texture->UnlockRect(0);
+      });
   return 1;
 }
 

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/d3d8/d3dx8.h"
+#include "platform/d3d8/device.h"
 
 namespace ui {
 namespace {
@@ -50,7 +51,7 @@ int SpriteTexture::Create(const SpriteTextureDesc& desc) {
   device = desc.device;
   CopyName(fileName, desc.fileName);
   shared = 0;
-  if (FAILED(D3DXCreateTextureFromFileA(device, fileName, &texture))) texture = nullptr;
+  if (FAILED(platform::CreateTextureFromFileWhenDrawn(device, fileName, &texture))) texture = nullptr;
   alphaTexture = desc.alphaTexture;
   return 1;
 }
@@ -67,7 +68,7 @@ HRESULT SpriteTexture::Load(const char* name) {
   CopyName(fileName, name);
   shared = 0;
   if (device == nullptr) return E_FAIL;
-  const HRESULT hr = D3DXCreateTextureFromFileA(device, fileName, &texture);
+  const HRESULT hr = platform::CreateTextureFromFileWhenDrawn(device, fileName, &texture);
   if (FAILED(hr)) texture = nullptr;
   return hr;
 }

@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -186,17 +187,27 @@ bool Run(const std::vector<std::string>& argv) {
   return false;
 }
 
-// A click at a point of the 1024 x 768 screen, with the small move first
-// that makes the buttons notice the pointer.
-bool Click(int x, int y) {
-  using namespace std::chrono_literals;
-  const bool ok = Run({"xdotool", "mousemove", std::to_string(x), std::to_string(y)}) &&
-                  (std::this_thread::sleep_for(200ms), true) &&
-                  Run({"xdotool", "mousemove", std::to_string(x + 1), std::to_string(y)}) &&
-                  (std::this_thread::sleep_for(200ms), true) && Run({"xdotool", "click", "1"});
-  std::this_thread::sleep_for(300ms);
-  return ok;
-}
+// The program reads the mouse as motion alone, so its drawn pointer is
+// moved by relative steps from where it starts, (0, 0), kept on the screen
+// as the program keeps it.
+struct Pointer {
+  int x = 0, y = 0;
+  bool MoveTo(int toX, int toY) {
+    const bool ok = Run({"xdotool", "mousemove_relative", "--", std::to_string(toX - x), std::to_string(toY - y)});
+    x = std::clamp(toX, 0, 992);
+    y = std::clamp(toY, 0, 736);
+    return ok;
+  }
+  // A click at a point of the 1024 x 768 screen, with the small move first
+  // that makes the buttons notice the pointer.
+  bool Click(int toX, int toY) {
+    using namespace std::chrono_literals;
+    const bool ok = MoveTo(toX, toY) && (std::this_thread::sleep_for(200ms), true) && MoveTo(toX + 1, toY) &&
+                    (std::this_thread::sleep_for(200ms), true) && Run({"xdotool", "click", "1"});
+    std::this_thread::sleep_for(300ms);
+    return ok;
+  }
+};
 
 // Settings that make the menus' play button start nine-ball against the
 // computer: the module's place in the sorted table, as the program sorts it.
@@ -239,9 +250,10 @@ void BM_GamePeakMemory(benchmark::State& state) {
     }
     // Main menu, player menu, game selection: the first button of each,
     // once its buttons have slid home.
+    Pointer pointer;
     for (int i = 0; i < 3; ++i) {
       std::this_thread::sleep_for(2500ms);
-      if (!Click(883, 122)) {
+      if (!pointer.Click(883, 122)) {
         state.SkipWithError("xdotool failed");
         return;
       }

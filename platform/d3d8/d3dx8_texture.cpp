@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/d3d8/d3dx8.h"
+#include "platform/d3d8/device.h"
 #include "platform/files/safe_file.h"
 #include "platform/paths.h"
 #include "platform/picture/jpeg_decoder.h"
@@ -79,8 +80,8 @@ int TextureSideLimit(IDirect3DDevice8* device) {
   return std::clamp(side, 1, 4096);
 }
 
-HRESULT MakeTexture(IDirect3DDevice8* device, const uint8_t* pixels, int width, int height,
-                    bool hasAlpha, IDirect3DTexture8** texture) {
+// The top level from decoded R, G, B, A pixels, halved to the side limit.
+Picture TopLevel(const uint8_t* pixels, int width, int height, bool hasAlpha, int limit) {
   Picture top;
   top.width = width;
   top.height = height;
@@ -91,33 +92,25 @@ HRESULT MakeTexture(IDirect3DDevice8* device, const uint8_t* pixels, int width, 
     top.bgra[i * 4 + 2] = pixels[i * 4 + 0];
     top.bgra[i * 4 + 3] = hasAlpha ? pixels[i * 4 + 3] : 0xFF;
   }
-
   // Pictures are refused or decoded smaller before this; halving stays as
   // the last word should a device report less than was asked.
-  const int limit = TextureSideLimit(device);
   while (top.width > limit || top.height > limit) top = HalfSize(top);
+  return top;
+}
 
-  IDirect3DTexture8* t = nullptr;
-  HRESULT hr = device->CreateTexture(static_cast<UINT>(top.width), static_cast<UINT>(top.height),
-                                     0, 0, hasAlpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8,
-                                     D3DPOOL_MANAGED, &t);
-  if (FAILED(hr)) return hr;
-  Picture level = std::move(top);
+// Writes the picture and its smaller levels into every level of the texture.
+HRESULT WriteLevels(IDirect3DTexture8* t, Picture level) {
   for (UINT i = 0; i < t->GetLevelCount(); ++i) {
     if (i > 0) level = HalfSize(level);
     D3DLOCKED_RECT lr{};
-    hr = t->LockRect(i, &lr, nullptr, 0);
-    if (FAILED(hr)) {
-      t->Release();
-      return hr;
-    }
+    const HRESULT hr = t->LockRect(i, &lr, nullptr, 0);
+    if (FAILED(hr)) return hr;
     const size_t rowBytes = static_cast<size_t>(level.width) * 4;
     for (int y = 0; y < level.height; ++y)
       std::memcpy(static_cast<uint8_t*>(lr.pBits) + static_cast<size_t>(y) * lr.Pitch,
                   &level.bgra[static_cast<size_t>(y) * rowBytes], rowBytes);
     t->UnlockRect(i);
   }
-  *texture = t;
   return D3D_OK;
 }
 
@@ -291,8 +284,10 @@ bool HuffmanTablesSound(const stbi_uc* data, size_t size) {
   return true;
 }
 
-HRESULT FromJpeg(IDirect3DDevice8* device, const stbi_uc* data, int size,
-                 IDirect3DTexture8** texture, std::string* why) {
+// Decodes a picture file into its top level; D3DXERR_INVALIDDATA, with the
+// reason in `why`, for a file that is not a whole picture of a kind we take.
+HRESULT DecodeJpegFile(const stbi_uc* data, int size, int limit, Picture* top, bool* hasAlpha,
+                       std::string* why) {
   // libjpeg-turbo would decode a scan whose table is missing with its
   // standard tables; a file that names a table it never defined is broken.
   if (!HuffmanTablesSound(data, static_cast<size_t>(size))) {
@@ -302,7 +297,7 @@ HRESULT FromJpeg(IDirect3DDevice8* device, const stbi_uc* data, int size,
   // A larger picture is decoded at 1/2, 1/4 or 1/8 of its size, which
   // costs no more than the smaller picture would.
   platform::JpegPicture picture;
-  const platform::JpegLimits limits{TextureSideLimit(device), true};
+  const platform::JpegLimits limits{limit, true};
   if (!platform::DecodeJpeg(data, static_cast<size_t>(size), limits, &picture)) {
     *why = "the JPEG data cannot be decoded";
     return D3DXERR_INVALIDDATA;
@@ -318,20 +313,21 @@ HRESULT FromJpeg(IDirect3DDevice8* device, const stbi_uc* data, int size,
   }
   picture.pixels.clear();
   picture.pixels.shrink_to_fit();
-  return MakeTexture(device, rgba.data(), picture.width, picture.height, false, texture);
+  *hasAlpha = false;
+  *top = TopLevel(rgba.data(), picture.width, picture.height, false, limit);
+  return D3D_OK;
 }
 
-HRESULT FromMemory(IDirect3DDevice8* device, const stbi_uc* data, int size,
-                   IDirect3DTexture8** texture, std::string* why) {
+HRESULT Decode(const stbi_uc* data, int size, int limit, Picture* top, bool* hasAlpha,
+               std::string* why) {
   if (platform::LooksLikeJpeg(data, static_cast<size_t>(size))) {
-    return FromJpeg(device, data, size, texture, why);
+    return DecodeJpegFile(data, size, limit, top, hasAlpha, why);
   }
   int w = 0, h = 0, channels = 0;
   if (!stbi_info_from_memory(data, size, &w, &h, &channels)) {
     *why = "not a TGA, JPEG, BMP or PNG picture";
     return D3DXERR_INVALIDDATA;
   }
-  const int limit = TextureSideLimit(device);
   if (w <= 0 || h <= 0 || w > limit || h > limit) {
     *why = "its size " + std::to_string(w) + "x" + std::to_string(h) + " is outside 1.." +
            std::to_string(limit);
@@ -349,7 +345,63 @@ HRESULT FromMemory(IDirect3DDevice8* device, const stbi_uc* data, int size,
            (reason ? std::string(" (") + reason + ")" : "");
     return D3DXERR_INVALIDDATA;
   }
-  return MakeTexture(device, pixels.get(), w, h, channels == 2 || channels == 4, texture);
+  *hasAlpha = channels == 2 || channels == 4;
+  *top = TopLevel(pixels.get(), w, h, *hasAlpha, limit);
+  return D3D_OK;
+}
+
+// With `later` set, the picture is decoded here only to be checked and to
+// size the texture; its texels are decoded again from `later` when the
+// texture is first drawn or locked.
+HRESULT FromMemory(IDirect3DDevice8* device, const stbi_uc* data, int size, IDirect3DTexture8** texture,
+                   std::string* why, std::shared_ptr<const std::string> later = nullptr) {
+  const int limit = TextureSideLimit(device);
+  Picture top;
+  bool hasAlpha = false;
+  HRESULT hr = Decode(data, size, limit, &top, &hasAlpha, why);
+  if (FAILED(hr)) return hr;
+  IDirect3DTexture8* t = nullptr;
+  hr = device->CreateTexture(static_cast<UINT>(top.width), static_cast<UINT>(top.height), 0, 0,
+                             hasAlpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &t);
+  if (FAILED(hr)) return hr;
+  if (later != nullptr) {
+    top = Picture();
+    platform::FillTextureWhenNeeded(t, [later, limit](IDirect3DTexture8* tex) {
+      Picture again;
+      bool alpha = false;
+      std::string unused;
+      const auto* bytes = reinterpret_cast<const stbi_uc*>(later->data());
+      if (SUCCEEDED(Decode(bytes, static_cast<int>(later->size()), limit, &again, &alpha, &unused)))
+        WriteLevels(tex, std::move(again));
+    });
+  } else if (FAILED(hr = WriteLevels(t, std::move(top)))) {
+    t->Release();
+    return hr;
+  }
+  *texture = t;
+  return D3D_OK;
+}
+
+// Reads a picture file whole; false, with a line for a file that is there
+// but cannot be a picture, otherwise. Anything beyond 256 MB is not a picture
+// of ours, and a FIFO or a device of that name is never opened to wait on.
+bool ReadPictureFile(const char* file, std::string* bytes) {
+  std::string why;
+  if (!platform::ReadRegularFile(file, 256u << 20, bytes, &why)) {
+    // A missing picture is for its user to judge; one that is there but
+    // cannot be read is damage worth a line.
+    std::error_code ec;
+    if (std::filesystem::symlink_status(platform::ResolvePath(file), ec).type() !=
+        std::filesystem::file_type::not_found) {
+      Refused(file, why);
+    }
+    return false;
+  }
+  if (bytes->empty()) {
+    Refused(file, "the file is empty");
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -378,23 +430,8 @@ HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice8* device, const char* file,
   if (device == nullptr || file == nullptr || texture == nullptr) return D3DERR_INVALIDCALL;
   if (file[0] == '\0') return D3DXERR_INVALIDDATA;
   try {
-    // Pictures are read whole; anything beyond 256 MB is not a picture of
-    // ours, and a FIFO or a device of that name is never opened to wait on.
     std::string bytes, why;
-    if (!platform::ReadRegularFile(file, 256u << 20, &bytes, &why)) {
-      // A missing picture is for its user to judge; one that is there but
-      // cannot be read is damage worth a line.
-      std::error_code ec;
-      if (std::filesystem::symlink_status(platform::ResolvePath(file), ec).type() !=
-          std::filesystem::file_type::not_found) {
-        Refused(file, why);
-      }
-      return D3DXERR_INVALIDDATA;
-    }
-    if (bytes.empty()) {
-      Refused(file, "the file is empty");
-      return D3DXERR_INVALIDDATA;
-    }
+    if (!ReadPictureFile(file, &bytes)) return D3DXERR_INVALIDDATA;
     const HRESULT result = FromMemory(device, reinterpret_cast<const stbi_uc*>(bytes.data()),
                                       static_cast<int>(bytes.size()), texture, &why);
     if (FAILED(result) && !why.empty()) Refused(file, why);
@@ -404,3 +441,40 @@ HRESULT D3DXCreateTextureFromFileA(IDirect3DDevice8* device, const char* file,
     return E_OUTOFMEMORY;
   }
 }
+
+namespace platform {
+
+HRESULT CreateTextureFromMemoryWhenDrawn(IDirect3DDevice8* device, const void* data, size_t size,
+                                         IDirect3DTexture8** texture) {
+  if (texture != nullptr) *texture = nullptr;
+  if (device == nullptr || data == nullptr || texture == nullptr) return D3DERR_INVALIDCALL;
+  if (size == 0 || size > 0x7FFFFFFFu) return D3DXERR_INVALIDDATA;
+  try {
+    auto bytes = std::make_shared<const std::string>(static_cast<const char*>(data), size);
+    std::string why;
+    return FromMemory(device, reinterpret_cast<const stbi_uc*>(bytes->data()), static_cast<int>(bytes->size()),
+                      texture, &why, bytes);
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}
+
+HRESULT CreateTextureFromFileWhenDrawn(IDirect3DDevice8* device, const char* file, IDirect3DTexture8** texture) {
+  if (texture != nullptr) *texture = nullptr;
+  if (device == nullptr || file == nullptr || texture == nullptr) return D3DERR_INVALIDCALL;
+  if (file[0] == '\0') return D3DXERR_INVALIDDATA;
+  try {
+    std::string bytes;
+    if (!ReadPictureFile(file, &bytes)) return D3DXERR_INVALIDDATA;
+    auto kept = std::make_shared<const std::string>(std::move(bytes));
+    std::string why;
+    const HRESULT result = FromMemory(device, reinterpret_cast<const stbi_uc*>(kept->data()),
+                                      static_cast<int>(kept->size()), texture, &why, kept);
+    if (FAILED(result) && !why.empty()) Refused(file, why);
+    return result;
+  } catch (const std::bad_alloc&) {
+    return E_OUTOFMEMORY;
+  }
+}
+
+}  // namespace platform

@@ -2,6 +2,7 @@
 // Creating the 3D device, and what tests and tools need from it.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -54,5 +55,17 @@ bool FinishDrawing(IDirect3DDevice8* device);
 int64_t LiveTextureCount();
 // Bytes of texels textures hold on the CPU (managed ones let theirs go once GL has them).
 int64_t TextureCpuBytes();
+
+// The texture gets its texels from `fill` (which locks and writes them) only
+// when they are first needed, drawn or locked: until then it holds no texel
+// memory. A texture not made by one of our devices is filled at once.
+void FillTextureWhenNeeded(IDirect3DTexture8* texture, std::function<void(IDirect3DTexture8*)> fill);
+// D3DXCreateTextureFromFileA for pictures that may never be shown: the file
+// is checked and decoded now, as there, but the texture holds only the
+// file's bytes until it is first drawn or locked, and decodes them again then.
+HRESULT CreateTextureFromFileWhenDrawn(IDirect3DDevice8* device, const char* file, IDirect3DTexture8** texture);
+// The same from a picture held in memory (the bytes are copied).
+HRESULT CreateTextureFromMemoryWhenDrawn(IDirect3DDevice8* device, const void* data, size_t size,
+                                         IDirect3DTexture8** texture);
 
 }  // namespace platform

@@ -763,6 +763,7 @@ void GlBackend::BindTexture(Unit& unit, Texture* texture,
     if (Differs(unit.bound, white_)) glBindTexture(GL_TEXTURE_2D, white_);
     return;
   }
+  texture->Realise();
   auto& levels = texture->levels();
   if (texture->glName == 0) glGenTextures(1, &texture->glName);
   if (Differs(unit.bound, texture->glName)) glBindTexture(GL_TEXTURE_2D, texture->glName);

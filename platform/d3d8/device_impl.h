@@ -4,6 +4,7 @@
 
 #include <array>
 #include <bitset>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -87,6 +88,10 @@ class Texture final : public ComObject<IDirect3DTexture8> {
   // (GL keeps its own) unless it is locked again after upload or its format
   // may lose bits in GL.
   void Uploaded(UINT level);
+  // Texels are made when first needed (locked or drawn): until then a
+  // texture holds no texel memory. Runs the fill given to FillLater once.
+  void Realise();
+  void FillLater(std::function<void(IDirect3DTexture8*)> fill);
   unsigned glName = 0;  // GL texture, made on first use on the main thread
   bool allocated = false;
   // Filters, wrapping and border colour last given to the GL texture.
@@ -101,6 +106,8 @@ class Texture final : public ComObject<IDirect3DTexture8> {
   D3DPOOL pool_;
   std::vector<Level> levels_;
   bool keepCopy_ = false;  // locked after upload: it will be again, keep its bytes
+  bool realised_ = false;  // the levels have their bytes (or had them, before upload)
+  std::function<void(IDirect3DTexture8*)> fill_;
 };
 // Reads a level back from the texture's GL object into its bits; false when
 // that cannot be done here (no GL, not the GL thread).

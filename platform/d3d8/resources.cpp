@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/d3d8/device.h"
 #include "platform/d3d8/device_impl.h"
 
 namespace platform::d3d {
@@ -98,8 +99,6 @@ Texture::Texture(const LinkPtr& link, UINT width, UINT height, UINT levels, DWOR
     level.width = w;
     level.height = h;
     level.pitch = w * bpp;
-    level.bits.assign(static_cast<size_t>(level.pitch) * h, 0);
-    CountCpuBytes(static_cast<int64_t>(level.bits.size()));
     levels_.push_back(std::move(level));
     w = std::max(1u, w / 2);
     h = std::max(1u, h / 2);
@@ -113,6 +112,28 @@ Texture::~Texture() {
 }
 
 HRESULT Texture::GetDevice(IDirect3DDevice8** out) { return LinkedDevice(link_, out); }
+
+void Texture::Realise() {
+  if (realised_) return;
+  realised_ = true;
+  for (Level& l : levels_) {
+    l.bits.assign(static_cast<size_t>(l.pitch) * l.height, 0);
+    CountCpuBytes(static_cast<int64_t>(l.bits.size()));
+  }
+  if (fill_) {
+    const auto fill = std::move(fill_);
+    fill_ = nullptr;
+    fill(this);
+  }
+}
+
+void Texture::FillLater(std::function<void(IDirect3DTexture8*)> fill) {
+  if (realised_) {
+    fill(this);
+    return;
+  }
+  fill_ = std::move(fill);
+}
 
 DWORD Texture::GetLevelCount() { return static_cast<DWORD>(levels_.size()); }
 
@@ -132,6 +153,7 @@ HRESULT Texture::GetLevelDesc(UINT level, D3DSURFACE_DESC* desc) {
 
 HRESULT Texture::LockRect(UINT level, D3DLOCKED_RECT* locked, const RECT* rect, DWORD flags) {
   if (locked == nullptr || level >= levels_.size()) return D3DERR_INVALIDCALL;
+  Realise();
   Level& l = levels_[level];
   if (l.locked) return D3DERR_INVALIDCALL;
   size_t offset = 0;
@@ -349,5 +371,14 @@ namespace platform {
 int64_t LiveTextureCount() { return d3d::g_liveTextures.load(std::memory_order_relaxed); }
 
 int64_t TextureCpuBytes() { return d3d::g_cpuTexelBytes.load(std::memory_order_relaxed); }
+
+void FillTextureWhenNeeded(IDirect3DTexture8* texture, std::function<void(IDirect3DTexture8*)> fill) {
+  if (texture == nullptr || !fill) return;
+  if (auto* ours = dynamic_cast<d3d::Texture*>(texture)) {
+    ours->FillLater(std::move(fill));
+  } else {
+    fill(texture);
+  }
+}
 
 }  // namespace platform

@@ -6,6 +6,7 @@
 
 #include "core/settings_tree.h"
 #include "platform/d3d8/d3dx8.h"
+#include "platform/d3d8/device.h"
 #include "core/globals.h"
 
 namespace screens {
@@ -252,7 +253,8 @@ int GameScreen::LoadBallTextures() {
     const int file = i < 16 ? i : i + 1;
     char path[64];
     std::snprintf(path, sizeof path, "Data\\Textures\\GAME\\Balls\\shar%02d.tga", file);
-    if (FAILED(D3DXCreateTextureFromFileA(device, path, &ballTextures[i]))) ballTextures[i] = nullptr;
+    // Most are never shown in a frame: each is decoded when first drawn.
+    if (FAILED(platform::CreateTextureFromFileWhenDrawn(device, path, &ballTextures[i]))) ballTextures[i] = nullptr;
   }
   return 1;
 }

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -191,6 +193,54 @@ TEST_F(TextureLoad, DamagedPicturesAreLoggedWithTheFileAndTheReason) {
   t->Release();
   EXPECT_TRUE(lines.empty());
   platform::SetPictureLog(nullptr);
+}
+
+// A picture loaded to be decoded when first drawn: refused where the
+// immediate load is refused, no texels held until then, and then every
+// level the same as the immediate load's.
+TEST_F(TextureLoad, PicturesDecodedWhenFirstNeededMatchThoseDecodedAtOnce) {
+  std::vector<uint32_t> gradient;
+  for (int i = 0; i < 8 * 6; ++i) gradient.push_back(0x10000000u * (i % 16) | 0x00030507u * i);
+  const std::string good[] = {Write("alpha.tga", Tga32(8, 6, gradient)), Write("plain.bmp", Bmp24(5, 3, 0x405060)),
+                              Write("progressive.jpg", ProgressiveJpeg())};
+  for (const std::string& path : good) {
+    SCOPED_TRACE(path);
+    IDirect3DTexture8* now = nullptr;
+    ASSERT_EQ(D3DXCreateTextureFromFileA(device_, path.c_str(), &now), D3D_OK);
+    const int64_t held = platform::TextureCpuBytes();
+    IDirect3DTexture8* later = nullptr;
+    ASSERT_EQ(platform::CreateTextureFromFileWhenDrawn(device_, path.c_str(), &later), D3D_OK);
+    EXPECT_EQ(platform::TextureCpuBytes(), held);
+    ASSERT_EQ(later->GetLevelCount(), now->GetLevelCount());
+    for (UINT level = 0; level < now->GetLevelCount(); ++level) {
+      D3DSURFACE_DESC a{}, b{};
+      now->GetLevelDesc(level, &a);
+      later->GetLevelDesc(level, &b);
+      ASSERT_EQ(std::make_tuple(a.Width, a.Height, a.Format), std::make_tuple(b.Width, b.Height, b.Format));
+      D3DLOCKED_RECT la{}, lb{};
+      ASSERT_EQ(now->LockRect(level, &la, nullptr, D3DLOCK_READONLY), D3D_OK);
+      ASSERT_EQ(later->LockRect(level, &lb, nullptr, D3DLOCK_READONLY), D3D_OK);
+      for (UINT y = 0; y < a.Height; ++y)
+        EXPECT_EQ(std::memcmp(static_cast<uint8_t*>(la.pBits) + y * la.Pitch,
+                              static_cast<uint8_t*>(lb.pBits) + y * lb.Pitch, a.Width * 4),
+                  0)
+            << "level " << level << " row " << y;
+      now->UnlockRect(level);
+      later->UnlockRect(level);
+    }
+    now->Release();
+    later->Release();
+  }
+  const auto tga = Tga32(4, 4, std::vector<uint32_t>(16, 0xFF00FF00u));
+  const std::string bad[] = {(dir_ / "missing.tga").string(),
+                             Write("truncated.tga", std::vector<uint8_t>(tga.begin(), tga.begin() + 30)),
+                             Write("garbage.jpg", std::vector<uint8_t>(100, 0x55)), ""};
+  for (const std::string& path : bad) {
+    SCOPED_TRACE(path);
+    IDirect3DTexture8* t = reinterpret_cast<IDirect3DTexture8*>(0x1);
+    EXPECT_TRUE(FAILED(platform::CreateTextureFromFileWhenDrawn(device_, path.c_str(), &t)));
+    EXPECT_EQ(t, nullptr);
+  }
 }
 
 TEST_F(TextureLoad, TgaKeepsItsAlphaAndGetsAMipChain) {

@@ -163,15 +163,18 @@ TEST_F(FontCacheTest, GlyphTableCoversTheTextureAndFitsInIt) {
   EXPECT_EQ(cache.IsUnused(), 1);
 }
 
-// The sheet is built a glyph at a time; it must hold exactly what drawing
-// every glyph at its place on one whole sheet gives, and nothing elsewhere.
+// The sheet is built a glyph at a time when first used; it must hold
+// exactly what drawing every glyph at its place on one whole sheet gives,
+// and nothing elsewhere. Until then it holds no texels.
 TEST_F(FontCacheTest, TextureHoldsEachGlyphAtItsPlaceAndNothingElse) {
   ui::FontCache cache;
   ASSERT_EQ(cache.Init(device), 1);
   for (int size : {9, 18, 40}) {
     ui::FontSlot* s = nullptr;
     int id = 0;
+    const int64_t held = platform::TextureCpuBytes();
     ASSERT_EQ(cache.Acquire(size, "Arial", 0, 0, &s, &id), 1);
+    EXPECT_EQ(platform::TextureCpuBytes(), held) << size << ": texels made before the sheet is used";
     const int side = s->width;
     auto font = platform::GlyphFont::Open("Arial", platform::PointsToPixels(size, s->scale), false,
                                           false);

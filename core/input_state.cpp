@@ -113,6 +113,10 @@ int IsKeyInList(int scanCode, const uint8_t* list, int n) {
   return 0;
 }
 
+bool KeyPressed(int scanCode) { return IsKeyInList(scanCode, KeysPressed, kKeyListSize) != 0; }
+bool KeyHeld(int scanCode) { return IsKeyInList(scanCode, KeysHeld, kKeyListSize) != 0; }
+bool KeyReleased(int scanCode) { return IsKeyInList(scanCode, KeysReleased, kKeyListSize) != 0; }
+
 void ClearInputState() {
   ClearLists();
   std::memset(MouseDelta, 0, sizeof MouseDelta);

@@ -58,6 +58,10 @@ int OnButtonsDoubleClicked(const void* data, int length);
 // 1 when scanCode occurs among the first n bytes of list before its first
 // zero byte, else 0. A null list or n <= 0 gives 0.
 int IsKeyInList(int scanCode, const uint8_t* list, int n);
+// This frame's key lists asked for one key: gone down, held, let go.
+bool KeyPressed(int scanCode);
+bool KeyHeld(int scanCode);
+bool KeyReleased(int scanCode);
 
 // ---- The cycle ----
 // Start-up: every list, state buffer, delta and length zero.

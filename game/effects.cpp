@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "game/scene/model_file.h"
+#include "game/vectors.h"
 
 namespace game {
 
@@ -40,11 +41,8 @@ uint32_t fireImage[kFireRoom * kFireRoom];
 uint32_t fireOutput[kFireRoom * kFireRoom];
 uint32_t fireRandom = 0;
 
-D3DXVECTOR3 Normalised(const D3DXVECTOR3& v) {
-  D3DXVECTOR3 out;
-  D3DXVec3Normalize(&out, &v);
-  return out;
-}
+// The shadows' vectors have no direction of their own to fall back on.
+const D3DXVECTOR3 kNoDirection(0, 0, 0);
 
 uint32_t Grey(uint32_t v) { return v * 0x01010101u; }
 
@@ -75,16 +73,16 @@ int CreateBallShadows(IDirect3DDevice8* device, float radius) {
 }
 
 void ShadowCorners(const D3DXVECTOR3& p, float r, const D3DXVECTOR3& l, float lift, D3DXVECTOR3 out[4]) {
-  const D3DXVECTOR3 d = Normalised(p - l);
+  const D3DXVECTOR3 d = Normalised(p - l, kNoDirection);
   const D3DXVECTOR3 q = p - r * d;
   D3DXVECTOR3 e1(1, 0, 0), e2(0, 0, 1);
   // Straight below the light the first axis would be the zero vector and
   // the shadow a point: that case takes the fixed axes too.
   if (std::fabs(d.y) >= 0.00001f && std::hypot(d.x, d.z) >= 0.00001f) {
-    e1 = Normalised(D3DXVECTOR3(d.z, 0, -d.x));
+    e1 = Normalised(D3DXVECTOR3(d.z, 0, -d.x), kNoDirection);
     D3DXVECTOR3 c;
     D3DXVec3Cross(&c, &d, &e1);
-    e2 = Normalised(c);
+    e2 = Normalised(c, kNoDirection);
   }
   const D3DXVECTOR3 corners[4] = {q + r * e1 + r * e2, q - r * e1 + r * e2, q + r * e1 - r * e2,
                                   q - r * e1 - r * e2};
@@ -96,7 +94,7 @@ void ShadowCorners(const D3DXVECTOR3& p, float r, const D3DXVECTOR3& l, float li
     if (drop > 1e-3f) {
       const D3DXVECTOR3 toCorner = x - l;
       const float t = D3DXVec3Length(&toCorner) * l.y / drop;
-      s = l + t * Normalised(toCorner);
+      s = l + t * Normalised(toCorner, kNoDirection);
     }
     s.y = p.y - r + lift;
     out[k] = s;

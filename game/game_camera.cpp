@@ -4,24 +4,11 @@
 
 #include "core/input_state.h"
 #include "game/session_state.h"
+#include "game/vectors.h"
 
 namespace game {
 
 namespace {
-
-D3DXVECTOR3 Normalised(const D3DXVECTOR3& v, const D3DXVECTOR3& fallback = D3DXVECTOR3(0, 0, 1)) {
-  const float length = D3DXVec3Length(&v);
-  if (!(length > 1e-6f) || !std::isfinite(length)) return fallback;
-  return v / length;
-}
-
-D3DXVECTOR3 Rotated(const D3DXVECTOR3& v, const D3DXVECTOR3& axis, float angle) {
-  D3DXMATRIX m;
-  D3DXMatrixRotationAxis(&m, &axis, angle);
-  D3DXVECTOR3 out;
-  D3DXVec3TransformNormal(&out, &v, &m);
-  return out;
-}
 
 // Turns e down by the pitch about the horizontal axis across it.
 D3DXVECTOR3 Pitched(const D3DXVECTOR3& e, float pitch) {

@@ -9,28 +9,11 @@
 #include "game/net_game.h"
 #include "game/session.h"
 #include "game/session_state.h"
+#include "game/vectors.h"
 
 namespace game {
 
 namespace {
-
-D3DXVECTOR3 ToD3(const rules::Vec3& v) { return D3DXVECTOR3(v.x, v.y, v.z); }
-
-D3DXVECTOR3 Normalised(const D3DXVECTOR3& v, const D3DXVECTOR3& fallback = D3DXVECTOR3(0, 0, 1)) {
-  const float length = D3DXVec3Length(&v);
-  if (!(length > 1e-6f) || !std::isfinite(length)) return fallback;
-  return v / length;
-}
-
-D3DXVECTOR3 Rotated(const D3DXVECTOR3& v, const D3DXVECTOR3& axis, float angle) {
-  D3DXMATRIX m;
-  D3DXMatrixRotationAxis(&m, &axis, angle);
-  D3DXVECTOR3 out;
-  D3DXVec3TransformNormal(&out, &v, &m);
-  return out;
-}
-
-bool Pressed(int scanCode) { return core::IsKeyInList(scanCode, core::KeysPressed, core::kKeyListSize) != 0; }
 
 bool Shown(const ui::BaseMenu* w) { return w != nullptr && w->visible != 0; }
 
@@ -249,7 +232,7 @@ rules::Vec3 NearestFreeSpot(const rules::Vec3& p) {
 
 void CueBallInHand() {
   PeerAimValid = 0;
-  if (Pressed(core::DIK_U) && ChatTyping == 0) {
+  if (core::KeyPressed(core::DIK_U) && ChatTyping == 0) {
     TopView = 1 - TopView;
     if (LocalShooter()) SendWord(RM_TOP_VIEW, 0);
   }
@@ -437,28 +420,28 @@ int UpdateGame() {
   }
 
   // Window keys.
-  if (Pressed(core::DIK_F1)) {
+  if (core::KeyPressed(core::DIK_F1)) {
     Toggle(TheHelpMenu);
     Hide(TheEscMenu);
     Hide(TheSaveMenu);
     SetHostShown(WindowHost::kExitQuestion, false);
     SetHostShown(WindowHost::kMp3Player, false);
   }
-  if (Pressed(core::DIK_F2)) {
+  if (core::KeyPressed(core::DIK_F2)) {
     Toggle(TheSaveMenu);
     Hide(TheEscMenu);
     Hide(TheHelpMenu);
     SetHostShown(WindowHost::kExitQuestion, false);
     SetHostShown(WindowHost::kMp3Player, false);
   }
-  if (Pressed(core::DIK_F3)) {
+  if (core::KeyPressed(core::DIK_F3)) {
     SetHostShown(WindowHost::kMp3Player, !HostShown(WindowHost::kMp3Player));
     Hide(TheEscMenu);
     Hide(TheSaveMenu);
     Hide(TheHelpMenu);
     SetHostShown(WindowHost::kExitQuestion, false);
   }
-  if (Pressed(core::DIK_ESCAPE)) {
+  if (core::KeyPressed(core::DIK_ESCAPE)) {
     if (!Shown(TheWinsMenu) && !HostShown(WindowHost::kMp3Player) && !Shown(TheSaveMenu) && !Shown(TheHelpMenu)) {
       if (HostShown(WindowHost::kExitQuestion)) {
         SetHostShown(WindowHost::kExitQuestion, false);
@@ -534,7 +517,7 @@ int UpdateGame() {
       }
     }
   }
-  if (Pressed(core::DIK_T) && (OpponentId == 2 || OpponentId == -1)) AimAid = 1 - AimAid;
+  if (core::KeyPressed(core::DIK_T) && (OpponentId == 2 || OpponentId == -1)) AimAid = 1 - AimAid;
   if (ThePowerIndicator != nullptr) ThePowerIndicator->SetPower(CuePull / kMaxCuePull);
   if (ChatTyping == 1 && TheChat != nullptr) {
     TheChat->OnKeys(core::KeysPressed, core::KeysHeld, core::KeysRepeated, core::KeysReleased, 50);

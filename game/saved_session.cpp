@@ -11,6 +11,7 @@
 #include "game/saved_game.h"
 #include "game/session.h"
 #include "game/session_state.h"
+#include "game/vectors.h"
 #include "outside/brintor/brintor.h"
 
 namespace game {
@@ -62,8 +63,6 @@ void LogLine(const std::string& text) {
 }
 
 rules::Vec3 ToVec(const D3DXVECTOR3& v) { return rules::Vec3{v.x, v.y, v.z}; }
-D3DXVECTOR3 ToD3(const rules::Vec3& v) { return D3DXVECTOR3(v.x, v.y, v.z); }
-
 D3DXVECTOR3 Unit(const D3DXVECTOR3& v) {
   const float length = D3DXVec3Length(&v);
   return length > 1e-6f ? v / length : D3DXVECTOR3(0, 0, 1);

@@ -6,6 +6,7 @@
 #include "core/input_state.h"
 #include "game/net_game.h"
 #include "game/session_state.h"
+#include "game/vectors.h"
 
 namespace game {
 
@@ -15,14 +16,6 @@ namespace {
 constexpr float kSpinDisc = 0.2f;
 constexpr float kTurnThreshold = 0.00026166667f;
 
-D3DXVECTOR3 ToD3(const rules::Vec3& v) { return D3DXVECTOR3(v.x, v.y, v.z); }
-
-D3DXVECTOR3 Normalised(const D3DXVECTOR3& v, const D3DXVECTOR3& fallback = D3DXVECTOR3(0, 0, 1)) {
-  const float length = D3DXVec3Length(&v);
-  if (!(length > 1e-6f) || !std::isfinite(length)) return fallback;
-  return v / length;
-}
-
 D3DXVECTOR3 Cross(const D3DXVECTOR3& a, const D3DXVECTOR3& b) {
   D3DXVECTOR3 out;
   D3DXVec3Cross(&out, &a, &b);
@@ -31,19 +24,7 @@ D3DXVECTOR3 Cross(const D3DXVECTOR3& a, const D3DXVECTOR3& b) {
 
 float Dot(const D3DXVECTOR3& a, const D3DXVECTOR3& b) { return D3DXVec3Dot(&a, &b); }
 
-D3DXVECTOR3 Rotated(const D3DXVECTOR3& v, const D3DXVECTOR3& axis, float angle) {
-  D3DXMATRIX m;
-  D3DXMatrixRotationAxis(&m, &axis, angle);
-  D3DXVECTOR3 out;
-  D3DXVec3TransformNormal(&out, &v, &m);
-  return out;
-}
-
 float SafeAsin(float v) { return std::asin(std::fmax(-1.0f, std::fmin(1.0f, v))); }
-
-bool Held(int scanCode, int n = 55) { return core::IsKeyInList(scanCode, core::KeysHeld, n) != 0; }
-bool Pressed(int scanCode, int n = 55) { return core::IsKeyInList(scanCode, core::KeysPressed, n) != 0; }
-bool Released(int scanCode) { return core::IsKeyInList(scanCode, core::KeysReleased, core::kKeyListSize) != 0; }
 
 void AimReset() {
   AimTimer = 0.0f;
@@ -186,13 +167,13 @@ int ControlShot(float dt) {
     ShowPeerAim();
     return 0;
   }
-  if (Pressed(core::DIK_U) && ChatTyping == 0) {
+  if (core::KeyPressed(core::DIK_U) && ChatTyping == 0) {
     TopView = 1 - TopView;
     if (localShooter) SendWord(RM_TOP_VIEW, 0);
   }
 
-  const bool tab = Held(core::DIK_TAB, core::kKeyListSize);
-  const bool space = Held(core::DIK_SPACE, core::kKeyListSize);
+  const bool tab = core::KeyHeld(core::DIK_TAB);
+  const bool space = core::KeyHeld(core::DIK_SPACE);
   const bool human = TheMatch.Shooter > 0;
   const bool strike = (human && (core::MouseButtonsPressed[1] & 0x80) != 0 && BallNominated == 1 &&
                        PocketNominated == 1 && !tab && !space) ||
@@ -212,7 +193,7 @@ int ControlShot(float dt) {
   if (PreviewDone == 1 && CurrentPhase == PHASE_AIMING) c = ToD3(TurnStartBalls[CueBallIndex].Position);
 
   if (human && CurrentPhase == PHASE_AIMING) {
-    if (Held(core::DIK_R) && ChatTyping == 0) {
+    if (core::KeyHeld(core::DIK_R) && ChatTyping == 0) {
       const float v = SpinMarkV + 0.03f * my, h = SpinMarkH + 0.03f * mx;
       if (h * h + v * v <= kSpinDisc * BallRadius * BallRadius) {
         SpinMarkV = v;
@@ -234,12 +215,12 @@ int ControlShot(float dt) {
         d = Rotated(d, D3DXVECTOR3(0, 1, 0), t);
         AimReset();
       }
-      if (Released(core::DIK_TAB)) CursorVisible = 0;
-      if (Held(core::DIK_UP, core::kKeyListSize)) {
+      if (core::KeyReleased(core::DIK_TAB)) CursorVisible = 0;
+      if (core::KeyHeld(core::DIK_UP)) {
         CueElevation = std::fmin(CueElevation + 0.5f * dt, kCueElevationMax);
         AimReset();
       }
-      if (Held(core::DIK_DOWN, core::kKeyListSize)) {
+      if (core::KeyHeld(core::DIK_DOWN)) {
         CueElevation = std::fmax(CueElevation - 0.5f * dt, kCueElevationMin);
         AimReset();
       }

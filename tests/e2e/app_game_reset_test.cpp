@@ -20,36 +20,11 @@
 #include "game/session_state.h"
 #include "outside/lumetra/lumetra.h"
 #include "platform/d3d8/device.h"
+#include "tests/support/headless_interface.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-class HeadlessInterface final : public lumetra::Direct3DInterface {
- public:
-  HeadlessInterface() : device_(platform::CreateHeadlessDevice(1024, 768)) {}
-  ~HeadlessInterface() {
-    if (device_ != nullptr) device_->Release();
-  }
-  HRESULT QueryInterface(REFIID, void** out) override {
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return 1; }
-  ULONG Release() override { return 1; }
-  HRESULT Init(HWND, HWND, int, int, void*, int) override { return S_OK; }
-  IDirect3DDevice8* GetDevice() override { return device_; }
-  HRESULT SelectMode(int, void*) override { return E_INVALIDARG; }
-  HRESULT GetModeName(int, char*) override { return E_INVALIDARG; }
-  HRESULT GetModeCount(int* count) override {
-    *count = 0;
-    return S_OK;
-  }
-  HRESULT GetModes(D3DDISPLAYMODE*) override { return S_OK; }
-
- private:
-  IDirect3DDevice8* device_;
-};
 
 class AppGameReset : public ::testing::Test {
  protected:
@@ -87,7 +62,7 @@ class AppGameReset : public ::testing::Test {
     fs::remove_all(folder_);
   }
 
-  HeadlessInterface unit_;
+  test_support::HeadlessInterface unit_;
   core::XmlTree menu_;
   fs::path previous_, folder_;
 };

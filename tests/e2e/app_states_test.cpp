@@ -17,38 +17,14 @@
 #include "outside/lumetra/lumetra.h"
 #include "platform/d3d8/device.h"
 #include "screens/screen_zastavka.h"
+#include "tests/support/headless_interface.h"
 
 namespace {
 
+using test_support::HeadlessInterface;
+
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
-
-// A Direct3D interface that hands out a device without a display.
-class HeadlessInterface final : public lumetra::Direct3DInterface {
- public:
-  HeadlessInterface() : device_(platform::CreateHeadlessDevice(kWidth, kHeight)) {}
-  ~HeadlessInterface() {
-    if (device_ != nullptr) device_->Release();
-  }
-  HRESULT QueryInterface(REFIID, void** out) override {
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return 1; }
-  ULONG Release() override { return 1; }
-  HRESULT Init(HWND, HWND, int, int, void*, int) override { return S_OK; }
-  IDirect3DDevice8* GetDevice() override { return device_; }
-  HRESULT SelectMode(int, void*) override { return E_INVALIDARG; }
-  HRESULT GetModeName(int, char*) override { return E_INVALIDARG; }
-  HRESULT GetModeCount(int* count) override {
-    *count = 0;
-    return S_OK;
-  }
-  HRESULT GetModes(D3DDISPLAYMODE*) override { return S_OK; }
-
- private:
-  IDirect3DDevice8* device_;
-};
 
 SDL_Event KeyEvent(uint32_t type, SDL_Scancode code) {
   SDL_Event e;
@@ -70,7 +46,7 @@ class AppStates : public ::testing::Test {
              fs::copy_options::recursive);
     previous = fs::current_path();
     fs::current_path(folder);
-    interface = new HeadlessInterface();
+    interface = new HeadlessInterface(kWidth, kHeight);
     ASSERT_NE(interface->GetDevice(), nullptr);
     core::Direct3DUnit = interface;
     core::ScreenWidth = kWidth;

@@ -30,6 +30,7 @@
 #include "ui/edit_box.h"
 #include "ui/list_box.h"
 #include "ui/sprite.h"
+#include "tests/support/headless_interface.h"
 
 namespace fs = std::filesystem;
 using namespace screens;
@@ -37,20 +38,8 @@ using namespace screens;
 namespace {
 
 // Two display modes; SelectMode writes the chosen one into the record.
-class TwoModes final : public lumetra::Direct3DInterface {
+class TwoModes final : public test_support::HeadlessInterface {
  public:
-  TwoModes() : device_(platform::CreateHeadlessDevice(1024, 768)) {}
-  ~TwoModes() {
-    if (device_ != nullptr) device_->Release();
-  }
-  HRESULT QueryInterface(REFIID, void** out) override {
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return 1; }
-  ULONG Release() override { return 1; }
-  HRESULT Init(HWND, HWND, int, int, void*, int) override { return S_OK; }
-  IDirect3DDevice8* GetDevice() override { return device_; }
   HRESULT SelectMode(int index, void* record) override {
     if (index < 0 || index > 1) return E_INVALIDARG;
     std::memcpy(record, &modes_[index], sizeof(D3DDISPLAYMODE));
@@ -71,7 +60,6 @@ class TwoModes final : public lumetra::Direct3DInterface {
   }
 
  private:
-  IDirect3DDevice8* device_;
   D3DDISPLAYMODE modes_[2] = {{800, 600, 60, D3DFMT_X8R8G8B8}, {1024, 768, 60, D3DFMT_X8R8G8B8}};
 };
 

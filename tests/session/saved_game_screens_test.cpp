@@ -21,6 +21,7 @@
 #include "tests/session/session_fixture.h"
 #include "ui/label.h"
 #include "ui/list_box.h"
+#include "tests/support/headless_interface.h"
 
 namespace session_test {
 namespace {
@@ -36,33 +37,6 @@ void WriteBytes(const fs::path& p, const std::string& bytes) {
   std::ofstream out(p, std::ios::binary | std::ios::trunc);
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
-
-// The menus find their device through the Direct3D unit.
-class HeadlessUnit final : public lumetra::Direct3DInterface {
- public:
-  HeadlessUnit() : device_(platform::CreateHeadlessDevice(1024, 768)) {}
-  ~HeadlessUnit() {
-    if (device_ != nullptr) device_->Release();
-  }
-  HRESULT QueryInterface(REFIID, void** out) override {
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG AddRef() override { return 1; }
-  ULONG Release() override { return 1; }
-  HRESULT Init(HWND, HWND, int, int, void*, int) override { return S_OK; }
-  IDirect3DDevice8* GetDevice() override { return device_; }
-  HRESULT SelectMode(int, void*) override { return E_NOTIMPL; }
-  HRESULT GetModeName(int, char*) override { return E_NOTIMPL; }
-  HRESULT GetModeCount(int* count) override {
-    *count = 0;
-    return S_OK;
-  }
-  HRESULT GetModes(D3DDISPLAYMODE*) override { return S_OK; }
-
- private:
-  IDirect3DDevice8* device_;
-};
 
 class SavedGameScreens : public SessionTest {
  protected:
@@ -110,7 +84,7 @@ class SavedGameScreens : public SessionTest {
     return -1;
   }
 
-  HeadlessUnit unit_;
+  test_support::HeadlessInterface unit_;
   fs::path runFolder_, folder_;
   std::string startFolder_;
   std::string good_;

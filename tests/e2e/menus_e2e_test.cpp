@@ -40,7 +40,7 @@ e2e::Picture Interface(const std::string& name) {
 // Does the screen show `picture` (stretched over `whole`) inside `part`?
 // A picture drawn 1:1 as it is (the game and table pictures) must match
 // closely: `exact` tightens the limit.
-bool Shows(const e2e::Picture& screen, const e2e::Picture& picture, const Rect& whole,
+bool MenuShows(const e2e::Picture& screen, const e2e::Picture& picture, const Rect& whole,
            const Rect& part, bool exact = false) {
   const e2e::Match m = e2e::CompareShown(screen, picture, whole, part);
   if (exact) return m.alpha > 0.95f && m.alpha < 1.05f && m.residual < 5.0f;
@@ -145,30 +145,30 @@ class MenusEndToEnd : public ::testing::Test {
   }
 
   // ---- What each screen shows ----
-  bool MainMenu(const e2e::Picture& s) { return Shows(s, main_, kPanel, {70, 600, 640, 670}); }
+  bool MainMenu(const e2e::Picture& s) { return MenuShows(s, main_, kPanel, {70, 600, 640, 670}); }
   bool PlayerMenu(const e2e::Picture& s) {
-    return Shows(s, player_, kPanel, {70, 510, 640, 670});
+    return MenuShows(s, player_, kPanel, {70, 510, 640, 670});
   }
   // The second button's place is empty on the credits screen.
   bool Credits(const e2e::Picture& s) {
-    return Shows(s, other_, kPanel, {70, 662, 640, 680}) &&
-           Shows(s, background_, kScreen, {780, 170, 990, 228});
+    return MenuShows(s, other_, kPanel, {70, 662, 640, 680}) &&
+           MenuShows(s, background_, kScreen, {780, 170, 990, 228});
   }
   // Options: panel between the two sliders.
   bool Options(const e2e::Picture& s) {
-    return Shows(s, other_, kPanel, {166, 240, 216, 530}) &&
-           !Shows(s, background_, kScreen, {780, 170, 990, 228});
+    return MenuShows(s, other_, kPanel, {166, 240, 216, 530}) &&
+           !MenuShows(s, background_, kScreen, {780, 170, 990, 228});
   }
   // Game selection: the chosen game's picture in its frame.
   bool GameSelection(const e2e::Picture& s, const char* picture) {
-    return Shows(s, Interface(picture), {125, 265, 275, 415}, {130, 270, 270, 410}, true);
+    return MenuShows(s, Interface(picture), {125, 265, 275, 415}, {130, 270, 270, 410}, true);
   }
   bool TableShown(const e2e::Picture& s, const char* picture) {
-    return Shows(s, Interface(picture), {420, 265, 570, 415}, {425, 270, 565, 410}, true);
+    return MenuShows(s, Interface(picture), {420, 265, 570, 415}, {425, 270, 565, 410}, true);
   }
   bool ExitQuestion(const e2e::Picture& s) {
-    return Shows(s, question_, kExitPanel, {332, 452, 692, 465}) &&
-           Shows(s, question_, kExitPanel, {486, 395, 540, 448});
+    return MenuShows(s, question_, kExitPanel, {332, 452, 692, 465}) &&
+           MenuShows(s, question_, kExitPanel, {486, 395, 540, 448});
   }
 
   // The program's own frame of `state`, the first one written.
@@ -252,7 +252,7 @@ TEST_F(MenusEndToEnd, EveryScreenEveryChoiceAndQuitThroughTheQuestion) {
   std::this_thread::sleep_for(1s);
   // The rebuilt screen shows the same mode row, sliders and boxes.
   ASSERT_TRUE(WaitFor("options-after-apply", [&](auto& s) {
-    return Options(s) && Shows(s, chosen, kScreen, {100, 230, 626, 660}, true);
+    return Options(s) && MenuShows(s, chosen, kScreen, {100, 230, 626, 660}, true);
   }));
   Click(883, 198);
   ASSERT_TRUE(WaitFor("main-from-options", [&](auto& s) { return MainMenu(s); }));
@@ -325,7 +325,7 @@ TEST_F(MenusEndToEnd, PlayStartsTheGameThroughTheLoadingScreen) {
   fs::copy_file(loading, BuildFolder() / "menus-loading.png", fs::copy_options::overwrite_existing);
   const e2e::Picture frame = e2e::LoadPicture(loading.string());
   // The whole-screen picture, and a caption in the band 600-700 across it.
-  EXPECT_TRUE(Shows(frame, background_, kScreen, {20, 20, 1000, 580}));
-  EXPECT_FALSE(Shows(frame, background_, kScreen, {300, 630, 724, 670}));
+  EXPECT_TRUE(MenuShows(frame, background_, kScreen, {20, 20, 1000, 580}));
+  EXPECT_FALSE(MenuShows(frame, background_, kScreen, {300, 630, 724, 670}));
   EXPECT_TRUE(app_.Running());
 }

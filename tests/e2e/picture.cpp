@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -130,6 +131,40 @@ Picture GrabScreen(const std::string& file) {
   Picture p = LoadPicture(file);
   if (p.width != 1024 || p.height != 768) return {};
   return p;
+}
+
+bool Shows(const Picture& screen, const Picture& picture, const Rect& whole, const Rect& part,
+           bool strict) {
+  const Match m = CompareShown(screen, picture, whole, part);
+  if (strict) return m.alpha > 0.93f && m.alpha < 1.07f && m.residual < 5.0f;
+  return m.alpha > 0.8f && m.alpha < 1.2f && m.residual < 20.0f;
+}
+
+float ClothShare(const Picture& s, const Rect& r) {
+  int green = 0, all = 0;
+  for (int y = r.top; y < r.bottom; y += 4) {
+    for (int x = r.left; x < r.right; x += 4) {
+      const uint8_t* p = s.At(x, y);
+      green += p[1] > p[0] + 20 && p[1] > p[2] + 20 ? 1 : 0;
+      ++all;
+    }
+  }
+  return all > 0 ? static_cast<float>(green) / all : 0.0f;
+}
+
+float Difference(const Picture& a, const Picture& b, const Rect& r) {
+  if (a.Empty() || b.Empty()) return 0.0f;
+  double sum = 0;
+  int n = 0;
+  for (int y = r.top; y < r.bottom; y += 2) {
+    for (int x = r.left; x < r.right; x += 2) {
+      const uint8_t* p = a.At(x, y);
+      const uint8_t* q = b.At(x, y);
+      for (int c = 0; c < 3; ++c) sum += std::abs(p[c] - q[c]);
+      n += 3;
+    }
+  }
+  return n > 0 ? static_cast<float>(sum / n) : 0.0f;
 }
 
 }  // namespace e2e

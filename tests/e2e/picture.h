@@ -53,4 +53,17 @@ Picture GrabScreen(const std::string& file);
 // Mean of all channels over a region.
 float MeanLevel(const Picture& screen, int left, int top, int right, int bottom);
 
+// Does the game's screen show `picture` (stretched over `whole`) inside
+// `part`? `strict` for pictures drawn as they are, where a near miss is
+// another picture.
+bool Shows(const Picture& screen, const Picture& picture, const Rect& whole, const Rect& part,
+           bool strict = false);
+
+// Share of the pixels in r whose green clearly leads: the cloth.
+float ClothShare(const Picture& s, const Rect& r);
+
+// Mean absolute difference of two pictures over r (0..255); 0 when either
+// is empty.
+float Difference(const Picture& a, const Picture& b, const Rect& r);
+
 }  // namespace e2e

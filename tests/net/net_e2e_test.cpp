@@ -25,30 +25,13 @@ using namespace std::chrono_literals;
 namespace {
 
 using e2e::Rect;
+using e2e::Shows;
+using e2e::ClothShare;
 
 constexpr Rect kMenuPanel{57, 81, 659, 683};
 constexpr Rect kResultPanel{312, 100, 712, 500};
 
 fs::path BuildFolder() { return fs::path(TARNVIK_TEST_TMP).parent_path(); }
-
-bool Shows(const e2e::Picture& screen, const e2e::Picture& picture, const Rect& whole, const Rect& part,
-           bool strict = false) {
-  const e2e::Match m = e2e::CompareShown(screen, picture, whole, part);
-  if (strict) return m.alpha > 0.93f && m.alpha < 1.07f && m.residual < 5.0f;
-  return m.alpha > 0.8f && m.alpha < 1.2f && m.residual < 20.0f;
-}
-
-float ClothShare(const e2e::Picture& s, const Rect& r) {
-  int green = 0, all = 0;
-  for (int y = r.top; y < r.bottom; y += 4) {
-    for (int x = r.left; x < r.right; x += 4) {
-      const uint8_t* p = s.At(x, y);
-      green += p[1] > p[0] + 20 && p[1] > p[2] + 20 ? 1 : 0;
-      ++all;
-    }
-  }
-  return all > 0 ? static_cast<float>(green) / all : 0.0f;
-}
 
 // Pixels of the host's chat colour (#FFE0A0) in the chat lines' band.
 int ChatPixels(const e2e::Picture& s) {

@@ -24,6 +24,9 @@ using namespace std::chrono_literals;
 namespace {
 
 using e2e::Rect;
+using e2e::Shows;
+using e2e::ClothShare;
+using e2e::Difference;
 
 constexpr Rect kMenuPanel{57, 81, 659, 683};
 constexpr Rect kResultPanel{312, 100, 712, 500};
@@ -34,43 +37,6 @@ fs::path BuildFolder() { return fs::path(TARNVIK_TEST_TMP).parent_path(); }
 
 e2e::Picture Interface(const std::string& name) {
   return e2e::InterfacePicture(TARNVIK_RUN_DIR, name);
-}
-
-// `strict` for pictures drawn as they are, where a near miss is another picture.
-bool Shows(const e2e::Picture& screen, const e2e::Picture& picture, const Rect& whole, const Rect& part,
-           bool strict = false) {
-  const e2e::Match m = e2e::CompareShown(screen, picture, whole, part);
-  if (strict) return m.alpha > 0.93f && m.alpha < 1.07f && m.residual < 5.0f;
-  return m.alpha > 0.8f && m.alpha < 1.2f && m.residual < 20.0f;
-}
-
-// Share of the pixels in r whose green clearly leads: the cloth.
-float ClothShare(const e2e::Picture& s, const Rect& r) {
-  int green = 0, all = 0;
-  for (int y = r.top; y < r.bottom; y += 4) {
-    for (int x = r.left; x < r.right; x += 4) {
-      const uint8_t* p = s.At(x, y);
-      green += p[1] > p[0] + 20 && p[1] > p[2] + 20 ? 1 : 0;
-      ++all;
-    }
-  }
-  return all > 0 ? static_cast<float>(green) / all : 0.0f;
-}
-
-// Mean absolute difference of two pictures over r (0..255).
-float Difference(const e2e::Picture& a, const e2e::Picture& b, const Rect& r) {
-  if (a.Empty() || b.Empty()) return 0.0f;
-  double sum = 0;
-  int n = 0;
-  for (int y = r.top; y < r.bottom; y += 2) {
-    for (int x = r.left; x < r.right; x += 2) {
-      const uint8_t* p = a.At(x, y);
-      const uint8_t* q = b.At(x, y);
-      for (int c = 0; c < 3; ++c) sum += std::abs(p[c] - q[c]);
-      n += 3;
-    }
-  }
-  return n > 0 ? static_cast<float>(sum / n) : 0.0f;
 }
 
 class GameEndToEnd : public ::testing::Test {

@@ -23,6 +23,9 @@ using namespace std::chrono_literals;
 namespace {
 
 using e2e::Rect;
+using e2e::Shows;
+using e2e::ClothShare;
+using e2e::Difference;
 
 constexpr Rect kMenuPanel{57, 81, 659, 683};
 // The save window's panel, centred; the strip below its list is bare.
@@ -32,38 +35,6 @@ constexpr Rect kSaveBare{170, 560, 290, 676};
 constexpr Rect kPausePanel{362, 174, 662, 594};
 
 fs::path BuildFolder() { return fs::path(TARNVIK_TEST_TMP).parent_path(); }
-
-bool Shows(const e2e::Picture& screen, const e2e::Picture& picture, const Rect& whole, const Rect& part) {
-  const e2e::Match m = e2e::CompareShown(screen, picture, whole, part);
-  return m.alpha > 0.8f && m.alpha < 1.2f && m.residual < 20.0f;
-}
-
-float ClothShare(const e2e::Picture& s, const Rect& r) {
-  int green = 0, all = 0;
-  for (int y = r.top; y < r.bottom; y += 4) {
-    for (int x = r.left; x < r.right; x += 4) {
-      const uint8_t* p = s.At(x, y);
-      green += p[1] > p[0] + 20 && p[1] > p[2] + 20 ? 1 : 0;
-      ++all;
-    }
-  }
-  return all > 0 ? static_cast<float>(green) / all : 0.0f;
-}
-
-float Difference(const e2e::Picture& a, const e2e::Picture& b, const Rect& r) {
-  if (a.Empty() || b.Empty()) return 0.0f;
-  double sum = 0;
-  int n = 0;
-  for (int y = r.top; y < r.bottom; y += 2) {
-    for (int x = r.left; x < r.right; x += 2) {
-      const uint8_t* p = a.At(x, y);
-      const uint8_t* q = b.At(x, y);
-      for (int c = 0; c < 3; ++c) sum += std::abs(p[c] - q[c]);
-      n += 3;
-    }
-  }
-  return n > 0 ? static_cast<float>(sum / n) : 0.0f;
-}
 
 class SavedGameEndToEnd : public ::testing::Test {
  protected:

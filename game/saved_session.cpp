@@ -99,6 +99,27 @@ void ShowWindow(WindowHost::Window w, bool shown) {
 
 int32_t Shown(const ui::BaseMenu* w) { return w != nullptr && w->visible != 0 ? 1 : 0; }
 
+// A live ball and its saved form carry the same fields under the same names;
+// the counts are checked before a saved ball is read back.
+template <typename From, typename To>
+void CopyBall(const From& from, To& to) {
+  to.HitCount = from.HitCount;
+  std::memcpy(to.Hits, from.Hits, sizeof(int32_t) * static_cast<size_t>(from.HitCount));
+  to.CushionCount = from.CushionCount;
+  std::memcpy(to.Cushions, from.Cushions, sizeof(int32_t) * static_cast<size_t>(from.CushionCount));
+  to.EventCount = from.EventCount;
+  std::memcpy(to.Events, from.Events, sizeof(int32_t) * static_cast<size_t>(from.EventCount));
+  to.InPlay = from.InPlay;
+  to.Contact = from.Contact;
+  to.Moving = from.Moving;
+  to.LeftTable = from.LeftTable;
+  to.Pocket = from.Pocket;
+  to.Position = from.Position;
+  to.Velocity = from.Velocity;
+  to.Spin = from.Spin;
+  std::memcpy(to.Orientation, from.Orientation, sizeof(to.Orientation));
+}
+
 void FillRecord(SavedGameRecord& r) {
   r.CurrentPhase = CurrentPhase;
   r.ShotCount = ShotCount;
@@ -119,21 +140,7 @@ void FillRecord(SavedGameRecord& r) {
   for (int i = 0; i < BallCount && i < kSavedBalls; ++i) {
     const BallState& b = LiveBalls[i];
     SavedBall& s = r.Balls[i];
-    s.HitCount = b.HitCount;
-    std::memcpy(s.Hits, b.Hits, sizeof(int32_t) * static_cast<size_t>(b.HitCount));
-    s.CushionCount = b.CushionCount;
-    std::memcpy(s.Cushions, b.Cushions, sizeof(int32_t) * static_cast<size_t>(b.CushionCount));
-    s.EventCount = b.EventCount;
-    std::memcpy(s.Events, b.Events, sizeof(int32_t) * static_cast<size_t>(b.EventCount));
-    s.InPlay = b.InPlay;
-    s.Contact = b.Contact;
-    s.Moving = b.Moving;
-    s.LeftTable = b.LeftTable;
-    s.Pocket = b.Pocket;
-    s.Position = b.Position;
-    s.Velocity = b.Velocity;
-    s.Spin = b.Spin;
-    std::memcpy(s.Orientation, b.Orientation, sizeof(s.Orientation));
+    CopyBall(b, s);
     r.RuleBalls[i] = RuleBalls[i];
     r.RuleBallsBefore[i] = RuleBallsBefore[i];
   }
@@ -202,21 +209,7 @@ void RestoreFromRecord(const SavedGameRecord& r, int keepWindows) {
   for (int i = 0; i < BallCount && i < kSavedBalls; ++i) {
     const SavedBall& s = r.Balls[i];
     BallState& b = LiveBalls[i];
-    b.HitCount = s.HitCount;
-    std::memcpy(b.Hits, s.Hits, sizeof(int32_t) * static_cast<size_t>(s.HitCount));
-    b.CushionCount = s.CushionCount;
-    std::memcpy(b.Cushions, s.Cushions, sizeof(int32_t) * static_cast<size_t>(s.CushionCount));
-    b.EventCount = s.EventCount;
-    std::memcpy(b.Events, s.Events, sizeof(int32_t) * static_cast<size_t>(s.EventCount));
-    b.InPlay = s.InPlay;
-    b.Contact = s.Contact;
-    b.Moving = s.Moving;
-    b.LeftTable = s.LeftTable;
-    b.Pocket = s.Pocket;
-    b.Position = s.Position;
-    b.Velocity = s.Velocity;
-    b.Spin = s.Spin;
-    std::memcpy(b.Orientation, s.Orientation, sizeof(b.Orientation));
+    CopyBall(s, b);
     RuleBallsBefore[i] = r.RuleBallsBefore[i];
     RuleBalls[i] = r.RuleBalls[i];
     TurnStartBalls[i] = b;

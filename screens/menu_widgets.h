@@ -143,4 +143,12 @@ void MoveFocusByKeys(const uint8_t* pressed, const uint8_t* repeated, int length
 // moved since the last call with the same memory.
 bool PointerMoved(float x, float y, float* lastX, float* lastY);
 
+// Deletes a screen's widget or window and forgets it, so a second release
+// finds nothing to free.
+template <class T>
+void Delete(T*& p) {
+  delete p;
+  p = nullptr;
+}
+
 }  // namespace screens

@@ -46,12 +46,6 @@ float LastX = 0.0f, LastY = 0.0f;
 
 std::string Key(const char* item) { return std::string(kKey) + item; }
 
-template <class T>
-void Delete(T*& p) {
-  delete p;
-  p = nullptr;
-}
-
 void JoinClick(ui::Control*, float, float) {
   PlayMenuClick();
   StoreNetworkGameSettings();

@@ -97,12 +97,6 @@ void SelectMode(int row, core::ConfigRecord* record) {
   if (core::Direct3DUnit != nullptr) core::Direct3DUnit->SelectMode(row, record);
 }
 
-template <class T>
-void Delete(T*& p) {
-  delete p;
-  p = nullptr;
-}
-
 }  // namespace
 
 OptionsMenu::OptionsMenu() { TheOptionsMenu = this; }

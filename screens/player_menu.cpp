@@ -143,12 +143,6 @@ ui::CheckBox* MakeCheck(ui::CheckBoxDesc* desc, const core::FloatRect& rect,
   return MakeWidget<ui::CheckBox>(*desc);
 }
 
-template <class T>
-void Delete(T*& p) {
-  delete p;
-  p = nullptr;
-}
-
 }  // namespace
 
 PlayerMenu::PlayerMenu() { ThePlayerMenu = this; }

@@ -152,12 +152,6 @@ IDirect3DTexture8* LoadPicture(const std::string& name) {
   return texture;
 }
 
-template <class T>
-void Delete(T*& p) {
-  delete p;
-  p = nullptr;
-}
-
 }  // namespace
 
 void CheckEditNumber(ui::EditBox* box) {

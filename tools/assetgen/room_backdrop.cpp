@@ -283,8 +283,8 @@ V3 Shade(const Scene& s, V3 o, V3 d) {
     if (blocker.t < dist - 1e-3f && blocker.m != kShade) return;
     if (blocker.t < dist - 1e-3f && blocker.m == kShade && at.y > 1.0f) return;
     V3 hv = Unit(l - d);
-    float spec = gloss * std::pow(std::max(0.0f, Dot(n, hv)), 20 + 180 * gloss) * (0.5f + gloss);
-    sum = sum + (albedo * ndl + V3{spec, spec, spec}) * colour * (power / dist2);
+    float shine = gloss * std::pow(std::max(0.0f, Dot(n, hv)), 20 + 180 * gloss) * (0.5f + gloss);
+    sum = sum + (albedo * ndl + V3{shine, shine, shine}) * colour * (power / dist2);
   };
   for (V3 lamp : s.lamps) {
     // The shade lets light out only downwards.

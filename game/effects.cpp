@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "game/scene/model_file.h"
+#include "scene/model_file.h"
 #include "game/vectors.h"
 
 namespace game {

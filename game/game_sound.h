@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "game/physics/physics.h"
+#include "physics/physics.h"
 #include "sound/qvsound/sound_object.h"
 
 namespace game {

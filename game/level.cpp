@@ -8,7 +8,7 @@
 #include "core/config_record.h"
 #include "game/session_state.h"
 #include "outside/brintor/brintor.h"
-#include "game/table_catalog.h"
+#include "physics/table_catalog.h"
 
 namespace game {
 

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "game/scene/model_file.h"
+#include "scene/model_file.h"
 
 namespace game {
 

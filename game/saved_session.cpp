@@ -1,6 +1,6 @@
 // Saved games and the replay of the last shot, on the session's globals:
 // the record is filled from the running game and a checked record puts a
-// game back (game/saved_game.h holds the file format and its checks).
+// game back (physics/saved_game.h holds the file format and its checks).
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -8,7 +8,7 @@
 
 #include "core/config_record.h"
 #include "core/globals.h"
-#include "game/saved_game.h"
+#include "physics/saved_game.h"
 #include "game/session.h"
 #include "game/session_state.h"
 #include "game/vectors.h"

@@ -14,7 +14,7 @@
 #include "outside/brintor/brintor.h"
 #include "outside/lumetra/lumetra.h"
 #include "platform/crand.h"
-#include "game/table_catalog.h"
+#include "physics/table_catalog.h"
 
 namespace game {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Vector helpers of the session's aiming, camera and effects code, on the
-// utility library's types. The physics keeps to game/math.h instead.
+// utility library's types. The physics keeps to scene/math.h instead.
 
 #include <cmath>
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "game/saved_game.h"
+#include "physics/saved_game.h"
 #include "screens/ingame/saved_game_browser.h"
 #include "screens/menu_widgets.h"
 #include "ui/base_menu.h"

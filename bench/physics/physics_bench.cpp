@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "game/physics/physics.h"
-#include "game/physics/scenes.h"
+#include "physics/physics.h"
+#include "physics/scenes.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "game/saved_game.h"
+#include "physics/saved_game.h"
 #include "screens/ingame/saved_game_browser.h"
 #include "ui/base_menu.h"
 #include "ui/button.h"

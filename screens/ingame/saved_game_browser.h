@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/value_types.h"
-#include "game/saved_game.h"
+#include "physics/saved_game.h"
 #include "platform/d3d8/d3d8.h"
 
 namespace ui {

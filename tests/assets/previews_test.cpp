@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/rule_loader.h"
-#include "game/table_catalog.h"
+#include "physics/table_catalog.h"
 #include "platform/d3d8/d3dx8.h"
 #include "platform/d3d8/device.h"
 #include "tools/assetgen/preview_views.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "game/scene/model_format.h"
+#include "scene/model_format.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   int32_t tag = 0;

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "game/saved_game.h"
+#include "physics/saved_game.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "game/physics/scenes.h"
+#include "physics/scenes.h"
 #include "physics_fixture.h"
 
 namespace physics_test {

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "game/math.h"
+#include "scene/math.h"
 
 namespace {
 

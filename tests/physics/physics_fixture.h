@@ -8,8 +8,8 @@
 #include <memory>
 #include <vector>
 
-#include "game/physics/physics.h"
-#include "game/physics/scenes.h"
+#include "physics/physics.h"
+#include "physics/scenes.h"
 
 namespace physics_test {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/table_catalog.h"
+#include "physics/table_catalog.h"
 
 namespace rules {
 namespace {

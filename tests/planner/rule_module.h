@@ -7,7 +7,7 @@
 #include <string>
 
 #include "rules/common/contract.h"
-#include "game/table_catalog.h"
+#include "physics/table_catalog.h"
 
 namespace planner_test {
 

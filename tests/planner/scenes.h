@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "rules/common/records.h"
-#include "game/table_catalog.h"
+#include "physics/table_catalog.h"
 
 namespace planner_test {
 

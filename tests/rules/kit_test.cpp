@@ -5,7 +5,7 @@
 #include "rules/common/generator.h"
 #include "rules/common/rack.h"
 #include "rules/common/referee_kit.h"
-#include "game/table_catalog.h"
+#include "physics/table_catalog.h"
 #include "rules/common/vec3.h"
 
 namespace {

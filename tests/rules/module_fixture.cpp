@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "game/table_catalog.h"
+#include "physics/table_catalog.h"
 
 namespace rules_test {
 

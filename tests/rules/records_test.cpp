@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "game/ball_state.h"
+#include "physics/ball_state.h"
 #include "rules/common/records.h"
-#include "game/table_catalog.h"
+#include "physics/table_catalog.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <string>
 
-#include "game/scene/camera.h"
-#include "game/scene/texture_manager.h"
+#include "scene/camera.h"
+#include "scene/texture_manager.h"
 #include "platform/d3d8/device.h"
 
 namespace {

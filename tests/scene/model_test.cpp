@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "game/scene/camera.h"
-#include "game/scene/model_file.h"
-#include "game/scene/model_format.h"
-#include "game/table_catalog.h"
+#include "scene/camera.h"
+#include "scene/model_file.h"
+#include "scene/model_format.h"
+#include "physics/table_catalog.h"
 #include "platform/d3d8/device.h"
 
 namespace {

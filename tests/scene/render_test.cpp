@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "game/scene/camera.h"
-#include "game/scene/model_file.h"
+#include "scene/camera.h"
+#include "scene/model_file.h"
 #include "platform/d3d8/d3dx8.h"
 #include "platform/d3d8/device.h"
 #include "platform/display/display.h"
-#include "game/table_catalog.h"
+#include "physics/table_catalog.h"
 
 namespace {
 

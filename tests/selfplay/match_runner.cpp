@@ -3,7 +3,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "game/table_catalog.h"
+#include "physics/table_catalog.h"
 
 namespace selfplay {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "game/physics/physics.h"
-#include "game/rules_bridge.h"
+#include "physics/physics.h"
+#include "physics/rules_bridge.h"
 #include "rules/common/contract.h"
 
 namespace selfplay {

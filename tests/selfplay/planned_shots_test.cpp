@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/physics/physics.h"
+#include "physics/physics.h"
 #include "tests/planner/scenes.h"
 #include "tests/selfplay/loaded_module.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "game/physics/physics.h"
-#include "game/table_catalog.h"
+#include "physics/physics.h"
+#include "physics/table_catalog.h"
 #include "tests/planner/scenes.h"
 #include "tests/selfplay/loaded_module.h"
 #include "tests/selfplay/match_runner.h"

@@ -6,7 +6,7 @@
 
 #include "core/input_state.h"
 #include "game/phys_object.h"
-#include "game/scene/camera.h"
+#include "scene/camera.h"
 #include "tests/session/session_fixture.h"
 
 namespace session_test {

@@ -4,7 +4,7 @@
 #include <limits>
 #include <vector>
 
-#include "game/rules_bridge.h"
+#include "physics/rules_bridge.h"
 
 namespace {
 

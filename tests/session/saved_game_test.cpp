@@ -17,7 +17,7 @@
 #include "core/config_record.h"
 #include "core/globals.h"
 #include "core/input_state.h"
-#include "game/saved_game.h"
+#include "physics/saved_game.h"
 #include "tests/core/restricted_folder.h"
 #include "tests/session/session_fixture.h"
 

@@ -11,7 +11,7 @@
 #include "core/rule_loader.h"
 #include "game/effects.h"
 #include "game/phys_object.h"
-#include "game/scene/model_format.h"
+#include "scene/model_format.h"
 #include "game/session_state.h"
 #include "platform/d3d8/device.h"
 #include "tests/session/session_fixture.h"

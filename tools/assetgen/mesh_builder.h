@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "game/scene/model_format.h"
+#include "scene/model_format.h"
 
 namespace assetgen {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "game/scene/model_format.h"
+#include "scene/model_format.h"
 #include "tools/assetgen/output.h"
 
 namespace assetgen {

@@ -4,7 +4,7 @@
 // (x across, z along, the foot end at the top) to picture pixels. The picture
 // tests read the same views to find each module's balls in the pictures.
 
-#include "game/table_catalog.h"
+#include "physics/table_catalog.h"
 
 namespace assetgen {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/table_catalog.h"
+#include "physics/table_catalog.h"
 #include "tools/assetgen/mesh_builder.h"
 #include "tools/assetgen/models.h"
 

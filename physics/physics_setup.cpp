@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "game/physics/physics.h"
-#include "game/physics/physics_internal.h"
+#include "physics/physics.h"
+#include "physics/physics_internal.h"
 
 namespace game {
 

@@ -22,7 +22,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "game/ball_state.h"
+#include "physics/ball_state.h"
 #include "rules/common/records.h"
 
 namespace game {

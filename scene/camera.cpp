@@ -1,4 +1,4 @@
-#include "game/scene/camera.h"
+#include "scene/camera.h"
 
 #include <cmath>
 #include <cstring>

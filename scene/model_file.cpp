@@ -1,4 +1,4 @@
-#include "game/scene/model_file.h"
+#include "scene/model_file.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "game/math.h"
+#include "scene/math.h"
 #include "platform/paths.h"
 
 namespace game {

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "game/physics/physics.h"
+#include "physics/physics.h"
 
 namespace game {
 

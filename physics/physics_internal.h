@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "game/physics/physics.h"
+#include "physics/physics.h"
 
 namespace game::physics_detail {
 

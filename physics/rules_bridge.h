@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "game/physics/physics.h"
+#include "physics/physics.h"
 #include "rules/common/contract.h"
 
 namespace game {

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "game/physics/physics.h"
-#include "game/physics/physics_internal.h"
+#include "physics/physics.h"
+#include "physics/physics_internal.h"
 
 namespace game {
 

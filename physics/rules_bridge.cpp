@@ -1,4 +1,4 @@
-#include "game/rules_bridge.h"
+#include "physics/rules_bridge.h"
 
 #include <cmath>
 #include <cstring>

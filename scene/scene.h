@@ -5,7 +5,7 @@
 // - texture_manager.h  TextureManager and TextureHandle (shared, counted textures)
 // - camera.h         Camera, LightSet and the exported D3DXMatrixProjectionFovHV / D3DXMatrixViewLH
 
-#include "game/scene/camera.h"
-#include "game/scene/model_file.h"
-#include "game/scene/model_format.h"
-#include "game/scene/texture_manager.h"
+#include "scene/camera.h"
+#include "scene/model_file.h"
+#include "scene/model_format.h"
+#include "scene/texture_manager.h"

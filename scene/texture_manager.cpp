@@ -1,4 +1,4 @@
-#include "game/scene/texture_manager.h"
+#include "scene/texture_manager.h"
 
 #include "platform/d3d8/d3dx8.h"
 

@@ -1,4 +1,4 @@
-#include "game/saved_game.h"
+#include "physics/saved_game.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

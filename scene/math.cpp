@@ -1,7 +1,7 @@
 // Vector and matrix helpers. Written without the utility library's own
 // functions so that the physics needs nothing but these few lines.
 
-#include "game/math.h"
+#include "scene/math.h"
 
 #include <cmath>
 

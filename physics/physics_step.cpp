@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "game/math.h"
-#include "game/physics/physics.h"
-#include "game/physics/physics_internal.h"
+#include "scene/math.h"
+#include "physics/physics.h"
+#include "physics/physics_internal.h"
 
 namespace game {
 

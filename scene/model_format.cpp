@@ -1,4 +1,4 @@
-#include "game/scene/model_format.h"
+#include "scene/model_format.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,11 +1,11 @@
 // Racks laid out as the rule modules lay them: a triangle of pitch 60 mm
 // (2 mm gaps between 29 mm balls), rows sqrt(3)/2 pitches apart.
 
-#include "game/physics/scenes.h"
+#include "physics/scenes.h"
 
 #include <cmath>
 
-#include "game/table_catalog.h"
+#include "physics/table_catalog.h"
 
 namespace game {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "game/scene/model_format.h"
-#include "game/scene/texture_manager.h"
+#include "scene/model_format.h"
+#include "scene/texture_manager.h"
 #include "platform/d3d8/d3dx8.h"
 
 namespace game {

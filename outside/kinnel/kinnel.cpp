@@ -299,16 +299,19 @@ class Device final : public platform::ComObject<InputDevice> {
     state.dx = Saturate(s.dx);
     state.dy = Saturate(s.dy);
     state.wheel = Saturate(s.wheel);
+    // A click that went down and up again since the last poll still counts
+    // as held for this frame: code that waits for a held button (calling a
+    // ball, the strike) would otherwise miss a quick click on a slow frame.
+    bool held[8];
     for (int b = 0; b < 8; ++b) {
-      state.buttons[b] = s.buttonDown[b] ? 0x80 : 0;
+      held[b] = s.buttonDown[b] || s.buttonPressed[b];
+      state.buttons[b] = held[b] ? 0x80 : 0;
     }
     std::memcpy(data, &state, sizeof state);
     bool released[8], pressed[8], doubleClicked[8];
     std::copy(std::begin(s.buttonReleased), std::end(s.buttonReleased), released);
     std::copy(std::begin(s.buttonPressed), std::end(s.buttonPressed), pressed);
     std::copy(std::begin(s.buttonDoubleClicked), std::end(s.buttonDoubleClicked), doubleClicked);
-    bool held[8];
-    std::copy(std::begin(s.buttonDown), std::end(s.buttonDown), held);
     bool repeated[8] = {};
     double now = platform::NowSeconds();
     for (int b = 0; b < 8; ++b) {

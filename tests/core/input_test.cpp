@@ -297,6 +297,19 @@ TEST_F(InputFrame, MouseButtonsMovementAndWheel) {
   EXPECT_EQ(core::MouseButtonsHeld[0], 0);
 }
 
+TEST_F(InputFrame, AClickWithinOneFrameIsHeldForThatFrame) {
+  kinnel::FeedEvent(Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT));
+  kinnel::FeedEvent(Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT));
+  Frame();
+  EXPECT_EQ(core::MouseButtonsPressed[0], 0x80);
+  EXPECT_EQ(core::MouseButtonsReleased[0], 0x80);
+  EXPECT_EQ(core::MouseButtonsHeld[0], 0x80);
+  EXPECT_EQ(core::MouseButtons[0], 0x80);
+  Frame();
+  EXPECT_EQ(core::MouseButtonsHeld[0], 0);
+  EXPECT_EQ(core::MouseButtons[0], 0);
+}
+
 TEST_F(InputFrame, HeldButtonRepeats) {
   kinnel::SetButtonRepeat(0.0, 0.0);
   kinnel::FeedEvent(Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_MIDDLE));

@@ -39,6 +39,31 @@ std::atomic<uint32_t> heard{0};
 uint32_t heardBefore = 0;
 bool running = false;
 
+// ---- The end of a shot (main thread) ----
+
+// The host's rest states of its last shot, kept for the repeats.
+constexpr int kRestBytes = 32;
+uint8_t restSeries[kMaxBalls][kRestBytes] = {};
+int restSeriesBalls = 0;
+bool restRepeating = false;
+float restRepeatTime = 0.0f;
+
+// Whether the joiner takes the host's rest states. A joiner that shoots
+// waits for the host's first stroke or ball state of that shot: the rest
+// states of the last shot, repeated until the host saw the strike, are
+// stale by then.
+enum class RestWait { kNone, kHostStroke, kOpen };
+RestWait restWait = RestWait::kNone;
+uint32_t restSeen = 0;  // balls whose rest state arrived in this shot
+
+void OpenRestWait() {
+  restWait = RestWait::kOpen;
+  restSeen = 0;
+}
+
+// The test hook of LoseSentDatagramForTest.
+int loseType = -1, loseAt = 0, loseCount = 0, lostSent = 0;
+
 core::NetSession* Link() {
   return core::NetRole == 1 ? static_cast<core::NetSession*>(&core::TheServer)
                             : static_cast<core::NetSession*>(&core::TheClient);
@@ -136,6 +161,12 @@ bool WaitsForEndOfShot(int type) {
   }
 }
 
+// The host's messages that belong to a shot after the one a joiner still
+// waits to end.
+bool OfALaterShot(int type) {
+  return type == RM_SHOT || type == RM_STROKE || type == RM_BALL_STATE || type == RM_BALL_FLAGS;
+}
+
 void StoreCounted(int32_t count, int32_t last, int32_t* list, int32_t* listCount) {
   if (count < 0 || count > kListRoom) return;
   *listCount = count;
@@ -158,6 +189,9 @@ bool StartNetGame() {
   dropped.store(0);
   heard.store(0);
   heardBefore = 0;
+  restRepeating = false;
+  restWait = RestWait::kNone;
+  restSeen = 0;
   stopRequested.store(false);
   NetCheckContext context;
   context.receiverRole = core::NetRole;
@@ -194,25 +228,34 @@ void ApplyNetMessages() {
     heardBefore = now;
     PeerSilence = 0.0f;
   }
-  std::deque<NetPacket> batch;
+  std::deque<NetPacket> batch, held;
   {
     std::lock_guard<std::mutex> hold(queueMutex);
     batch.swap(queue);
   }
-  while (!batch.empty()) {
-    if (WaitsForEndOfShot(batch.front().type)) break;
-    const NetPacket packet = batch.front();
-    batch.pop_front();
-    ApplyNetMessage(packet);
+  bool laterShot = false;
+  for (const NetPacket& packet : batch) {
+    if (held.empty() && !WaitsForEndOfShot(packet.type)) {
+      ApplyNetMessage(packet);
+      continue;
+    }
+    // Behind a held message only the end of the shot the joiner waits for
+    // may pass: the host's repeats of it come after its next turn began.
+    if (OfALaterShot(packet.type)) laterShot = true;
+    if (packet.type == RM_BALL_AT_REST && !laterShot) {
+      ApplyNetMessage(packet);
+      continue;
+    }
+    held.push_back(packet);
   }
-  if (!batch.empty()) {
+  if (!held.empty()) {
     // Kept in order in front of what arrived meanwhile.
     std::lock_guard<std::mutex> hold(queueMutex);
-    while (!queue.empty() && batch.size() < kQueueRoom) {
-      batch.push_back(queue.front());
+    while (!queue.empty() && held.size() < kQueueRoom) {
+      held.push_back(queue.front());
       queue.pop_front();
     }
-    queue.swap(batch);
+    queue.swap(held);
   }
 }
 
@@ -261,9 +304,12 @@ void ApplyNetMessage(const NetPacket& packet) {
       LiveBalls[CueBallIndex].Spin = RulesVec(p, 12);
       StrokePull = CuePull;
       HostAtRest = 0;
+      OpenRestWait();
       break;
     }
     case RM_BALL_STATE: {
+      // Ball states come only while the host's shot rolls.
+      if (restWait != RestWait::kOpen) OpenRestWait();
       BallState& b = LiveBalls[PayloadInt(p, 100)];
       b.Position = RulesVec(p, 0);
       b.Velocity = RulesVec(p, 12);
@@ -291,12 +337,16 @@ void ApplyNetMessage(const NetPacket& packet) {
         if (CurrentPhase != PHASE_ROLLING && CurrentPhase != PHASE_STROKE) HostAtRest = 1;
         break;
       }
+      if (restWait != RestWait::kOpen) break;
       BallState& ball = LiveBalls[b];
       ball.Pocket = PayloadInt(p, 24);
       ball.Position = RulesVec(p, 0);
       ball.LeftTable = PayloadInt(p, 12);
       ball.InPlay = PayloadInt(p, 16);
-      if (b == BallCount - 1) {
+      restSeen |= 1u << b;
+      // The shot ends with the whole series: a ball whose rest state was
+      // lost waits for the host's repeat.
+      if (restSeen == (1u << BallCount) - 1u) {
         HostAtRest = 1;
         for (int i = 0; i < BallCount; ++i) {
           LiveBalls[i].Velocity = rules::Vec3{0, 0, 0};
@@ -393,9 +443,11 @@ void ApplyNetMessage(const NetPacket& packet) {
       break;
     }
     case RM_STROKE:
+      if (restWait == RestWait::kHostStroke) OpenRestWait();
       if (!PeerShoots() || (CurrentPhase != PHASE_AIMING && CurrentPhase != PHASE_STROKE)) break;
       CuePull = PayloadFloat(p, 0);
       CurrentPhase = PHASE_STROKE;
+      if (restWait != RestWait::kOpen) OpenRestWait();
       break;
     default:
       break;
@@ -406,6 +458,11 @@ void ApplyNetMessage(const NetPacket& packet) {
 
 void SendNet(int type, const void* payload, int length) {
   if (IsNetworkGame == 0) return;
+  if (type == loseType && ++loseCount == loseAt) {
+    loseType = -1;
+    ++lostSent;
+    return;
+  }
   if (core::NetRole == 1) {
     core::TheServer.SendToPeer(type, payload, length);
   } else {
@@ -545,23 +602,52 @@ void UpdateChat(float dt) {
   }
 }
 
-void SendBallsAtRest() {
-  if (IsNetworkGame == 0 || core::NetRole != 1) return;
+void EndNetShot() {
+  if (IsNetworkGame == 0) return;
+  if (core::NetRole != 1) {
+    restWait = RestWait::kNone;
+    return;
+  }
   // The last frame's physics may have added entries the next frame would
   // have sent: they go out before the end of the shot.
   SendAllBallStates();
   SessionWorld.BallStatesDue = 0;
-  for (int i = 0; i < BallCount; ++i) {
-    uint8_t p[32] = {};
+  restSeriesBalls = std::min(BallCount, kMaxBalls);
+  for (int i = 0; i < restSeriesBalls; ++i) {
+    uint8_t* p = restSeries[i];
+    std::memset(p, 0, kRestBytes);
     PutVec(p, 0, LiveBalls[i].Position);
     core::PutInt(p, 12, LiveBalls[i].LeftTable);
     core::PutInt(p, 16, LiveBalls[i].InPlay);
     core::PutInt(p, 20, TheMatch.Shooter);
     core::PutInt(p, 24, LiveBalls[i].Pocket);
     core::PutInt(p, 28, i);
-    SendNet(RM_BALL_AT_REST, p, 32);
+    SendNet(RM_BALL_AT_REST, p, kRestBytes);
   }
+  restRepeating = true;
+  restRepeatTime = 0.0f;
 }
+
+void RepeatBallsAtRest(float dt) {
+  if (IsNetworkGame == 0 || core::NetRole != 1 || !restRepeating) return;
+  if (CurrentPhase == PHASE_STROKE) {
+    // The next shot began: the joiner has ended the last one, or never will.
+    restRepeating = false;
+    return;
+  }
+  restRepeatTime += dt;
+  if (restRepeatTime < kRestRepeatSeconds) return;
+  restRepeatTime = 0.0f;
+  for (int i = 0; i < restSeriesBalls; ++i) SendNet(RM_BALL_AT_REST, restSeries[i], kRestBytes);
+}
+
+void LoseSentDatagramForTest(int type, int n) {
+  loseType = type;
+  loseAt = n;
+  loseCount = 0;
+}
+
+int LostSentDatagrams() { return lostSent; }
 
 void SendBallsAtRestMarker() {
   uint8_t p[32] = {};
@@ -607,6 +693,10 @@ void SendAimState() {
 }
 
 void SendShot() {
+  if (core::NetRole == 0) {
+    restWait = RestWait::kHostStroke;
+    restSeen = 0;
+  }
   uint8_t p[24] = {};
   PutVec(p, 0, LiveBalls[CueBallIndex].Velocity);
   PutVec(p, 12, LiveBalls[CueBallIndex].Spin);

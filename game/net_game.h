@@ -76,6 +76,11 @@ void ApplyNetMessage(const core::NetPacket& packet);
 void SendNet(int type, const void* payload, int length);
 // Datagrams the thread refused since the game started (tests read it).
 int NetDroppedCount();
+// Test hook: the n-th datagram of `type` sent from now on (1 the next one)
+// is not sent, as if the network had lost it.
+void LoseSentDatagramForTest(int type, int n);
+// Datagrams the hook kept back so far.
+int LostSentDatagrams();
 
 // ---- Frame steps the phase machine calls in a network game ----
 
@@ -89,8 +94,16 @@ void ShowPeerLeaving();
 void CheckPeerSilence();
 // The chat keys and the sending of a typed line (step 7).
 void UpdateChat(float dt);
-// The host's end of a shot: every ball's rest state.
-void SendBallsAtRest();
+// The end of a shot. The host sends every ball's rest state and keeps the
+// series for RepeatBallsAtRest; the joiner stops taking rest states until
+// its next shot.
+void EndNetShot();
+// The host, every frame: the last shot's rest states again every
+// kRestRepeatSeconds until its next stroke. Without them a lost one would
+// leave the joiner waiting for an end of the shot that never comes; the
+// joiner takes them only while it waits, so a late copy changes nothing.
+void RepeatBallsAtRest(float dt);
+inline constexpr float kRestRepeatSeconds = 0.25f;
 // The host's end marker: ball number BallCount, outside the rolling phase.
 void SendBallsAtRestMarker();
 // The host's stroke: the cue's pull and the strike phase.

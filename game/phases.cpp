@@ -319,7 +319,7 @@ void EndOfShot() {
     LiveBalls[i].Velocity = rules::Vec3{0, 0, 0};
     LiveBalls[i].Spin = rules::Vec3{0, 0, 0};
   }
-  SendBallsAtRest();
+  EndNetShot();
   JudgeShot(SessionRules);
   FollowBalls();
   PocketNominated = BallNominated = 0;
@@ -403,6 +403,7 @@ int UpdateGame() {
   const bool exiting = CurrentPhase == PHASE_EXIT_PROGRAM || CurrentPhase == PHASE_EXIT_TO_MENU;
   if (lan) {
     SendKeepAlive();
+    RepeatBallsAtRest(dt);
     // A peer gone silent is told as leaving; the leave timer then takes the
     // game back to the menus, also while it never became ready.
     CheckPeerSilence();

@@ -124,7 +124,11 @@ void SaveStateForReset() {
 
 void ResetDevice(IDirect3DDevice8*& device) {
   const StateRow& row = StateRowOf(CurrentGameState);
-  if (row.leave != nullptr) row.leave();
+  if (row.resetLeave != nullptr) {
+    row.resetLeave();
+  } else if (row.leave != nullptr) {
+    row.leave();
+  }
   ReleaseDeviceObjects();
   if (!RecreateDeviceObjects()) throw "Error reset device";
   device = CurrentDevice();

@@ -6,7 +6,9 @@
 
 #include "app/app.h"
 #include "app/states.h"
+#include "core/config_record.h"
 #include "core/globals.h"
+#include "core/lan_link.h"
 #include "core/net_log.h"
 #include "game/net_game.h"
 #include "game/session.h"
@@ -107,16 +109,42 @@ void EnterLoadedGame() {
   game::ReadSavedGame(core::LoadGamePath.CStr(), core::MainWindow, 0);
 }
 
+// Why the game the lobby agreed on cannot start here, or "" when nothing
+// stands in its way yet: the settings it starts from are checked as the
+// host's offer was, and the link must still be open.
+std::string NetworkGameObstacle() {
+  core::ConfigRecord settings;
+  settings.LoadOrDefaults(core::FixedString("Player1"), core::FixedString("Player2"));
+  core::HostInfo game;
+  game.RuleModule = settings.RuleModule;
+  game.TableType = settings.TableType;
+  game.Points = settings.Points;
+  game.Frames = settings.Frames;
+  const char* why = nullptr;
+  if (!core::CheckHostGame(game, &why)) return std::string("the ") + why;
+  const int link = core::NetRole == 1 ? core::TheServer.socket : core::TheClient.socket;
+  if (link == platform::kNoSocket) return "the link to the other player is gone";
+  return "";
+}
+
+// A network game that cannot start here (the host's game, table, points or
+// frames not playable here, a rule module that declines the game, a link
+// already gone) costs that game, not the program: the link ends, which
+// tells the partner, the player reads why, and the next frame goes back to
+// the network lobby.
 void EnterNetworkGame() {
   CanContinueGame = 0;
-  // A game the host set up that cannot start here ends the link and goes
-  // back to the menus on the next frame, rather than ending the program.
-  if (!game::InitGame()) {
-    DeclineGame();
-    core::NetLogLine("ChangeGameState : Can't initialize netwrok game");
-    game::StopNetGame();
-    game::IsNetworkGame = 0;
-  }
+  std::string why = NetworkGameObstacle();
+  if (why.empty() && game::InitGame()) return;
+  if (why.empty()) why = game::DeclinedGame();
+  if (why.empty()) why = std::string("it could not be set up here (") + game::LastGameError() + ")";
+  const std::string text = "The network game cannot start: " + why + ".";
+  core::LogError(text.c_str());
+  core::NetLogLine("ChangeGameState : Can't initialize netwrok game: " + why);
+  game::StopNetGame();
+  game::IsNetworkGame = 0;
+  screens::OpenLobbyNext();
+  platform::ShowMessageBox(text.c_str(), "Tarnvik", platform::MessageBoxIcon::Warning);
 }
 
 bool GameFrame() {
@@ -156,6 +184,8 @@ StateRow GameRow(const char* name, void (*enter)()) {
   row.frame = GameFrame;
   row.draw = DrawGame;
   row.leave = game::FreeGame;
+  // A network game keeps its partner over the reset.
+  row.resetLeave = game::FreeGameForReset;
   row.deviceLost = SaveGameForReset;
   row.deviceReset = ResetGame;
   return row;

@@ -16,8 +16,11 @@
 //   draw         DoFrame, between BeginScene and EndScene. Throws a text on a
 //                fatal drawing error.
 //   leave        ChangeGameState before the next state's enter, the device
-//                reset before the device objects go, and shut-down. Must be
+//                reset before the device objects go (when the row has no
+//                resetLeave), and shut-down. Must be
 //                safe on a partly built state.
+//   resetLeave   the device reset instead of leave, when set: frees what
+//                the device reset rebuilds and keeps what outlives it.
 //   deviceLost   DoFrame when the device is lost or a save is requested, with
 //                the start folder current: store what the reset rebuilds.
 //   deviceReset  DoFrame after the device and its windows were re-created
@@ -36,6 +39,7 @@ struct StateRow {
   bool (*frame)() = nullptr;
   void (*draw)() = nullptr;
   void (*leave)() = nullptr;
+  void (*resetLeave)() = nullptr;
   void (*deviceLost)() = nullptr;
   void (*deviceReset)() = nullptr;
   uint32_t background = 0xFF000000u;  // ARGB the frame is cleared to

@@ -141,6 +141,12 @@ bool ReadHostInfo(const uint8_t* bytes, HostInfo* out, const char** why) {
   info.TableType = PayloadInt(bytes, 104);
   info.Points = PayloadInt(bytes, 108);
   info.Frames = PayloadInt(bytes, 112);
+  if (!CheckHostGame(info, why)) return false;
+  *out = info;
+  return true;
+}
+
+bool CheckHostGame(const HostInfo& info, const char** why) {
   const char* reason = nullptr;
   if (info.RuleModule < 0 || info.RuleModule >= GetRulePluginCount()) {
     reason = "host's game is not loaded here";
@@ -151,12 +157,8 @@ bool ReadHostInfo(const uint8_t* bytes, HostInfo* out, const char** why) {
   } else if (info.Frames < 1 || info.Frames > kMaxFrames) {
     reason = "host's frames out of range";
   }
-  if (reason != nullptr) {
-    if (why) *why = reason;
-    return false;
-  }
-  *out = info;
-  return true;
+  if (reason != nullptr && why != nullptr) *why = reason;
+  return reason == nullptr;
 }
 
 uint16_t LanPort() {

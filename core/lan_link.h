@@ -69,6 +69,10 @@ void WriteHostInfo(const HostInfo& info, uint8_t out[kHostInfoBytes]);
 // Reads and checks an offer: the name is cut and terminated, the module must
 // be loaded, the table 0..8, points 0..kMaxPoints, frames 1..kMaxFrames.
 bool ReadHostInfo(const uint8_t* bytes, HostInfo* out, const char** why);
+// The same checks of the game an offer names (module, table, points, frames);
+// the game about to start is checked again with them, as the settings it
+// is read from may have changed since.
+bool CheckHostGame(const HostInfo& info, const char** why);
 inline constexpr int32_t kMaxPoints = 9999;
 inline constexpr int32_t kMaxFrames = 99;
 

@@ -197,11 +197,15 @@ bool StartSavedSession(const SavedGameRecord& r) {
   settings.Points = r.PointsSetting;
   settings.NamePlayer1 = core::FixedString(r.NameA);
   settings.NamePlayer2 = core::FixedString(r.NameB);
-  settings.Write();
+  // A network game restored over a device reset already plays what the
+  // lobby wrote; its names are the partners' network names, which must not
+  // take the place of the player's own.
+  const bool network = IsNetworkGame != 0;
+  if (!network) settings.Write();
   SessionRestored = 1;
   const bool built = InitGame();
   SessionRestored = 0;
-  if (!built) before.Write();
+  if (!built && !network) before.Write();
   return built;
 }
 

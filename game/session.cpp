@@ -104,6 +104,8 @@ ui::Label* MakeHelpLabel() {
   return label;
 }
 
+std::string GameError;
+
 void ReadSettings(core::ConfigRecord* record) {
   record->LoadOrDefaults(core::FixedString("Player1"), core::FixedString("Player2"));
 }
@@ -127,6 +129,7 @@ bool CreateGameLevel() {
 bool InitGame() {
   SessionBuilt = 0;
   DeclinedGameReason.clear();
+  GameError.clear();
   try {
     PeerReady = IsNetworkGame ? 0 : 1;
     SessionWorld.ShotInProgress = 0;
@@ -299,6 +302,7 @@ bool InitGame() {
   } catch (const char* text) {
     LogLine("Fatal error!");
     LogLine(text);
+    GameError = text;
     return false;
   }
 }
@@ -467,11 +471,15 @@ bool RenderGame() {
 }
 
 void FreeGame() {
-  SessionBuilt = 0;
-  // A network game left by any other way than its exit phases (a device
-  // reset, the program's end) still ends its link here, so no thread outlives
-  // the session.
+  // A network game left by any other way than its exit phases (a session
+  // that could not be rebuilt, the program's end) still ends its link here,
+  // so no thread outlives the session.
   if (NetGameRunning()) StopNetGame();
+  FreeGameForReset();
+}
+
+void FreeGameForReset() {
+  SessionBuilt = 0;
   DeleteObject(TheEscMenu);
   DeleteObject(TheWinsMenu);
   DeleteObject(TheSaveMenu);
@@ -512,6 +520,8 @@ void FreeGame() {
 }
 
 const char* DeclinedGame() { return DeclinedGameReason.c_str(); }
+
+const char* LastGameError() { return GameError.c_str(); }
 
 void RequestPhase(int32_t phase) { CurrentPhase = phase; }
 

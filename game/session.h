@@ -33,6 +33,9 @@ bool InitGame();
 // of range, a rack off the table): "" when it did not. The session is then
 // unbuilt, and its first frame goes back to the menus.
 const char* DeclinedGame();
+// The text the last InitGame failed with ("Error get game", ...), "" when
+// it did not fail.
+const char* LastGameError();
 // One frame of the session; a GameResult. Reads the frame time itself.
 int UpdateGame();
 // Draws one frame between the device's BeginScene and EndScene; true, or
@@ -41,6 +44,10 @@ bool RenderGame();
 // Releases every session object; safe on a partly built session. The
 // records (balls, match) stay for the next InitGame to set again.
 void FreeGame();
+// FreeGame before a device reset: a network game keeps its link and its
+// receive thread, since ReadSavedGame of the reset save rebuilds the session
+// right after. The leaving phases, or FreeGame, end them later.
+void FreeGameForReset();
 // Writes the running game to path ("Save\\<name>.sav"), creating the folder
 // Save when missing; a failed write keeps the old file. False (logged, the
 // reason in LastSavedGameError) when nothing was written.

@@ -38,6 +38,7 @@ float SlideStartAbove = -683.0f;
 namespace {
 
 double (*Clock)() = nullptr;
+bool LobbyNext = false;
 InterfaceParts Parts;  // what the last build used; the stores are called through it
 
 void Store(void (*store)()) {
@@ -330,11 +331,14 @@ bool SwitchMenu(int target, int direction) {
 
 void SetInterfaceClock(double (*elapsedSeconds)()) { Clock = elapsedSeconds; }
 
+void OpenLobbyNext() { LobbyNext = true; }
+
 int InitInterfaceWith(const InterfaceParts& parts) {
   try {
     BuildScreens(parts);
-    CurrentMenu = MENU_MAIN;
-    TargetMenu = MENU_MAIN;
+    CurrentMenu = LobbyNext && ScreenFor(MENU_NETWORK_GAME) != nullptr ? MENU_NETWORK_GAME : MENU_MAIN;
+    TargetMenu = CurrentMenu;
+    LobbyNext = false;
     InterfaceTimer.Reset();
     MenuTransition = 0;
     SetLighting();

@@ -80,6 +80,10 @@ void FreeInterface();
 // Writes "Save\saveint.si" below the current folder and stores every
 // screen's settings. Nothing when the file cannot be written.
 void SaveInterfaceState();
+// The next InitInterface opens on the network-game screen instead of the
+// main menu, once: a network game that could not start goes back to the
+// lobby.
+void OpenLobbyNext();
 // Rebuilds the interface and puts the saved state back. A missing or broken
 // file brings the main menu back (logged). 0 with the error logged when the
 // screens cannot be built.

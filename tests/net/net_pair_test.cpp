@@ -1,0 +1,319 @@
+// Two real headless sessions on loopback: this process plays the joiner, a
+// second copy of this test program (started and ended by the test) plays
+// the host. Both play the first shot of a three-ball game, whoever breaks,
+// then each sends a chat line. The balls at rest must agree bit for bit on
+// both sides after the shot. Scenarios: the host's last balls-at-rest
+// datagram is lost on the wire; a device reset on either side mid-shot.
+// Every wait is bounded in frames and in wall time.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "app/states.h"
+#include "core/config_record.h"
+#include "core/globals.h"
+#include "core/input_state.h"
+#include "core/lan_link.h"
+#include "game/net_game.h"
+#include "process.h"
+#include "screens/ingame/chat.h"
+#include "tests/session/session_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using platform::SocketAddress;
+using namespace game;
+
+constexpr uint32_t kLoopback = 0x7F000001u;
+constexpr auto kWallLimit = std::chrono::seconds(120);
+
+uint16_t FreePort() {
+  int s = platform::OpenUdpSocket();
+  platform::BindUdpSocket(s, SocketAddress{0, 0});
+  const uint16_t port = platform::LocalAddress(s)->port;
+  platform::CloseSocket(s);
+  return port;
+}
+
+const char* Env(const char* name) {
+  const char* v = std::getenv(name);
+  return v != nullptr ? v : "";
+}
+
+bool LineShown(const char* text) {
+  if (TheChat == nullptr) return false;
+  for (const auto& label : TheChat->textLabels) {
+    if (label && std::string(label->caption.CStr()) == text) return true;
+  }
+  return false;
+}
+
+// One side of the pair: plays its turns, and records what the other side
+// is compared with.
+class NetPair : public session_test::SessionTest {
+ protected:
+  void SetUp() override {
+    SessionTest::SetUp();
+    // Frames of 20 ms, paced to the wall clock, so that the peer's silence
+    // is counted as it really lasts.
+    frameSeconds = 0.02;
+    previous_ = fs::current_path();
+    folder_ = fs::path(TARNVIK_TEST_TMP) / ("net_pair." + std::to_string(::getpid()));
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    fs::create_directory_symlink(fs::path(TARNVIK_RUN_DIR) / "data", folder_ / "data");
+    fs::current_path(folder_);
+    // Each side its own settings and its own reset save.
+    std::strncpy(core::StartDirectory, folder_.c_str(), sizeof(core::StartDirectory) - 1);
+  }
+
+  void TearDown() override {
+    SessionTest::TearDown();
+    IsNetworkGame = 0;
+    core::TheServer.Close();
+    core::TheClient.Close();
+    fs::current_path(previous_);
+    fs::remove_all(folder_);
+  }
+
+  bool StartGame() {
+    IsNetworkGame = 1;
+    session_test::GameSettings s;
+    s.game = "threeball";
+    s.computerPlays = 0;
+    s.frames = 1;
+    s.points = 3;
+    return Start(s) && NetGameRunning();
+  }
+
+  // The device reset as the program's frame driver makes it.
+  static void ResetDevice() {
+    const app::StateRow& row = app::StateRowOf(core::GameState::NetworkGame);
+    row.deviceLost();
+    row.resetLeave();
+    row.deviceReset();
+  }
+
+  // One frame of play: the local shooter places the cue ball where it is
+  // offered and strikes as soon as aiming takes input; the end of the first
+  // shot is noted, and the chat line goes out after it.
+  void Play() {
+    const bool mine = TheMatch.Shooter == TheMatch.IdA;
+    if (mine && CurrentPhase == PHASE_PLACE_CUE_BALL) PressButton(0);
+    if (mine && CurrentPhase == PHASE_AIMING && PhaseTime > 3.2f && shotsEnded_ == 0) PressButton(1);
+    if (CurrentPhase == PHASE_ROLLING && !rolling_) {
+      rolling_ = true;
+      rollStart_ = std::chrono::steady_clock::now();
+      OnRolling();
+    }
+    if (rolling_ && CurrentPhase == PHASE_ROLLING && PhaseTime > 0.3f) OnMidShot();
+    if (rolling_ && CurrentPhase != PHASE_ROLLING) {
+      rolling_ = false;
+      rollTime_ = std::chrono::steady_clock::now() - rollStart_;
+      if (++shotsEnded_ == 1) Record();
+    }
+    const bool wasTyping = ChatTyping == 1;
+    if (shotsEnded_ > 0 && !chatSent_ && !wasTyping) PressKey(core::DIK_GRAVE);
+    if (wasTyping && !chatSent_) {
+      TheChat->inputBox->text = ownLine_.c_str();
+      PressKey(core::DIK_RETURN);
+      chatSent_ = true;
+    }
+    lastResult = Frame();
+    std::this_thread::sleep_for(std::chrono::milliseconds(15));
+  }
+
+  template <typename Pred>
+  bool PlayUntil(Pred pred, int maxFrames) {
+    const auto until = std::chrono::steady_clock::now() + kWallLimit;
+    for (int i = 0; i < maxFrames && std::chrono::steady_clock::now() < until; ++i) {
+      if (pred()) return true;
+      Play();
+    }
+    return pred();
+  }
+
+  virtual void OnRolling() {}
+  virtual void OnMidShot() {}
+
+  // The balls after this side's referee judged the first shot.
+  void Record() {
+    std::ostringstream out;
+    for (int i = 0; i < BallCount; ++i) {
+      const BallState& b = LiveBalls[i];
+      uint32_t bits[3];
+      std::memcpy(&bits[0], &b.Position.x, 4);
+      std::memcpy(&bits[1], &b.Position.y, 4);
+      std::memcpy(&bits[2], &b.Position.z, 4);
+      out << i << ' ' << bits[0] << ' ' << bits[1] << ' ' << bits[2] << ' ' << b.InPlay << ' ' << b.Pocket << ' '
+          << b.LeftTable << '\n';
+    }
+    balls_ = out.str();
+  }
+
+  fs::path previous_, folder_;
+  bool rolling_ = false;
+  std::chrono::steady_clock::time_point rollStart_;
+  std::chrono::steady_clock::duration rollTime_{};
+  int shotsEnded_ = 0;
+  bool chatSent_ = false;
+  std::string ownLine_;
+  std::string balls_;
+};
+
+// ---- The host, in the second process ----
+
+class NetPairHost : public NetPair {
+ protected:
+  void OnRolling() override {
+    if (scenario_ == "lose-rest") LoseSentDatagramForTest(RM_BALL_AT_REST, BallCount);
+  }
+  void OnMidShot() override {
+    if (scenario_ == "reset-host" && !reset_) {
+      reset_ = true;
+      ResetDevice();
+    }
+  }
+  std::string scenario_ = Env("TARNVIK_PAIR_SCENARIO");
+  bool reset_ = false;
+};
+
+// Runs only as the partner the joiner's test starts.
+TEST_F(NetPairHost, DISABLED_Host) {
+  const std::string report = Env("TARNVIK_PAIR_REPORT");
+  if (report.empty()) GTEST_SKIP() << "started by NetPairJoiner only";
+  core::NetRole = 1;
+  ASSERT_TRUE(core::TheServer.Open("127.0.0.1", static_cast<uint16_t>(std::atoi(Env("TARNVIK_PAIR_HOST_PORT"))),
+                                   "Host"));
+  core::TheServer.firstAddress = SocketAddress{kLoopback, static_cast<uint16_t>(std::atoi(Env("TARNVIK_PAIR_JOINER_PORT")))};
+  core::TheServer.stateC = 1;
+  ownLine_ = "from the host";
+  ASSERT_TRUE(StartGame());
+  ASSERT_TRUE(PlayUntil([&] { return shotsEnded_ >= 1 && chatSent_ && LineShown("from the joiner"); }, 6000));
+  std::ofstream(report + ".part") << balls_ << "lost " << LostSentDatagrams() << "\nreset " << reset_ << "\n"
+                                  << "running " << NetGameRunning() << "\n";
+  fs::rename(report + ".part", report);
+  // Until the joiner leaves.
+  PlayUntil([] { return PeerLeft == 1; }, 6000);
+}
+
+// ---- The joiner, in this process ----
+
+class NetPairJoiner : public NetPair {
+ protected:
+  void OnMidShot() override {
+    if (scenario_ == "reset-joiner" && !reset_) {
+      reset_ = true;
+      ResetDevice();
+    }
+  }
+
+  // Starts the host in a second process and the joined link to it.
+  void Pair(const std::string& scenario) {
+    scenario_ = scenario;
+    const uint16_t hostPort = FreePort();
+    core::NetRole = 0;
+    ASSERT_TRUE(core::TheClient.Open("Guest", FreePort()));
+    core::TheClient.secondAddress = SocketAddress{kLoopback, hostPort};
+    core::TheClient.stateB = 1;
+    // The joiner's port is the system's: known after its first send.
+    core::TheClient.SendToServer(RM_ALIVE, nullptr, 0);
+    const uint16_t joinerPort = platform::LocalAddress(core::TheClient.socket)->port;
+    report_ = (folder_ / "host-report").string();
+    std::map<std::string, std::string> env = {
+        {"TARNVIK_PAIR_SCENARIO", scenario},
+        {"TARNVIK_PAIR_REPORT", report_},
+        {"TARNVIK_PAIR_HOST_PORT", std::to_string(hostPort)},
+        {"TARNVIK_PAIR_JOINER_PORT", std::to_string(joinerPort)},
+    };
+    host_ = std::make_unique<e2e::Process>();
+    ASSERT_TRUE(host_->Start({"/proc/self/exe", "--gtest_filter=NetPairHost.DISABLED_Host",
+                             "--gtest_also_run_disabled_tests"},
+                            folder_.string(), env, (folder_ / "host").string()));
+    ownLine_ = "from the joiner";
+    ASSERT_TRUE(StartGame());
+  }
+
+  // The host's report, once it wrote it.
+  std::string HostReport() {
+    std::string text;
+    PlayUntil([&] {
+      text = e2e::ReadFile(report_);
+      return !text.empty();
+    }, 6000);
+    return text;
+  }
+
+  // The first shot on both sides, the balls compared, the chat both ways,
+  // then the joiner leaves and the host ends by itself.
+  void PlayTheShotAndChat() {
+    ASSERT_TRUE(PlayUntil([] { return PeerReady == 1; }, 3000)) << e2e::ReadFile((folder_ / "host.err").string());
+    ASSERT_TRUE(PlayUntil([&] { return shotsEnded_ >= 1; }, 6000)) << "the joiner's first shot never ended";
+    const std::string host = HostReport();
+    ASSERT_FALSE(host.empty()) << e2e::ReadFile((folder_ / "host.out").string());
+    // The same balls on both sides, to the last bit.
+    EXPECT_EQ(host.substr(0, balls_.size()), balls_);
+    EXPECT_TRUE(NetGameRunning());
+    ASSERT_TRUE(PlayUntil([] { return LineShown("from the host"); }, 3000));
+    EXPECT_EQ(PeerLeft, 0);
+    hostReport_ = host;
+
+    RequestPhase(PHASE_EXIT_TO_MENU);
+    PlayUntil([this] { return lastResult == GR_TO_INTERFACE; }, 100);
+    EXPECT_EQ(lastResult, GR_TO_INTERFACE);
+    EXPECT_EQ(host_->Wait(std::chrono::seconds(60)), std::optional<int>(0))
+        << e2e::ReadFile((folder_ / "host.out").string());
+  }
+
+  std::string scenario_;
+  bool reset_ = false;
+  std::string report_, hostReport_;
+  std::unique_ptr<e2e::Process> host_;
+};
+
+TEST_F(NetPairJoiner, ALostBallsAtRestDatagramIsMadeGoodByTheHostsRepeat) {
+  Pair("lose-rest");
+  PlayTheShotAndChat();
+  EXPECT_NE(hostReport_.find("lost 1\n"), std::string::npos) << hostReport_;
+  // The repeat comes within its interval; the shot's end on the joiner is
+  // not held up by more than a few of them.
+  EXPECT_LT(std::chrono::duration<double>(rollTime_).count(), 60.0);
+}
+
+TEST_F(NetPairJoiner, AResetOnEitherSideMidShotKeepsTheGame) {
+  for (const char* scenario : {"reset-joiner", "reset-host"}) {
+    SCOPED_TRACE(scenario);
+    Pair(scenario);
+    PlayTheShotAndChat();
+    if (std::string(scenario) == "reset-joiner") {
+      EXPECT_TRUE(reset_);
+    } else {
+      EXPECT_NE(hostReport_.find("reset 1\n"), std::string::npos);
+    }
+    EXPECT_NE(hostReport_.find("running 1\n"), std::string::npos);
+    if (HasFatalFailure()) return;
+    // A fresh pair for the next scenario.
+    FreeGame();
+    core::TheClient.Close();
+    fs::remove(report_);
+    rolling_ = chatSent_ = reset_ = false;
+    shotsEnded_ = 0;
+    lastResult = GR_CONTINUE;
+    balls_.clear();
+  }
+}
+
+}  // namespace

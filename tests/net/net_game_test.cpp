@@ -271,6 +271,54 @@ TEST_F(NetGameTest, JoinerTakesTheHostsBallsAtRestBitForBit) {
   }
 }
 
+// A joiner that shoots ends its shot with the host's whole rest series of
+// that shot only: a series the host repeats from before it saw the strike
+// changes nothing, and one that lost a ball waits for the host's repeat.
+TEST_F(NetGameTest, JoinerEndsItsShotOnlyWithTheWholeRestSeriesOfThatShot) {
+  StartAs(0);
+  peerTurn_ = false;
+  ASSERT_TRUE(Run([] { return TheMatch.Shooter == TheMatch.IdA && CurrentPhase != PHASE_ROLLING; }, 300));
+  PressButton(0);
+  ASSERT_TRUE(Run([] { return CurrentPhase == PHASE_AIMING && PhaseTime > 3.2f; }, 300));
+  PressButton(1);
+  ASSERT_TRUE(Run([] { return CurrentPhase == PHASE_ROLLING; }, 200));
+  const float xs[3] = {std::nextafter(100.0f, 200.0f), -250.125f, 3.0e-3f};
+  auto series = [&](float shift, int lost) {
+    for (int b = 0; b < BallCount; ++b) {
+      if (b == lost) continue;
+      Payload rest;
+      rest.Vec(0, xs[b % 3] + static_cast<float>(b) + shift, BallRadius, std::nextafter(-400.0f + 100.0f * b, 0.0f));
+      rest.Int(12, 0).Int(16, 1).Int(20, 0).Int(24, -1).Int(28, b);
+      Send(RM_BALL_AT_REST, rest, 32);
+    }
+  };
+  struct Step {
+    const char* what;
+    bool hostStrokes;  // the host's stroke of this shot comes first
+    float shift;
+    int lost;          // a ball whose rest state is lost, or -1
+    bool ends;
+  };
+  const Step steps[] = {
+      {"a repeat from before the strike", false, 50.0f, -1, false},
+      {"the series without ball 1", true, 0.0f, 1, false},
+      {"the repeat of it", false, 0.0f, -1, true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    if (step.hostStrokes) Send(RM_STROKE, Payload().Float(0, 50.0f).Int(4, PHASE_STROKE), 8);
+    series(step.shift, step.lost);
+    // Well past the joiner's one second of rolling.
+    const bool ended = Run([] { return CurrentPhase != PHASE_ROLLING; }, 60);
+    ASSERT_EQ(ended, step.ends);
+  }
+  for (int b = 0; b < BallCount; ++b) {
+    if (b == CueBallIndex) continue;
+    EXPECT_TRUE(SameBits(LiveBalls[b].Position.x, xs[b % 3] + static_cast<float>(b))) << b;
+    EXPECT_TRUE(SameBits(LiveBalls[b].Position.z, std::nextafter(-400.0f + 100.0f * b, 0.0f))) << b;
+  }
+}
+
 // Each datagram is dropped: the balls, the match and the phase stay as they
 // were and the session goes on.
 TEST_F(NetGameTest, MalformedDatagramsChangeNothing) {

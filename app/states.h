@@ -24,7 +24,7 @@
 //   deviceLost   DoFrame when the device is lost or a save is requested, with
 //                the start folder current: store what the reset rebuilds.
 //   deviceReset  DoFrame after the device and its windows were re-created
-//                (leave already ran): rebuild the state. Throws a text on
+//                (leave or resetLeave already ran): rebuild the state. Throws a text on
 //                failure, which ends the program.
 // Main thread only; hooks never run re-entrantly for the same state.
 #pragma once

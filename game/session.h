@@ -6,10 +6,10 @@
 //   enter        InitGame (new or LAN game), or ReadSavedGame (resumed or
 //                loaded game, keepWindows 0)
 //   every frame  UpdateGame, then RenderGame between BeginScene and EndScene
-//   leave        FreeGame (also before a device reset and at shut-down)
+//   leave        FreeGame (also at shut-down)
 //   device lost  WriteSavedGame("Save\\save.sav") with the start folder
-//                current; after the reset ReadSavedGame of that file with
-//                keepWindows 1
+//                current; FreeGameForReset before the reset, and after it
+//                ReadSavedGame of that file with keepWindows 1
 // Never call these from a physics step, a rule module or another thread.
 #pragma once
 

@@ -300,6 +300,12 @@ TEST_F(NetPairJoiner, AResetOnEitherSideMidShotKeepsTheGame) {
     PlayTheShotAndChat();
     if (std::string(scenario) == "reset-joiner") {
       EXPECT_TRUE(reset_);
+      // The partners' network names did not take the place of the
+      // player's own names in the settings.
+      core::ConfigRecord settings;
+      settings.LoadOrDefaults(core::FixedString("Player1"), core::FixedString("Player2"));
+      EXPECT_STREQ(settings.NamePlayer1.CStr(), "Ann");
+      EXPECT_STREQ(settings.NamePlayer2.CStr(), "Bob");
     } else {
       EXPECT_NE(hostReport_.find("reset 1\n"), std::string::npos);
     }

@@ -7,6 +7,9 @@
 
 #include <sys/stat.h>
 
+#include <csignal>
+#include <cstdlib>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -113,31 +116,38 @@ class TwoProgramsTest : public ::testing::Test {
   void TearDown() override {
     for (Side* s : {&host_, &joiner_}) {
       s->app.Kill();
-      s->x.Kill();
+      StopX(*s);
     }
     std::error_code ec;
     if (!HasFailure()) fs::remove_all(root_, ec);
   }
 
-  // A private X server on the first free display number from 150.
-  bool StartX(Side& s, int from) {
-    for (int n = from; n < from + 40; ++n) {
-      if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) || fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) {
-        continue;
-      }
-      s.display = n;
-      if (!s.x.Start({"Xvfb", s.Display(), "-screen", "0", "1024x768x24", "+extension", "GLX", "-nolisten", "tcp"},
-                     root_.string(), {}, (root_ / ("x" + s.name)).string())) {
-        return false;
-      }
-      for (int i = 0; i < 100; ++i) {
-        if (fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) return true;
-        if (!s.x.Running()) break;
-        std::this_thread::sleep_for(100ms);
-      }
-      s.x.Kill();
+  // A private X server on a display number it picks itself (-displayfd):
+  // numbers that other suites hold, or that a killed server left its lock
+  // on, are passed over by the server, not guessed at here.
+  bool StartX(Side& s) {
+    const fs::path out = root_ / ("x" + s.name + ".out");
+    if (!s.x.Start({"Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "+extension", "GLX", "-nolisten", "tcp"},
+                   root_.string(), {}, (root_ / ("x" + s.name)).string())) {
+      return false;
     }
+    for (int i = 0; i < 200 && s.x.Running(); ++i) {
+      const std::string text = e2e::ReadFile(out.string());
+      if (!text.empty() && text.back() == '\n') {
+        s.display = std::atoi(text.c_str());
+        if (fs::exists("/tmp/.X11-unix/X" + std::to_string(s.display))) return true;
+      }
+      std::this_thread::sleep_for(100ms);
+    }
+    s.x.Kill();
     return false;
+  }
+
+  // The X server ends on SIGTERM, taking its lock and socket with it.
+  static void StopX(Side& s) {
+    if (!s.x.Running()) return;
+    s.x.Signal(SIGTERM);
+    if (!s.x.Wait(10s)) s.x.Kill();
   }
 
   bool StartProgram(Side& s) {
@@ -186,8 +196,8 @@ class TwoProgramsTest : public ::testing::Test {
 };
 
 TEST_F(TwoProgramsTest, FindJoinChatPlayToTheEndAndLeave) {
-  ASSERT_TRUE(StartX(host_, 150));
-  ASSERT_TRUE(StartX(joiner_, host_.display + 1));
+  ASSERT_TRUE(StartX(host_));
+  ASSERT_TRUE(StartX(joiner_));
   ASSERT_TRUE(StartProgram(host_));
   ASSERT_TRUE(StartProgram(joiner_));
   for (Side* s : {&host_, &joiner_}) {

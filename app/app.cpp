@@ -15,6 +15,7 @@
 #include "outside/brintor/brintor.h"
 #include "platform/d3d8/device.h"
 #include "screens/screen_zastavka.h"
+#include "ui/edit_box.h"
 #include "ui/mouse_cursor.h"
 #include "ui/mp3_player.h"
 #include "ui/sprite.h"
@@ -172,8 +173,11 @@ HRESULT DoFrame() {
   }
 
   const HRESULT level = device->TestCooperativeLevel();
-  if (level == D3DERR_DEVICELOST || DeviceResetRequest == kResetSave ||
-      IsKeyInList(DIK_L, KeysHeld, kLostKeyScanLength)) {
+  // Held L saves and freezes the frame, but not while a name or a chat line
+  // is being typed: the letter would be lost, and a network game stalled.
+  const bool holdingL =
+      IsKeyInList(DIK_L, KeysHeld, kLostKeyScanLength) && !ui::AnyEditBoxEditing();
+  if (level == D3DERR_DEVICELOST || DeviceResetRequest == kResetSave || holdingL) {
     SaveStateForReset();
     return 0;
   }

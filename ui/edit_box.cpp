@@ -1,6 +1,8 @@
 #include "ui/edit_box.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "platform/keyboard_layout.h"
 #include "ui/label.h"
@@ -29,9 +31,26 @@ bool FitsMaskForDefault(char maskChar, unsigned char c) {
   }
 }
 
+// Every edit box alive, for AnyEditBoxEditing; boxes live on the main thread.
+std::vector<const EditBox*>& LiveBoxes() {
+  static std::vector<const EditBox*> boxes;
+  return boxes;
+}
+
 }  // namespace
 
-EditBox::~EditBox() { Release(); }
+bool AnyEditBoxEditing() {
+  const std::vector<const EditBox*>& boxes = LiveBoxes();
+  return std::any_of(boxes.begin(), boxes.end(), [](const EditBox* b) { return b->editing != 0; });
+}
+
+EditBox::EditBox() { LiveBoxes().push_back(this); }
+
+EditBox::~EditBox() {
+  Release();
+  std::vector<const EditBox*>& boxes = LiveBoxes();
+  boxes.erase(std::remove(boxes.begin(), boxes.end(), this), boxes.end());
+}
 
 float EditBox::GlyphWidth(unsigned char c) const {
   if (c >= 32 && c <= 127) return glyphWidths[c - 32];

@@ -39,12 +39,16 @@ class EditBoxDesc : public SpriteDesc {
   EditEndCallback onEditEnd = nullptr;
 };
 
+// True while some edit box is being typed in: the frame's keys are text
+// then, not commands.
+bool AnyEditBoxEditing();
+
 class EditBox : public Control {
  public:
   // Entries of the glyph-width table: characters 32-127, then 192-255.
   static constexpr int kWidthEntries = 160;
 
-  EditBox() = default;
+  EditBox();
   ~EditBox() override;
 
   // desc must be an EditBoxDesc; false without a device, font or background.

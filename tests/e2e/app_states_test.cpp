@@ -18,6 +18,7 @@
 #include "platform/d3d8/device.h"
 #include "screens/screen_zastavka.h"
 #include "tests/support/headless_interface.h"
+#include "ui/edit_box.h"
 
 namespace {
 
@@ -148,6 +149,23 @@ TEST_F(AppStates, HoldingLFreezesTheScreenUntilReleased) {
   ASSERT_EQ(app::DoFrame(), 0);
   EXPECT_EQ(Presents(), before + 1);
   EXPECT_EQ(core::DeviceResetRequest, core::kResetNone);
+}
+
+TEST_F(AppStates, LIsALetterWhileAnEditBoxIsTypedIn) {
+  app::ChangeGameState(core::GameState::Interface);
+  {
+    ui::EditBox box;
+    box.editing = 1;
+    const uint64_t before = Presents();
+    kinnel::FeedEvent(KeyEvent(SDL_KEYDOWN, SDL_SCANCODE_L));
+    ASSERT_EQ(app::DoFrame(), 0);
+    ASSERT_EQ(app::DoFrame(), 0);
+    EXPECT_EQ(Presents(), before + 2) << "the frames go on while L types";
+    kinnel::FeedEvent(KeyEvent(SDL_KEYUP, SDL_SCANCODE_L));
+    ASSERT_EQ(app::DoFrame(), 0);
+    box.editing = 0;
+  }
+  EXPECT_FALSE(ui::AnyEditBoxEditing()) << "a box that is gone types nothing";
 }
 
 TEST_F(AppStates, CursorStaysOnTheScreen) {

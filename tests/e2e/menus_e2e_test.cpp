@@ -104,8 +104,9 @@ class MenusEndToEnd : public ::testing::Test {
     while (std::chrono::steady_clock::now() < end && app_.Running()) {
       e2e::Picture p = Grab();
       if (!p.Empty() && shows(p)) {
-        // Slides end within two seconds; take the picture once it rests.
-        std::this_thread::sleep_for(400ms);
+        // A click while the buttons still slide is not taken: wait until
+        // they rest (a loaded machine slides slowly), then keep the picture.
+        WaitForRest();
         fs::copy_file(root_ / "grab.png", BuildFolder() / (std::string("menus-") + name + ".png"),
                       fs::copy_options::overwrite_existing);
         return true;

@@ -53,9 +53,10 @@ const ui::PointerCallback kHovers[LoadGameMenu::kEntryCount] = {HoverLoad, Hover
 
 std::string LineKey(const char* name) { return std::string(kMenuKey) + "." + name; }
 
-ui::Label* MakeLine(const std::string& key, const core::FloatRect& rect) {
+ui::Label* MakeLine(const std::string& key, const core::FloatRect& rect, int codePage = platform::kCodePageWestern) {
   ui::LabelDesc desc;
   desc.device = MenuDevice();
+  desc.codePage = codePage;
   desc.textFlags = ui::kAlignCentreX | ui::kAlignCentreY;
   desc.bold = 1;
   desc.visible = 1;
@@ -96,7 +97,9 @@ int LoadGameMenu::Init() {
   namePanel = MakePlate(LineKey("NamePanel").c_str(), "lab001.tga", Scaled(kNamePanelRect), &plate);
   if (namePanel == nullptr) return 0;
   for (int i = 0; i < 3; ++i) {
-    previewLines[i] = MakeLine(LineKey(kLineKeys[i]), kLineRects[i]);
+    // The player and opponent lines show names.
+    previewLines[i] = MakeLine(LineKey(kLineKeys[i]), kLineRects[i],
+                               i < 2 ? ui::kPlayerCodePage : platform::kCodePageWestern);
     if (previewLines[i] == nullptr) return 0;
     core::GetMenuString(LineKey(kLineKeys[i]).c_str(), "Caption", &captions_[i]);
   }

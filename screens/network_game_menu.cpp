@@ -171,6 +171,7 @@ int NetworkGameMenu::Init() {
 
   ui::ListBoxDesc list;
   FillMenuList(&list, kHostList, Key(".ListBoxProperty").c_str(), 10.0f);
+  list.font.codePage = ui::kPlayerCodePage;  // the hosts' names
   if (!(hostList = MakeWidget<ui::ListBox>(list))) return 0;
 
   ReadNames(".Level.Level", &gameNames);

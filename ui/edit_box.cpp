@@ -204,7 +204,11 @@ void EditBox::HandleKey(const uint8_t* pressed, const uint8_t*, const uint8_t* r
       // The text buffer is full: refuse like the mask does.
       if (n >= core::FixedString::MaxLength) break;
       // A letter outside ASCII is a byte of the layout's code page.
-      if (ch > 127) SetCodePage(CodePageForLanguage(keyboardLayout));
+      if (ch > 127) {
+        const int page = CodePageForLanguage(keyboardLayout);
+        NoteTypedCodePage(page);
+        SetCodePage(page);
+      }
       Insert(caretIndex, static_cast<char>(ch));
       ++caretIndex;
       MoveCaret(1);
@@ -225,7 +229,7 @@ int EditBox::Create(const ControlDesc& base) {
   onEditEnd = nullptr;
 
   keyboardLayout = platform::KeyboardLanguage();
-  codePage = CodePageForLanguage(keyboardLayout);
+  codePage = PlayerCodePage();
   fontDesc_ = FontDesc();
   fontDesc_.device = device;
   fontDesc_.face = desc->face;

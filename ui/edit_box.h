@@ -92,8 +92,8 @@ class EditBox : public Control {
   int repeatedPosition = 0;
   double blinkPhase = 0.0;
   uint16_t keyboardLayout = 0;
-  // Code page the text is drawn in: the current layout's at Create, then
-  // the layout's that last typed a letter above 127.
+  // Code page the text is drawn in: the player's (PlayerCodePage) at
+  // Create, then the layout's that last typed a letter above 127.
   int codePage = platform::kCodePageWestern;
   core::FixedString mask;
   std::unique_ptr<Font> font;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/d3d8/d3dx8.h"
+#include "ui/keyboard_layouts.h"
 
 namespace ui {
 namespace {
@@ -79,17 +80,13 @@ int FontRenderer::Init(IDirect3DDevice8* dev, const core::FixedString& face, int
   triangleCount = 0;
   batched_ = false;
 
+  followsPlayer_ = codePage == kPlayerCodePage;
+  if (followsPlayer_) codePage = PlayerCodePage();
   FontSlot* slot = nullptr;
   int id = -1;
   if (!TheFontCache->Acquire(size, face, bold, italic, &slot, &id, codePage) || slot == nullptr)
     return 0;
-  texture = slot->texture;
-  texWidth = slot->width;
-  texHeight = slot->height;
-  scale = slot->scale > 0.0f ? slot->scale : 1.0f;
-  slotIndex = slot->index;
-  std::memcpy(glyphs, slot->glyphs, sizeof glyphs);
-  userId = id;
+  TakeSlot(*slot, id);
 
   if (FAILED(device->CreateVertexBuffer(kBufferBytes, 0, kFvf, D3DPOOL_MANAGED, &vertexBuffer)) ||
       vertexBuffer == nullptr) {
@@ -115,6 +112,35 @@ int FontRenderer::Init(IDirect3DDevice8* dev, const core::FixedString& face, int
   world._22 = -1.0f;
   world._41 = -static_cast<float>(w / 2);
   world._42 = static_cast<float>(h / 2);
+  return 1;
+}
+
+void FontRenderer::TakeSlot(const FontSlot& slot, int id) {
+  texture = slot.texture;
+  texWidth = slot.width;
+  texHeight = slot.height;
+  scale = slot.scale > 0.0f ? slot.scale : 1.0f;
+  slotIndex = slot.index;
+  codePage_ = slot.codePage;
+  std::memcpy(glyphs, slot.glyphs, sizeof glyphs);
+  userId = id;
+}
+
+int FontRenderer::SetCodePage(int page) {
+  if (page == codePage_) return 1;
+  if (TheFontCache == nullptr || TheFontCache->Slot(slotIndex) == nullptr) return 0;
+  const FontSlot current = *TheFontCache->Slot(slotIndex);
+  FontSlot* slot = nullptr;
+  int id = -1;
+  if (!TheFontCache->Acquire(current.size, current.face, current.bold, current.italic, &slot, &id, page) ||
+      slot == nullptr)
+    return 0;
+  TheFontCache->Release(slotIndex, userId);
+  TakeSlot(*slot, id);
+  // The buffered vertices point into the old glyph texture.
+  lastText.Assign("");
+  triangleCount = 0;
+  batched_ = false;
   return 1;
 }
 
@@ -210,6 +236,7 @@ bool FontRenderer::BuildAndDraw(const core::FloatRect& rect, const core::FixedSt
 int FontRenderer::DrawText(const core::FloatRect& rect, const core::FixedString& text,
                            D3DCOLOR colour, int flags) {
   if (device == nullptr || vertexBuffer == nullptr) return device == nullptr ? 0 : 1;
+  if (followsPlayer_) SetCodePage(PlayerCodePage());
   D3DMATRIX localWorld = world;
   IDirect3DBaseTexture8* current = nullptr;
   device->GetTexture(0, &current);
@@ -299,6 +326,8 @@ void FontRenderer::Release() {
   lastText.Assign("");
   triangleCount = 0;
   batched_ = false;
+  codePage_ = 0;
+  followsPlayer_ = false;
 }
 
 // ---- Font --------------------------------------------------------------------

@@ -11,6 +11,10 @@
 
 namespace ui {
 
+// A code page for FontRenderer::Init and FontDesc: the player's own text
+// (PlayerCodePage), followed from draw to draw.
+inline constexpr int kPlayerCodePage = 0;
+
 // Alignment bits of DrawText; none means left and top.
 enum TextAlign : int {
   kAlignCentreX = 1,  // wins over kAlignRight
@@ -57,6 +61,11 @@ class FontRenderer {
   void MeasureText(const core::FixedString& text, float* width, float* height) const;
   // Gives the font back; the last renderer to let go deletes TheFontCache.
   void Release();
+  // Takes the same font made for another code page. The old glyphs stay
+  // when that font cannot be made; 1 when the renderer draws in codePage.
+  int SetCodePage(int codePage);
+  // The code page the glyphs are drawn in; 0 before Init.
+  int CodePage() const { return codePage_; }
 
   // Width of one character in pixels; 0 before Init.
   float GlyphWidth(uint8_t code) const;
@@ -82,6 +91,8 @@ class FontRenderer {
   float scale = 1.0f;
 
  private:
+  // Draws from now on with an acquired cache slot.
+  void TakeSlot(const FontSlot& slot, int id);
   // Writes the glyph quads of the text into the buffer, drawing and
   // refilling it whenever it is full. triangleCount ends as the triangles
   // left in the buffer; false when the text needed more than one buffer.
@@ -91,6 +102,8 @@ class FontRenderer {
   // Set when the buffer does not hold the whole last text, which must then
   // be rebuilt on every draw.
   bool batched_ = false;
+  int codePage_ = 0;
+  bool followsPlayer_ = false;  // made with kPlayerCodePage
 };
 
 // Creation record of a Font.
@@ -104,7 +117,8 @@ class FontDesc {
   int bold = 0;
   int size = 18;                       // points
   int italic = 0;
-  int codePage = platform::kCodePageWestern;  // the 8-bit code page of the texts
+  // The 8-bit code page of the texts; kPlayerCodePage for the player's own.
+  int codePage = platform::kCodePageWestern;
 };
 
 // Something made on a device and released before the device goes.

@@ -109,4 +109,14 @@ int CodePageForLanguage(uint16_t language) {
                                                 : platform::kCodePageWestern;
 }
 
+namespace {
+int typedCodePage = 0;  // none typed yet
+}  // namespace
+
+int PlayerCodePage() {
+  return typedCodePage != 0 ? typedCodePage : CodePageForLanguage(platform::KeyboardLanguage());
+}
+
+void NoteTypedCodePage(int codePage) { typedCodePage = codePage; }
+
 }  // namespace ui

@@ -63,4 +63,13 @@ const KeyboardLayout& LayoutForLanguage(uint16_t language);
 // for Russian, Windows-1252 for every other.
 int CodePageForLanguage(uint16_t language);
 
+// The code page the player's own text (names, chat lines, save names) is
+// drawn in: the one the player last typed a letter above 127 in during this
+// run, else the current keyboard layout's. Stored texts carry no code page,
+// so this is the best the program knows.
+int PlayerCodePage();
+// The edit box reports the code page of each letter above 127 it types;
+// 0 forgets what was typed (tests).
+void NoteTypedCodePage(int codePage);
+
 }  // namespace ui

@@ -25,7 +25,7 @@ int Label::Create(const ControlDesc& base) {
   colourHighlight = desc->colourHighlight;
   hasHint = desc->hasHint;
   hint = desc->hint;
-  if (!renderer.Init(device, desc->face, desc->size, desc->bold, desc->italic)) return 0;
+  if (!renderer.Init(device, desc->face, desc->size, desc->bold, desc->italic, desc->codePage)) return 0;
   enabled = desc->enabled;
   visible = desc->visible;
   caption = desc->caption;

@@ -25,6 +25,8 @@ class LabelDesc : public ControlDesc {
   int bold = 0;
   int size = 18;                          // points
   int italic = 0;
+  // kPlayerCodePage for captions that hold the player's own text (names).
+  int codePage = platform::kCodePageWestern;
 };
 
 class Label : public Control {

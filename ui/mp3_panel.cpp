@@ -196,7 +196,9 @@ void MP3PlayerPanel::Sync() {
     }
     playList->markedRow = state.markedRow;
   }
-  if (statusField && state.loadFailed) {
+  if (statusField && state.Adding()) {
+    statusField->caption = kAddingText;
+  } else if (statusField && state.loadFailed) {
     statusField->caption = kLoadFailedText;
   } else if (statusField && state.status >= 0 && state.status < 5) {
     statusField->caption = statusTexts[state.status];

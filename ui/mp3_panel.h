@@ -19,6 +19,8 @@ namespace ui {
 inline constexpr const char* kPanelFolder = "data\\textures\\interface\\mp3player\\";
 // The status field after a Load that kept the old list.
 inline constexpr const char* kLoadFailedText = "NOT LOADED";
+// Shown while Add Dir walks its folder.
+inline constexpr const char* kAddingText = "ADDING";
 
 // Default layout (design units scaled by ScaleX, ScaleY) on `device`, or on
 // the program's device when null.

@@ -188,6 +188,7 @@ int MP3Player::OnKeys(const uint8_t* pressed, const uint8_t* held, const uint8_t
 
 void MP3Player::Release() {
   panel.reset();
+  state.StopWalk();
   if (!open_) return;
   open_ = false;
   if (state.changed && keepStoredList_) {
@@ -211,6 +212,13 @@ void MP3Player::UpdatePlayback() {
     state.notice.clear();
   }
   if (!open_) return;
+  // Add Dir goes on a slice a frame while the window is open; closing the
+  // window ends it with what it has added.
+  if (visible) {
+    state.StepWalk();
+  } else {
+    state.StopWalk();
+  }
   playback.Update(state, *output_);
   if (panel) panel->Sync();
 }

@@ -69,46 +69,71 @@ bool MatchesPattern(std::string_view name, std::string_view pattern) {
   return Glob(name, pattern);
 }
 
-bool ListFolder(std::string_view folder, std::string_view pattern,
-                std::vector<FolderEntry>* entries, size_t maxEntries) {
-  entries->clear();
+struct FolderReader::DirStream {
+  DIR* dir = nullptr;
+};
+
+FolderReader::~FolderReader() { Close(); }
+
+void FolderReader::Close() {
+  if (dir_ != nullptr) {
+    ::closedir(dir_->dir);  // closes fd_ too
+    delete dir_;
+  } else if (fd_ >= 0) {
+    ::close(fd_);
+  }
+  dir_ = nullptr;
+  fd_ = -1;
+  root_ = false;
+}
+
+bool FolderReader::Open(std::string_view folder) {
+  Close();
   std::string path = ResolvePath(folder);
   if (path.empty()) {
     path = ".";
   }
-  int folderFd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
-  if (folderFd < 0) {
+  fd_ = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+  if (fd_ < 0) {
     return false;
   }
-  DIR* dir = ::fdopendir(folderFd);
+  DIR* dir = ::fdopendir(fd_);
   if (!dir) {
-    ::close(folderFd);
+    Close();
     return false;
   }
+  dir_ = new DirStream{dir};
   struct stat self;
-  bool isRoot =
-      ::fstat(folderFd, &self) == 0 && ([&] {
-        struct stat root;
-        return ::stat("/", &root) == 0 && root.st_dev == self.st_dev && root.st_ino == self.st_ino;
-      })();
-  while (dirent* found = ::readdir(dir)) {
-    if (entries->size() >= maxEntries) {
-      break;
+  root_ = ::fstat(fd_, &self) == 0 && ([&] {
+            struct stat root;
+            return ::stat("/", &root) == 0 && root.st_dev == self.st_dev && root.st_ino == self.st_ino;
+          })();
+  return true;
+}
+
+bool FolderReader::Read(std::string_view pattern, std::vector<FolderEntry>* entries, size_t names) {
+  if (dir_ == nullptr) {
+    return false;
+  }
+  for (size_t looked = 0; looked < names; ++looked) {
+    dirent* found = ::readdir(dir_->dir);
+    if (!found) {
+      return false;
     }
     std::string_view name(found->d_name);
-    if (isRoot && (name == "." || name == "..")) {
+    if (root_ && (name == "." || name == "..")) {
       continue;
     }
     if (!MatchesPattern(name, pattern)) {
       continue;
     }
     struct stat own;
-    if (::fstatat(folderFd, found->d_name, &own, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (::fstatat(fd_, found->d_name, &own, AT_SYMLINK_NOFOLLOW) != 0) {
       continue;
     }
     bool isLink = S_ISLNK(own.st_mode);
     struct stat target = own;
-    if (isLink && ::fstatat(folderFd, found->d_name, &target, 0) != 0) {
+    if (isLink && ::fstatat(fd_, found->d_name, &target, 0) != 0) {
       continue;  // a dangling link names nothing to open
     }
     FolderEntry entry;
@@ -117,7 +142,19 @@ bool ListFolder(std::string_view folder, std::string_view pattern,
     entry.size = S_ISREG(target.st_mode) ? static_cast<uint64_t>(target.st_size) : 0;
     entries->push_back(std::move(entry));
   }
-  ::closedir(dir);
+  return true;
+}
+
+bool ListFolder(std::string_view folder, std::string_view pattern,
+                std::vector<FolderEntry>* entries, size_t maxEntries) {
+  entries->clear();
+  FolderReader reader;
+  if (!reader.Open(folder)) {
+    return false;
+  }
+  while (entries->size() < maxEntries &&
+         reader.Read(pattern, entries, maxEntries - entries->size())) {
+  }
   return true;
 }
 

@@ -35,6 +35,30 @@ struct FolderEntry {
 bool ListFolder(std::string_view folder, std::string_view pattern,
                 std::vector<FolderEntry>* entries, size_t maxEntries = 4096);
 
+// Reads one folder a few names at a time, so that a long listing can be
+// spread over frames. Entries are as ListFolder gives them.
+class FolderReader {
+ public:
+  FolderReader() = default;
+  ~FolderReader();
+  FolderReader(const FolderReader&) = delete;
+  FolderReader& operator=(const FolderReader&) = delete;
+
+  // False when the folder cannot be read.
+  bool Open(std::string_view folder);
+  // Looks at the next `names` names the folder yields and appends those
+  // that match `pattern`. False once the folder has been read to its end
+  // (or was never opened).
+  bool Read(std::string_view pattern, std::vector<FolderEntry>* entries, size_t names);
+  void Close();
+
+ private:
+  struct DirStream;
+  DirStream* dir_ = nullptr;
+  int fd_ = -1;
+  bool root_ = false;
+};
+
 enum class DriveKind { Removable = 0, Fixed = 1, CdRom = 2 };
 
 struct Drive {

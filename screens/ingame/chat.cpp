@@ -59,6 +59,8 @@ int Chat::InitOn(IDirect3DDevice8* device, int host) {
   if (core::GetMenuColour("Games.Chat.Property", "ColorClient", &colour)) clientColour = UnpackColour(colour);
   if (core::GetMenuColour("Games.Chat.Property", "ColorServer", &colour)) serverColour = UnpackColour(colour);
   desc.colourEnabled = desc.colourDisabled = desc.colourHighlight = PackColour(clientColour);
+  // Lines and names are what the players typed.
+  desc.codePage = ui::kPlayerCodePage;
   for (int i = 0; i < kLineSlots; ++i) {
     desc.rect = Raised(Scaled(125, 495, 1000, 525), i);
     textLabels[i] = std::make_unique<ui::Label>();
@@ -76,6 +78,7 @@ int Chat::InitOn(IDirect3DDevice8* device, int host) {
   core::GetMenuColour("Games.Chat.EditBox", "ColorEnable", &typing);
   desc.colourEnabled = desc.colourDisabled = desc.colourHighlight = typing;
   desc.rect = Scaled(10, 525, 120, 555);
+  desc.codePage = platform::kCodePageWestern;
   promptLabel = std::make_unique<ui::Label>();
   if (!promptLabel->Create(desc)) return 0;
   promptLabel->caption = "";

@@ -116,7 +116,10 @@ bool GameScreen::Init(uint8_t points, uint8_t fouls, int tableType, rules::Table
   messageColour[3] = ((colour >> 24) & 0xFF) / 255.0f;
   setColour(rec, Argb(messageColour[0], messageColour[1], messageColour[2], messageColour[3]));
   rec.rect = Scaled(-600, 0, 600, 200).Translate(w / 2, 2 * h / 7);
+  // The message may lead with the shooter's name.
+  rec.codePage = ui::kPlayerCodePage;
   if (!makeLabel(MessageLabel, rec)) return false;
+  rec.codePage = platform::kCodePageWestern;
   MessageLabel->colourEnabled = colourToMove;
 
   core::GetMenuString("Games.Screen.Net.Property", "FontName", &rec.face);
@@ -168,9 +171,11 @@ bool GameScreen::Init(uint8_t points, uint8_t fouls, int tableType, rules::Table
   // takes the room above the row, a little smaller.
   rec.size = static_cast<int>((extra == 0 ? 22 : 25) * sy);
   rec.rect = core::FloatRect(p.left, p.top, p.right, p.top + (extra == 0 ? 35 : 52) * sy);
+  rec.codePage = ui::kPlayerCodePage;
   if (!makeLabel(nameLabels[0], rec)) return false;
   rec.rect = rec.rect.Translate(0.75f * w, 0);
   if (!makeLabel(nameLabels[1], rec)) return false;
+  rec.codePage = platform::kCodePageWestern;
 
   int menuSize = 0;
   core::GetMenuInt(kPlayers, "FontSize", &menuSize);

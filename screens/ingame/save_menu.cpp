@@ -208,6 +208,7 @@ int SaveMenu::InitOn(IDirect3DDevice8* device) {
     line.bold = 1;
     line.visible = 1;
     line.rect = onPanel(0, 450 + 40.0f * i, 700, 500 + 40.0f * i);
+    if (i < 2) line.codePage = ui::kPlayerCodePage;  // player and opponent names
     FillText(&line, kLineKeys[i]);
     core::GetMenuString(kLineKeys[i], "Caption", &captions_[i]);
     previewLines[i] = std::make_unique<ui::Label>();

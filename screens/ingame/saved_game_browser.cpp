@@ -104,6 +104,7 @@ void FillSavedGameList(ui::ListBoxDesc* desc, IDirect3DDevice8* device, const co
   desc->device = device;
   desc->visible = 1;
   desc->rect = rect;
+  desc->font.codePage = ui::kPlayerCodePage;  // save names as the player typed them
   desc->hasBackground = 1;
   desc->textureFile = core::FixedString((pictures + "lb001.tga").c_str());
   desc->alphaTexture = 1;

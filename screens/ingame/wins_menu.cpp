@@ -115,10 +115,12 @@ int WinsMenu::InitOn(IDirect3DDevice8* device) {
   closeButton = std::make_unique<ui::Button>();
   if (!closeButton->Create(bd)) return 0;
 
+  // Names, and the result line that leads with one, are the players' own text.
   auto label = [&](std::unique_ptr<ui::Label>& out, int i, const char* key, int fixedSize,
-                   bool white) {
+                   bool white, bool named = false) {
     ui::LabelDesc ld;
     ld.device = device;
+    if (named) ld.codePage = ui::kPlayerCodePage;
     ld.rect = rect(i);
     ld.bold = 1;
     ld.textFlags = 5;
@@ -134,8 +136,8 @@ int WinsMenu::InitOn(IDirect3DDevice8* device) {
   };
   const char* p1 = "Games.Screen.Wins.Property1";
   const char* p2 = "Games.Screen.Wins.Property2";
-  if (!label(title, 2, p1, 0, false) || !label(resultLine, 3, p2, 0, false) ||
-      !label(names[0], 4, p2, 20, true) || !label(names[1], 5, p2, 20, true) ||
+  if (!label(title, 2, p1, 0, false) || !label(resultLine, 3, p2, 0, false, true) ||
+      !label(names[0], 4, p2, 20, true, true) || !label(names[1], 5, p2, 20, true, true) ||
       !label(frames[0], 6, p2, 40, true) || !label(frames[1], 7, p2, 40, true))
     return 0;
   LoadTexts();

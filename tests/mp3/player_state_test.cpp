@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 
@@ -261,6 +265,62 @@ TEST_F(Mp3Playback, VolumeReachesTheStream) {
   EXPECT_EQ(out.live.at(playback.stream).volume, 2500);
   playback.SetVolume(7000, out);
   EXPECT_EQ(out.live.at(playback.stream).volume, 7000);
+}
+
+// Add Dir walks its folder a slice a frame while the music plays on; the
+// window closing mid-walk ends it with the tracks it had added.
+TEST_F(Mp3Playback, AddDirGrowsTheListOverFramesWhileTheMusicPlays) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::path(TARNVIK_TEST_TMP) / ("adddir-" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  for (int f = 0; f < 4; ++f) {
+    fs::create_directories(root / ("f" + std::to_string(f)));
+    for (int i = 0; i < 25; ++i) std::ofstream(root / ("f" + std::to_string(f)) / ("t" + std::to_string(i) + ".mp3")) << "x";
+  }
+  state.walkSlice.entries = 16;
+  for (const bool closeMidway : {false, true}) {
+    SCOPED_TRACE(closeMidway ? "closed midway" : "to its end");
+    PlayerState fresh;
+    fresh.walkSlice = state.walkSlice;
+    fresh.AddPath(0, "/m/a.mp3");
+    fresh.selection = 0;
+    fresh.PressPlayPause();
+    playback.Update(fresh, out);
+    void* playing = playback.stream;
+    fresh.changed = false;
+    fresh.AddPath(1, root.string());
+    EXPECT_TRUE(fresh.Adding());
+    EXPECT_EQ(fresh.list.Count(), 1);  // nothing walked yet
+    int frames = 0, grown = 0, last = 1;
+    while (fresh.Adding() && frames < 1000) {
+      fresh.StepWalk();
+      playback.Update(fresh, out);
+      ++frames;
+      EXPECT_EQ(playback.stream, playing);
+      EXPECT_EQ(out.IsPlaying(playing), 1);
+      if (fresh.list.Count() > last) ++grown;
+      last = fresh.list.Count();
+      if (closeMidway && frames == 6) fresh.StopWalk();
+    }
+    EXPECT_FALSE(fresh.Adding());
+    EXPECT_TRUE(fresh.notice.empty());
+    if (closeMidway) {
+      EXPECT_EQ(frames, 6);
+      EXPECT_GT(fresh.list.Count(), 1);
+      EXPECT_LT(fresh.list.Count(), 101);
+    } else {
+      EXPECT_GT(frames, 10);
+      EXPECT_GT(grown, 3);
+      EXPECT_EQ(fresh.list.Count(), 101);
+    }
+    EXPECT_TRUE(fresh.changed);
+    EXPECT_EQ(fresh.list.At(0).path, "/m/a.mp3");
+    fresh.StepWalk();  // an ended walk adds nothing more
+    EXPECT_EQ(fresh.list.Count(), last);
+    out.Delete(playback.stream);
+    playback = Playback();
+  }
+  fs::remove_all(root);
 }
 
 }  // namespace

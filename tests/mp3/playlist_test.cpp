@@ -339,3 +339,149 @@ TEST(Playlist, FolderWalkStopsAtWhatItReads) {
   EXPECT_EQ(small.Count(), 1);
   EXPECT_FALSE(small.WalkCut());
 }
+
+namespace {
+
+// A clock that moves a tenth of a millisecond each time it is read, so a
+// slice's time is the work it did and never the machine's speed.
+double fakeNow = 0.0;
+double FakeClock() { return fakeNow += 0.0001; }
+
+std::vector<std::string> Paths(const ui::Playlist& list) {
+  std::vector<std::string> out;
+  for (int i = 0; i < list.Count(); ++i) out.push_back(list.At(i).title + "|" + list.At(i).path);
+  return out;
+}
+
+// Five folders of twenty tracks, one deeper, a playlist at the top and one
+// below: many times one slice's sixteen names.
+void MakeTree(const Folder& dir) {
+  for (int f = 0; f < 5; ++f) {
+    for (int i = 0; i < 20; ++i) dir.File("tree/f" + std::to_string(f) + "/s" + std::to_string(i) + ".mp3");
+  }
+  dir.File("tree/f1/deeper/x.mp3");
+  dir.File("tree/top.mp3");
+  dir.File("tree/list.pl3", Tracks(0, 3));
+  dir.File("tree/f2/other.pl3", Tracks(3, 5));
+}
+
+}  // namespace
+
+TEST(Playlist, FolderWalkSpreadOverFramesEndsAsAWholeWalk) {
+  Folder dir;
+  MakeTree(dir);
+  ui::Playlist whole;
+  whole.AddPath(1, dir.Path("tree"));
+  ASSERT_EQ(whole.Count(), 107);
+  ASSERT_FALSE(whole.WalkCut());
+
+  ui::WalkSlice slice;
+  slice.entries = 16;
+  slice.seconds = 0.002;
+  const struct {
+    const char* name;
+    size_t bytes;
+  } cases[] = {{"a full-size playlist a slice", ui::kMaxPlaylistBytes}, {"small byte budget", 40}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    slice.bytes = c.bytes;
+    ui::Playlist spread;
+    spread.walkClock = FakeClock;
+    spread.StartFolderWalk(dir.Path("tree"));
+    EXPECT_EQ(spread.Count(), 0);
+    int steps = 0;
+    int growing = 0;  // slices after which the list had grown
+    bool going = true;
+    while (going && steps < 10000) {
+      const int before = spread.Count();
+      going = spread.StepFolderWalk(slice);
+      ++steps;
+      if (spread.Count() > before) ++growing;
+      const ui::SliceWork& work = spread.LastSlice();
+      EXPECT_LE(work.entries, slice.entries);
+      // A playlist is read whole: a slice reads one past its budget only
+      // when it is the slice's first.
+      if (work.bytes > slice.bytes) EXPECT_LE(work.bytes, ui::kMaxPlaylistBytes);
+      // The clock is read before each step of work; a step reads it at most
+      // three times more.
+      EXPECT_LE(work.seconds, slice.seconds + 0.0004);
+    }
+    EXPECT_FALSE(going);
+    EXPECT_FALSE(spread.Walking());
+    EXPECT_GT(steps, 10);
+    EXPECT_GT(growing, 5);
+    EXPECT_EQ(Paths(spread), Paths(whole));
+    EXPECT_FALSE(spread.WalkCut());
+  }
+}
+
+TEST(Playlist, FolderWalkLimitsHoldOverAllSlices) {
+  Folder dir;
+  MakeTree(dir);
+  const struct {
+    const char* name;
+    ui::WalkLimits limits;
+    int most;
+  } cases[] = {
+      {"entries", ui::WalkLimits{30, ui::WalkLimits{}.playlistBytes, 10.0}, 30},
+      // Each slice takes a little of the time; the total is what counts.
+      {"time", ui::WalkLimits{20000, ui::WalkLimits{}.playlistBytes, 0.01}, 106},
+      {"bytes: the first playlist only", ui::WalkLimits{20000, Tracks(0, 3).size(), 10.0}, 104},
+  };
+  ui::WalkSlice slice;
+  slice.entries = 8;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ui::Playlist list;
+    list.walkClock = FakeClock;
+    list.walkLimits = c.limits;
+    list.StartFolderWalk(dir.Path("tree"));
+    int steps = 0;
+    while (list.StepFolderWalk(slice) && steps < 10000) ++steps;
+    EXPECT_LE(list.Count(), c.most);
+    EXPECT_TRUE(list.WalkCut());
+  }
+}
+
+TEST(Playlist, FolderWalkStoppedMidwayKeepsWhatItAdded) {
+  Folder dir;
+  MakeTree(dir);
+  ui::Playlist whole;
+  whole.AddPath(1, dir.Path("tree"));
+  ui::WalkSlice slice;
+  slice.entries = 16;
+  for (const int slices : {1, 5, 12}) {
+    SCOPED_TRACE(slices);
+    ui::Playlist list;
+    list.AddPath(0, "/before.mp3");
+    list.StartFolderWalk(dir.Path("tree"));
+    list.StartFolderWalk(dir.Path("tree/f0"));  // waits for the first
+    for (int i = 0; i < slices; ++i) ASSERT_TRUE(list.StepFolderWalk(slice));
+    list.StopFolderWalk();
+    EXPECT_FALSE(list.Walking());
+    const int count = list.Count();
+    EXPECT_FALSE(list.StepFolderWalk(slice));
+    EXPECT_EQ(list.Count(), count);
+    // What it has is the whole walk's beginning, and it saves as it stands.
+    ASSERT_LT(count, 1 + whole.Count());
+    std::vector<std::string> expected = Paths(whole);
+    expected.resize(static_cast<size_t>(count - 1));
+    expected.insert(expected.begin(), "before|/before.mp3");
+    EXPECT_EQ(Paths(list), expected);
+    ASSERT_TRUE(list.Save(dir.Path("saved.pl3")));
+    ui::Playlist back;
+    back.AddPath(2, dir.Path("saved.pl3"));
+    EXPECT_EQ(Paths(back), Paths(list));
+  }
+  // The player's other ways of ending it: emptying the list and Load.
+  ui::Playlist cleared;
+  cleared.StartFolderWalk(dir.Path("tree"));
+  cleared.StepFolderWalk(slice);
+  cleared.Clear();
+  EXPECT_FALSE(cleared.Walking());
+  dir.File("one.pl3", Tracks(0, 1));
+  cleared.StartFolderWalk(dir.Path("tree"));
+  ASSERT_TRUE(cleared.ReplaceWithPlaylistFile(dir.Path("one.pl3"), nullptr));
+  EXPECT_FALSE(cleared.Walking());
+  EXPECT_EQ(cleared.Count(), 1);
+}

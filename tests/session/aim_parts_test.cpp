@@ -1,7 +1,7 @@
 // Shot control and nomination against values worked out by hand: the strike's
 // speed and spin terms, the computer's shot speed, the cue lift over balls
-// and cushions, the preview's frames, and a nomination the rule module
-// refuses.
+// and cushions, the preview's frames, a nomination the rule module refuses,
+// and the American game's choice of cue ball with Tab.
 #include <cmath>
 
 #include "core/input_state.h"
@@ -217,6 +217,93 @@ TEST_F(AimParts, ABallThatMayNotBeCalledIsRefused) {
     EXPECT_EQ(game::BallNominated, k.nominated);
   }
   game::ActiveRulePlugin = saved;
+}
+
+// The American game lets the shooter take another ball as his cue ball with
+// Tab once the break is played. The view looks along +z from (0, 500, 0),
+// so the pointer's ray runs along +z through the cursor point (0, 500, 30)
+// and screen right is +x.
+TEST_F(AimParts, TabTakesTheBallUnderThePointerAsCueBall) {
+  GameSettings s;
+  s.game = "american";
+  s.computerPlays = 0;
+  ASSERT_TRUE(Start(s));
+  game::TheMatch.Shooter = game::TheMatch.IdA;
+  ASSERT_TRUE(RunUntil(
+      [] { return game::CurrentPhase == game::PHASE_PLACE_CUE_BALL || game::CurrentPhase == game::PHASE_AIMING; },
+      20));
+  if (game::CurrentPhase == game::PHASE_PLACE_CUE_BALL) PressButton(0);
+  ASSERT_TRUE(RunUntil([] { return game::CurrentPhase == game::PHASE_AIMING && game::PhaseTime > 3.0f; }, 200));
+  const float R = game::BallRadius;
+  struct Target {
+    int ball;
+    float x, z;  // the centre at height 500
+    int inPlay;
+  };
+  enum Keys { kTab = 1, kClick = 2, kSpinKey = 4 };
+  const struct {
+    const char* name;
+    int shotCount;
+    int shooter;  // 1 player A, 2 player B at this computer, -1 the computer
+    int keys;
+    std::initializer_list<Target> targets;
+    int cueBall;   // CueBallIndex afterwards
+    int ballOn;    // the shooter's BallOn afterwards
+    int cursor;    // CursorVisible afterwards
+  } cases[] = {
+      {"on the break Tab is refused", 0, 1, kTab | kClick, {{5, 0, 100, 1}}, 0, -1, 0},
+      {"pointing shows the ball", 1, 1, kTab, {{5, 0, 100, 1}}, 0, 5, 1},
+      {"a click takes it", 1, 1, kTab | kClick, {{5, 0, 100, 1}}, 5, 5, 0},
+      {"player B's choice goes to his side", 1, 2, kTab | kClick, {{5, 0, 100, 1}}, 5, 5, 0},
+      {"the ball nearest the cursor, not the lowest", 1, 1, kTab | kClick, {{4, 0, 300, 1}, {7, 0, 100, 1}}, 7, 7, 0},
+      {"equally near: the lower number", 1, 1, kTab | kClick, {{6, 0.5f * R, 100, 1}, {3, -0.5f * R, 100, 1}}, 3, 3,
+       0},
+      {"beside the ray is no hit", 1, 1, kTab | kClick, {{5, 1.01f * R, 100, 1}}, 0, -1, 1},
+      {"behind the eye is no hit", 1, 1, kTab | kClick, {{5, 0, -100, 1}}, 0, -1, 1},
+      {"a ball out of play is not taken", 1, 1, kTab | kClick, {{5, 0, 100, 0}}, 0, -1, 1},
+      {"the cue ball itself is not taken", 1, 1, kTab | kClick, {{0, 0, 100, 1}}, 0, -1, 1},
+      {"the spin key comes first", 1, 1, kTab | kClick | kSpinKey, {{5, 0, 100, 1}}, 0, -1, 0},
+      {"without Tab a click is the power", 1, 1, kClick, {{5, 0, 100, 1}}, 0, -1, 0},
+      {"the computer does not point", 1, -1, kTab | kClick, {{5, 0, 100, 1}}, 0, -1, 0},
+  };
+  const D3DXVECTOR3 eye(0, 500, 0), dir(0, 0, 1), up(0, 1, 0);
+  for (const auto& k : cases) {
+    SCOPED_TRACE(k.name);
+    core::ClearInputState();
+    game::CurrentPhase = game::PHASE_AIMING;
+    game::CueBallIndex = 0;
+    game::ShotCount = k.shotCount;
+    game::TheMatch.Shooter = k.shooter == 1 ? game::TheMatch.IdA : k.shooter == 2 ? game::TheMatch.IdB : -1;
+    game::TheMatch.BallOn[0] = game::TheMatch.BallOn[1] = -1;
+    game::AimAid = 0;
+    game::AimTimer = 0.0f;
+    game::CursorVisible = 0;
+    game::CursorOffsetX = game::CursorOffsetY = 0.0f;
+    // Every ball in play far off the pointer's ray, then the case's balls.
+    for (rules::BallState* balls : {game::LiveBalls, game::TurnStartBalls}) {
+      for (int i = 0; i < game::BallCount; ++i) {
+        balls[i].Position = rules::Vec3{-1000.0f + 100.0f * i, R, -1500.0f};
+        balls[i].InPlay = 1;
+      }
+      for (const Target& t : k.targets) {
+        balls[t.ball].Position = rules::Vec3{t.x, 500.0f, t.z};
+        balls[t.ball].InPlay = t.inPlay;
+      }
+    }
+    game::TheCamera->SetView(eye, dir, up);
+    if (k.keys & kTab) core::KeysHeld[0] = static_cast<uint8_t>(core::DIK_TAB);
+    if (k.keys & kSpinKey) core::KeysHeld[1] = static_cast<uint8_t>(core::DIK_R);
+    if (k.keys & kClick) core::MouseButtonsHeld[0] = 0x80;
+    game::ControlShot(0.02f);
+    core::ClearInputState();
+    const int side = k.shooter == 2 ? 1 : 0;
+    EXPECT_EQ(game::CueBallIndex, k.cueBall);
+    EXPECT_EQ(game::TheMatch.BallOn[side], k.ballOn);
+    EXPECT_EQ(game::TheMatch.BallOn[1 - side], -1);
+    EXPECT_EQ(game::CursorVisible, k.cursor);
+    // A taken ball starts a new turn with it.
+    EXPECT_EQ(game::CurrentPhase, k.cueBall != 0 ? game::PHASE_TURN_START : game::PHASE_AIMING);
+  }
 }
 
 }  // namespace

@@ -100,10 +100,35 @@ void PlayerState::SortByTitle() {
 }
 
 void PlayerState::AddPath(int kind, const std::string& path) {
+  if (kind == 1 && FileExtension(path) != "pl3") {
+    walkPaths_.push_back(path);
+    list.StartFolderWalk(path);
+    return;
+  }
   const int before = list.Count();
   list.AddPath(kind, path);
   if (list.Count() != before) changed = listEdited = true;
-  if (kind == 1 && list.WalkCut()) notice = "Add Dir stopped at its limit in " + path;
+}
+
+void PlayerState::StepWalk() {
+  if (!list.Walking()) {
+    walkPaths_.clear();
+    return;
+  }
+  const int before = list.Count();
+  const std::string path = walkPaths_.empty() ? std::string() : walkPaths_.front();
+  const bool going = list.StepFolderWalk(walkSlice);
+  if (list.Count() != before) changed = listEdited = true;
+  // A walk ended in this slice: the next asked for, if any, has begun.
+  if (!going || list.LastSlice().walkEnded) {
+    if (list.WalkCut()) notice = "Add Dir stopped at its limit in " + path;
+    if (!walkPaths_.empty()) walkPaths_.pop_front();
+  }
+}
+
+void PlayerState::StopWalk() {
+  list.StopFolderWalk();
+  walkPaths_.clear();
 }
 
 bool PlayerState::LoadPlaylist(const std::string& path) {

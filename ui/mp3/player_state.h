@@ -4,6 +4,9 @@
 // window runs once a frame. The panel and the window forward their button,
 // key and double-click events here.
 
+#include <deque>
+#include <string>
+
 #include "ui/mp3/music_output.h"
 #include "ui/mp3/playlist.h"
 
@@ -23,6 +26,7 @@ class PlayerState {
   bool listEdited = false;  // titles changed since the list box last showed them
   bool loadFailed = false;  // the last Load kept the old list; shown until the next button
   std::string notice;       // what went wrong last, for the error log; taken by the window
+  WalkSlice walkSlice;      // one frame's share of Add Dir
 
   // Panel buttons.
   void PressPlayPause();
@@ -35,7 +39,13 @@ class PlayerState {
   void ClearList();
   // F9: by title, the current track and the mark following their tracks.
   void SortByTitle();
+  // A folder (kind 1) is walked over the next frames by StepWalk.
   void AddPath(int kind, const std::string& path);
+  // Once a frame: one slice of Add Dir's walk; the rows follow.
+  void StepWalk();
+  // The player closes: the walk ends, the tracks it added stay.
+  void StopWalk();
+  bool Adding() const { return list.Walking(); }
   // Load: the list becomes the playlist file's tracks. A file that cannot
   // be read, or holds no tracks, leaves the list as it was and says so.
   bool LoadPlaylist(const std::string& path);
@@ -43,6 +53,9 @@ class PlayerState {
   void PlaySelected(int* playState);
   // Next or previous track with wrap-around; no tracks: stop.
   void StepTrack(int delta);
+
+ private:
+  std::deque<std::string> walkPaths_;  // the folders Add Dir is walking, first the one under way
 };
 
 // The window's side: the stream, the play state and the volume.

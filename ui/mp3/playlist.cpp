@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 
 #include "platform/files/folder.h"
 #include "platform/files/safe_file.h"
@@ -112,19 +113,45 @@ std::string FormatPlaylist(const std::vector<Track>& tracks) {
 }
 
 struct Playlist::Walk {
+  // One folder being walked: first listed, then its sub-folders entered in
+  // turn, then its files taken.
+  struct Folder {
+    std::string path;
+    int depth = 0;
+    size_t most = 0;  // entries it may list
+    platform::FolderReader reader;
+    std::vector<platform::FolderEntry> entries;
+    bool listed = false;
+    size_t nextFolder = 0;
+    size_t nextFile = 0;
+  };
+
   int foldersLeft = kMaxFoldersWalked;
   int entriesLeft = 0;
   size_t bytesLeft = 0;
-  std::chrono::steady_clock::time_point deadline;
+  double secondsLeft = 0.0;  // of time spent in slices
+  double sliceStart = 0.0;
   bool cut = false;      // a limit was reached: nothing more is read
   bool limited = false;  // a folder was listed only in part
+  std::vector<std::unique_ptr<Folder>> stack;
+  SliceWork* work = nullptr;  // the slice in progress
 
   // False, and the walk ends, once its time is up or a limit was reached.
-  bool Going() {
-    if (!cut && std::chrono::steady_clock::now() >= deadline) cut = true;
+  bool Going(double now) {
+    if (!cut && now - sliceStart >= secondsLeft) cut = true;
     return !cut;
   }
 };
+
+Playlist::Playlist() = default;
+Playlist::~Playlist() = default;
+Playlist::Playlist(Playlist&&) noexcept = default;
+Playlist& Playlist::operator=(Playlist&&) noexcept = default;
+
+double Playlist::Now() const {
+  if (walkClock != nullptr) return walkClock();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 bool Playlist::ReadPlaylistFile(const std::string& path, std::string* error) {
   std::string bytes;
@@ -152,6 +179,8 @@ bool Playlist::ReplaceWithPlaylistFile(const std::string& path, std::string* err
     if (error) *error = why.empty() ? "no tracks in " + path : why;
     return false;
   }
+  // The list is the file's now: a folder walk adds no more to it.
+  StopFolderWalk();
   tracks_ = std::move(fresh.tracks_);
   unread_ = std::move(fresh.unread_);
   return true;
@@ -168,7 +197,10 @@ void Playlist::AddPlaylistFile(const std::string& path, Walk* walk) {
       walk->cut = true;
     return;
   }
-  if (walk) walk->bytesLeft -= bytes.size();
+  if (walk) {
+    walk->bytesLeft -= bytes.size();
+    if (walk->work) walk->work->bytes += bytes.size();
+  }
   std::vector<Track> read = ParsePlaylist(bytes, kMaxTracks - Count());
   tracks_.insert(tracks_.end(), read.begin(), read.end());
 }
@@ -179,14 +211,14 @@ void Playlist::AddPath(int kind, const std::string& path) {
   if (kind == 2) {
     AddPlaylistFile(path, nullptr);
   } else if (kind == 1) {
-    Walk walk;
-    walk.entriesLeft = walkLimits.entries;
-    walk.bytesLeft = walkLimits.playlistBytes;
-    walk.deadline = std::chrono::steady_clock::now() +
-                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                        std::chrono::duration<double>(walkLimits.seconds));
-    AddFolder(path, 0, &walk);
-    walkCut_ = walk.cut || walk.limited;
+    // The whole walk as one slice, after any walk already under way.
+    StartFolderWalk(path);
+    WalkSlice whole;
+    whole.entries = std::numeric_limits<int>::max();
+    whole.bytes = std::numeric_limits<size_t>::max();
+    whole.seconds = std::numeric_limits<double>::infinity();
+    while (StepFolderWalk(whole)) {
+    }
   } else if (kind == 0) {
     // A line break in a name could not be stored in a playlist file.
     if (path.empty() || path.size() > kMaxPlaylistLine ||
@@ -197,38 +229,124 @@ void Playlist::AddPath(int kind, const std::string& path) {
   }
 }
 
-void Playlist::AddFolder(const std::string& path, int depth, Walk* walk) {
-  if (depth > kMaxFolderDepth || walk->foldersLeft <= 0 || Count() >= kMaxTracks || !walk->Going())
-    return;
-  if (walk->entriesLeft <= 0) {
-    walk->cut = true;
+void Playlist::StartFolderWalk(const std::string& path) {
+  if (walk_) {
+    pendingWalks_.push_back(path);
     return;
   }
-  --walk->foldersLeft;
-  std::vector<platform::FolderEntry> entries;
-  const size_t most = std::min<size_t>(4096, static_cast<size_t>(walk->entriesLeft));
-  if (!platform::ListFolder(path, "*.*", &entries, most)) return;
-  walk->entriesLeft -= static_cast<int>(entries.size());
-  // A listing cut short at the limit: its entries are still taken.
-  if (entries.size() >= most && walk->entriesLeft <= 0) walk->limited = true;
-  // Sub-folders first, depth first. Links carry their own attribute bit and
-  // are never walked into, so a link loop cannot recurse.
-  for (const auto& e : entries) {
-    if (Count() >= kMaxTracks || walk->foldersLeft <= 0 || walk->cut) return;
+  walk_ = std::make_unique<Walk>();
+  walk_->entriesLeft = walkLimits.entries;
+  walk_->bytesLeft = walkLimits.playlistBytes;
+  walk_->secondsLeft = walkLimits.seconds;
+  walk_->sliceStart = Now();
+  EnterFolder(path, 0);
+}
+
+void Playlist::StopFolderWalk() {
+  walk_.reset();
+  pendingWalks_.clear();
+}
+
+bool Playlist::StepFolderWalk(const WalkSlice& slice) {
+  lastSlice_ = SliceWork{};
+  if (!walk_) return false;
+  Walk& w = *walk_;
+  const double start = Now();
+  w.sliceStart = start;
+  w.work = &lastSlice_;
+  bool sliceFull = false;
+  for (;;) {
+    const double now = Now();
+    if (w.stack.empty() || Count() >= kMaxTracks || !w.Going(now)) break;
+    if (lastSlice_.entries >= slice.entries || now - start >= slice.seconds ||
+        WalkOne(slice) == Unit::kSliceFull) {
+      sliceFull = true;
+      break;
+    }
+  }
+  const double spent = Now() - start;
+  lastSlice_.seconds = spent;
+  w.work = nullptr;
+  if (sliceFull) {
+    w.secondsLeft -= spent;
+    return true;
+  }
+  walkCut_ = w.cut || w.limited;
+  lastSlice_.walkEnded = true;
+  walk_.reset();
+  if (pendingWalks_.empty()) return false;
+  const std::string next = pendingWalks_.front();
+  pendingWalks_.pop_front();
+  StartFolderWalk(next);
+  return true;
+}
+
+void Playlist::EnterFolder(const std::string& path, int depth) {
+  Walk& w = *walk_;
+  if (depth > kMaxFolderDepth || w.foldersLeft <= 0 || Count() >= kMaxTracks || !w.Going(Now())) return;
+  if (w.entriesLeft <= 0) {
+    w.cut = true;
+    return;
+  }
+  --w.foldersLeft;
+  auto folder = std::make_unique<Walk::Folder>();
+  folder->path = path;
+  folder->depth = depth;
+  folder->most = std::min<size_t>(4096, static_cast<size_t>(w.entriesLeft));
+  if (!folder->reader.Open(path)) return;
+  w.stack.push_back(std::move(folder));
+}
+
+// One step of the walk: a few names listed, one sub-folder entered or one
+// file taken. Sub-folders first, depth first. Links carry their own
+// attribute bit and are never walked into, so a link loop cannot recurse.
+Playlist::Unit Playlist::WalkOne(const WalkSlice& slice) {
+  Walk& w = *walk_;
+  Walk::Folder& f = *w.stack.back();
+  SliceWork& work = lastSlice_;
+  if (!f.listed) {
+    const size_t names = std::min(static_cast<size_t>(slice.entries - work.entries), f.most - f.entries.size());
+    const bool more = f.reader.Read("*.*", &f.entries, names);
+    work.entries += static_cast<int>(names);
+    if (!more || f.entries.size() >= f.most) {
+      f.reader.Close();
+      f.listed = true;
+      w.entriesLeft -= static_cast<int>(f.entries.size());
+      // A listing cut short at the limit: its entries are still taken.
+      if (f.entries.size() >= f.most && w.entriesLeft <= 0) w.limited = true;
+    }
+    return Unit::kDone;
+  }
+  if (f.nextFolder < f.entries.size()) {
+    if (w.foldersLeft <= 0 || w.cut) {
+      w.stack.pop_back();
+      return Unit::kDone;
+    }
+    const platform::FolderEntry& e = f.entries[f.nextFolder++];
+    ++work.entries;
     if (IsFolder(e.attributes) && e.name != "." && e.name != "..") {
-      AddFolder(JoinPath(path, e.name), depth + 1, walk);
+      const std::string child = JoinPath(f.path, e.name);
+      EnterFolder(child, f.depth + 1);
     }
+    return Unit::kDone;
   }
-  for (const auto& e : entries) {
-    if (Count() >= kMaxTracks || walk->cut) return;
-    if (IsFolder(e.attributes)) continue;
-    const std::string ext = FileExtension(e.name);
-    if (ext == "mp3") AddPath(0, JoinPath(path, e.name));
-    if (ext == "pl3") {
-      if (!walk->Going()) return;
-      AddPlaylistFile(JoinPath(path, e.name), walk);
-    }
+  if (f.nextFile >= f.entries.size() || w.cut) {
+    w.stack.pop_back();
+    return Unit::kDone;
   }
+  const platform::FolderEntry& e = f.entries[f.nextFile];
+  const std::string ext = IsFolder(e.attributes) ? std::string() : FileExtension(e.name);
+  if (ext == "pl3") {
+    // Read whole in one slice: wait for the next one when it would not fit.
+    const size_t size = std::min<uint64_t>(e.size, kMaxPlaylistBytes);
+    if (work.bytes > 0 && work.bytes + size > slice.bytes) return Unit::kSliceFull;
+  }
+  const std::string path = JoinPath(f.path, e.name);
+  ++f.nextFile;
+  ++work.entries;
+  if (ext == "mp3") AddPath(0, path);
+  if (ext == "pl3") AddPlaylistFile(path, &w);
+  return Unit::kDone;
 }
 
 bool Playlist::Save(const std::string& path) const {

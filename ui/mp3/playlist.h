@@ -4,6 +4,8 @@
 // folders are outside input: lines are read whole, broken pairs are
 // skipped, folder walks never follow links and stop at a depth and a count.
 
+#include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,6 +29,23 @@ struct WalkLimits {
   int entries = 20000;
   size_t playlistBytes = size_t{4} << 20;
   double seconds = 0.5;
+};
+
+// One frame's share of an Add Dir: names looked at or taken in turn,
+// bytes of playlist files read, and time. A playlist is read whole, so the
+// bytes are at least one full-size file.
+struct WalkSlice {
+  int entries = 256;
+  size_t bytes = kMaxPlaylistBytes;
+  double seconds = 0.004;
+};
+
+// What one slice did.
+struct SliceWork {
+  int entries = 0;
+  size_t bytes = 0;
+  double seconds = 0.0;
+  bool walkEnded = false;  // a walk ended in it (the next asked for may have begun)
 };
 
 struct Track {
@@ -60,10 +79,29 @@ class Playlist {
   int Count() const { return static_cast<int>(tracks_.size()); }
   const Track& At(int index) const { return tracks_[static_cast<size_t>(index)]; }
 
+  Playlist();
+  ~Playlist();
+  Playlist(Playlist&&) noexcept;
+  Playlist& operator=(Playlist&&) noexcept;
+
   // kind 0 one MP3 file, 1 a folder (its MP3 files and playlists, sub-
   // folders first), 2 a playlist file; a name whose extension is "pl3" is
-  // read as a playlist whatever the kind. Nothing beyond kMaxTracks.
+  // read as a playlist whatever the kind. Nothing beyond kMaxTracks. A
+  // folder is walked whole before this returns.
   void AddPath(int kind, const std::string& path);
+
+  // Add Dir spread over frames: the walk of AddPath(1, path), one slice per
+  // StepFolderWalk. The walk limits hold for the whole walk, its time being
+  // the time spent in its slices. A folder asked for while one is walked
+  // is walked after it.
+  void StartFolderWalk(const std::string& path);
+  // One slice; true while some walk has more to do.
+  bool StepFolderWalk(const WalkSlice& slice);
+  bool Walking() const { return walk_ != nullptr; }
+  // Ends every walk where it is; the tracks added so far stay.
+  void StopFolderWalk();
+  // What the last StepFolderWalk did.
+  const SliceWork& LastSlice() const { return lastSlice_; }
   // Reads a playlist file; false (with the reason in *error) when it could
   // not be read whole, or when it held broken pairs. Read into an empty
   // list, the text that gave no track (past the 200th track, after an empty
@@ -83,22 +121,32 @@ class Playlist {
   bool WalkCut() const { return walkCut_; }
 
   void Remove(int index);
-  // The player empties the list: the kept unread text goes with it.
+  // The player empties the list: the kept unread text goes with it, and
+  // a folder walk adds no more.
   void Clear() {
+    StopFolderWalk();
     tracks_.clear();
     unread_.clear();
   }
   void Swap(int i, int j);
 
   WalkLimits walkLimits;
+  // Seconds of some steady clock; tests give their own.
+  double (*walkClock)() = nullptr;
 
  private:
   struct Walk;
-  void AddFolder(const std::string& path, int depth, Walk* walk);
+  enum class Unit { kDone, kSliceFull };
+  double Now() const;
+  void EnterFolder(const std::string& path, int depth);
+  Unit WalkOne(const WalkSlice& slice);
   void AddPlaylistFile(const std::string& path, Walk* walk);
   std::vector<Track> tracks_;
   std::string unread_;
   bool walkCut_ = false;
+  std::unique_ptr<Walk> walk_;
+  std::deque<std::string> pendingWalks_;
+  SliceWork lastSlice_;
 };
 
 // The file dialogs' name order: a name starting with ".." stays in front,

@@ -9,8 +9,13 @@
 
 #include "core/settings_tree.h"
 #include "platform/d3d8/device.h"
+#include "platform/keyboard_layout.h"
 #include "screens/ingame/game_screen.h"
+#include "screens/ingame/saved_game_browser.h"
 #include "core/globals.h"
+#include "tests/support/drawn_glyphs.h"
+#include "ui/keyboard_layouts.h"
+#include "ui/list_box.h"
 
 namespace {
 
@@ -246,6 +251,69 @@ TEST_F(GameScreenTest, HeadStringOrBaulkLineAndD) {
   DWORD lighting = 0;
   device->GetRenderState(D3DRS_LIGHTING, &lighting);
   EXPECT_EQ(lighting, 1u);
+}
+
+// A name the player typed on the Russian layout is Windows-1251 bytes; the
+// overlay and the lists draw it in the player's code page, as the edit box
+// does: the layout's, or the one a letter was last typed in.
+TEST_F(GameScreenTest, TypedNamesAreDrawnInThePlayersCodePage) {
+  const std::string ivan = "\xC8\xE2\xE0\xED";  // "Ivan" in Cyrillic
+  const struct {
+    const char* name;
+    uint16_t layout;
+    int typedIn;  // 0: nothing typed in this run
+    int codePage;
+  } cases[] = {
+      {"Russian layout", platform::kLanguageRussian, 0, platform::kCodePageCyrillic},
+      {"typed in Russian, layout back to English", platform::kLanguageEnglishUS, platform::kCodePageCyrillic,
+       platform::kCodePageCyrillic},
+      {"English layout, nothing typed", platform::kLanguageEnglishUS, 0, platform::kCodePageWestern},
+  };
+  // Each drawn glyph against the character in the expected code page, and
+  // for the bytes above 127 unlike the other code page's.
+  auto expectDrawn = [&](ui::FontRenderer& r, int codePage) {
+    const std::vector<test_support::DrawnGlyph> drawn = test_support::DrawnGlyphs(r);
+    ASSERT_EQ(drawn.size(), ivan.size());
+    EXPECT_EQ(r.CodePage(), codePage);
+    const ui::FontSlot* slot = ui::TheFontCache->Slot(r.slotIndex);
+    ASSERT_NE(slot, nullptr);
+    const int other =
+        codePage == platform::kCodePageCyrillic ? platform::kCodePageWestern : platform::kCodePageCyrillic;
+    for (size_t i = 0; i < drawn.size(); ++i) {
+      const auto code = static_cast<uint8_t>(ivan[i]);
+      auto expected = [&](int page) {
+        return test_support::ExpectedTexels(slot->face.CStr(), slot->size, slot->bold != 0, page, code,
+                                            drawn[i].width, drawn[i].height);
+      };
+      EXPECT_EQ(drawn[i].texels, expected(codePage)) << i;
+      EXPECT_NE(drawn[i].texels, expected(other)) << i;
+    }
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::OverrideKeyboardLanguage(c.layout);
+    ui::NoteTypedCodePage(c.typedIn);
+    ASSERT_TRUE(screen.Init(0, 0, 0, table, device));
+    rules::SetPlayerName(match.NameA, ivan.c_str());
+    screen.Refresh(&match);
+    screen.nameLabels[0]->Render(1);
+    expectDrawn(screen.nameLabels[0]->renderer, c.codePage);
+
+    // The saved-game lists show names the player typed.
+    ui::ListBoxDesc desc;
+    screens::FillSavedGameList(&desc, device, core::FloatRect(100, 100, 600, 400), "Games.SaveMenu.ListBoxProperty");
+    ui::ListBox list;
+    ASSERT_TRUE(list.Create(desc));
+    list.AddItem(0, ivan.c_str());
+    list.Render(1);
+    expectDrawn(list.font->renderer, c.codePage);
+  }
+  // The layout switched while the overlay is shown: the name follows it.
+  ui::NoteTypedCodePage(0);
+  platform::OverrideKeyboardLanguage(platform::kLanguageRussian);
+  screen.nameLabels[0]->Render(1);
+  expectDrawn(screen.nameLabels[0]->renderer, platform::kCodePageCyrillic);
+  platform::OverrideKeyboardLanguage(0);
 }
 
 }  // namespace

@@ -69,12 +69,7 @@ void EditBox::RebuildWidths() {
 }
 
 void EditBox::SetCodePage(int page) {
-  if (page == codePage && font) return;
-  FontDesc desc = fontDesc_;
-  desc.codePage = page;
-  auto redrawn = std::make_unique<Font>();
-  if (!redrawn->Create(desc)) return;
-  font = std::move(redrawn);
+  if (page == codePage || !font || !font->renderer.SetCodePage(page)) return;
   codePage = page;
   RebuildWidths();
 }
@@ -230,14 +225,14 @@ int EditBox::Create(const ControlDesc& base) {
 
   keyboardLayout = platform::KeyboardLanguage();
   codePage = PlayerCodePage();
-  fontDesc_ = FontDesc();
-  fontDesc_.device = device;
-  fontDesc_.face = desc->face;
-  fontDesc_.size = desc->size;
-  fontDesc_.bold = desc->bold;
-  fontDesc_.codePage = codePage;
+  FontDesc fontDesc;
+  fontDesc.device = device;
+  fontDesc.face = desc->face;
+  fontDesc.size = desc->size;
+  fontDesc.bold = desc->bold;
+  fontDesc.codePage = codePage;
   font = std::make_unique<Font>();
-  if (!font->Create(fontDesc_)) return 0;
+  if (!font->Create(fontDesc)) return 0;
 
   editing = 0;
   visible = desc->visible;

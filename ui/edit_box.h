@@ -115,7 +115,6 @@ class EditBox : public Control {
   void Erase(int at);
   void ClampCaret();
 
-  FontDesc fontDesc_;  // the box's font, for a change of code page
   // The key lists of the HandleKey call in progress.
   const uint8_t* keysPressed_ = nullptr;
   const uint8_t* keysRepeated_ = nullptr;

@@ -263,6 +263,7 @@ int SaveMenu::InitOn(IDirect3DDevice8* device) {
   qd.textureFile = Picture("yesno001.jpg");
   qd.rect = Design(-200, -100, 200, 100).Translate(core::ScreenWidth / 2.0f, core::ScreenHeight / 2.0f);
   qd.caption.device = device;
+  qd.caption.codePage = ui::kPlayerCodePage;  // the questions name a saved game
   qd.caption.visible = 1;
   qd.caption.bold = 1;
   qd.caption.hasNormalPicture = 1;

@@ -218,6 +218,14 @@ TEST_F(Mp3Panel, AddDirAndSavePlaylist) {
   const core::FloatRect& ok = open.butOK->rect;
   Click(panel, Centre(ok.left, ok.right), Centre(ok.top, ok.bottom));
   EXPECT_FALSE(open.visible);
+  // The folder is walked over the next frames, the status saying so.
+  EXPECT_TRUE(state.Adding());
+  panel.Sync();
+  EXPECT_STREQ(panel.statusField->caption.CStr(), ui::kAddingText);
+  for (int frame = 0; frame < 100 && state.Adding(); ++frame) state.StepWalk();
+  EXPECT_FALSE(state.Adding());
+  panel.Sync();
+  EXPECT_STRNE(panel.statusField->caption.CStr(), ui::kAddingText);
   // The sub-folder's track first, then the folder's own; mix.pl3 is empty.
   ASSERT_EQ(state.list.Count(), 3);
   EXPECT_EQ(state.list.At(0).title, "three");

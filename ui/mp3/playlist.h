@@ -23,8 +23,8 @@ constexpr int kMaxFolderDepth = 16;
 constexpr int kMaxFoldersWalked = 2000;
 
 // What one Add Dir may read before it stops: folder entries listed, bytes of
-// playlist files read, and wall time. A tree of thousands of links to one
-// large playlist would otherwise hold the frame for a minute.
+// playlist files read, and the time spent walking. A tree of thousands of
+// links to one large playlist would otherwise walk for a minute.
 struct WalkLimits {
   int entries = 20000;
   size_t playlistBytes = size_t{4} << 20;

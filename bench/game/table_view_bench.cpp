@@ -106,6 +106,28 @@ void DrawFrame() {
   device->Present(nullptr, nullptr, nullptr, nullptr);
 }
 
+// CPU seconds used so far by the GL rasteriser's threads (llvmpipe names
+// them "llvmpipe-N"), from the scheduler's nanosecond count: unlike wall
+// time, it hardly moves when other programs share the cores.
+double RasteriserCpuSeconds() {
+  double total = 0;
+  std::error_code ec;
+  for (const auto& task : fs::directory_iterator("/proc/self/task", ec)) {
+    std::FILE* f = std::fopen((task.path() / "comm").c_str(), "r");
+    if (f == nullptr) continue;
+    char name[64] = {};
+    const bool rasteriser = std::fgets(name, sizeof name, f) != nullptr && std::strncmp(name, "llvmpipe", 8) == 0;
+    std::fclose(f);
+    if (!rasteriser) continue;
+    f = std::fopen((task.path() / "schedstat").c_str(), "r");
+    if (f == nullptr) continue;
+    unsigned long long ns = 0;
+    if (std::fscanf(f, "%llu", &ns) == 1) total += static_cast<double>(ns) * 1e-9;
+    std::fclose(f);
+  }
+  return total;
+}
+
 double Seconds(clockid_t clock) {
   timespec t{};
   clock_gettime(clock, &t);
@@ -160,8 +182,11 @@ void BM_TableViewFrame(benchmark::State& state) {
     return;
   }
   for (int i = 0; i < 30; ++i) DrawFrame();
+  const double rasterCpu = RasteriserCpuSeconds();
   for (auto _ : state) DrawFrame();
   state.SetItemsProcessed(state.iterations());
+  if (state.iterations() > 0)
+    state.counters["raster_cpu_ms"] = (RasteriserCpuSeconds() - rasterCpu) * 1000.0 / static_cast<double>(state.iterations());
   SplitFrames(state);
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);

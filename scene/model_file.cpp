@@ -194,6 +194,56 @@ void Mesh::SetMaterial(int index, const D3DMATERIAL8* material) {
   materials[index].material = *material;
 }
 
+namespace {
+
+// The box round a material's corners (its range is checked when the file is read).
+void SetBox(MeshMaterial* m, const std::vector<ModelVertex>& corners) {
+  m->hasBox = false;
+  const size_t first = static_cast<size_t>(std::max(m->firstIndex, 0));
+  const size_t end = std::min(first + static_cast<size_t>(std::max(m->indexCount, 0)), corners.size());
+  for (size_t i = first; i < end; ++i) {
+    const D3DXVECTOR3 p(corners[i].x, corners[i].y, corners[i].z);
+    if (!m->hasBox) {
+      m->boxMin = m->boxMax = p;
+      m->hasBox = true;
+      continue;
+    }
+    D3DXVec3Minimize(&m->boxMin, &m->boxMin, &p);
+    D3DXVec3Maximize(&m->boxMax, &m->boxMax, &p);
+  }
+}
+
+// The six sides of the view volume in a mesh's own space, each as a, b, c, d
+// with a x + b y + c z + d >= 0 inside, from world x view x projection: the
+// device's volume is -w <= x, y <= w and 0 <= z <= w.
+struct ViewVolume {
+  float side[6][4];
+  explicit ViewVolume(const D3DXMATRIX& m) {
+    for (int i = 0; i < 4; ++i) {
+      const float x = m.m[i][0], y = m.m[i][1], z = m.m[i][2], w = m.m[i][3];
+      const float row[6] = {w + x, w - x, w + y, w - y, z, w - z};
+      for (int k = 0; k < 6; ++k) side[k][i] = row[k];
+    }
+  }
+  // True when the whole box lies outside one side, by more than a rounding
+  // margin: nothing of it can reach a pixel.
+  bool Outside(const MeshMaterial& m) const {
+    if (!m.hasBox) return false;
+    for (const auto& p : side) {
+      const float x = p[0] >= 0 ? m.boxMax.x : m.boxMin.x;
+      const float y = p[1] >= 0 ? m.boxMax.y : m.boxMin.y;
+      const float z = p[2] >= 0 ? m.boxMax.z : m.boxMin.z;
+      const float reach = std::fabs(p[0] * m.boxMax.x) + std::fabs(p[1] * m.boxMax.y) + std::fabs(p[2] * m.boxMax.z) +
+                          std::fabs(p[0] * m.boxMin.x) + std::fabs(p[1] * m.boxMin.y) + std::fabs(p[2] * m.boxMin.z) +
+                          std::fabs(p[3]);
+      if (p[0] * x + p[1] * y + p[2] * z + p[3] < -1e-4f * reach) return true;
+    }
+    return false;
+  }
+};
+
+}  // namespace
+
 void Mesh::Render(int pass) {
   if (device == nullptr || vertexBuffer == nullptr || indexBuffer == nullptr) return;
   const MeshDetail* level =
@@ -215,7 +265,16 @@ void Mesh::Render(int pass) {
     boundKnown = true;
   };
   int current = 0;  // the material being drawn
+  // Parts wholly outside the view are not sent: the software renderer would
+  // light and clip every one of their vertices for nothing.
+  D3DXMATRIX view, projection, toClip;
+  d->GetTransform(D3DTS_VIEW, &view);
+  d->GetTransform(D3DTS_PROJECTION, &projection);
+  D3DXMatrixMultiply(&toClip, &world, &view);
+  D3DXMatrixMultiply(&toClip, &toClip, &projection);
+  const ViewVolume volume(toClip);
   auto draw = [&](const MeshMaterial& m) {
+    if (level == nullptr && volume.Outside(m)) return;
     const int first = level ? level->firstIndex[static_cast<size_t>(current)] : m.firstIndex;
     const int count = level ? level->indexCount[static_cast<size_t>(current)] : m.indexCount;
     if (count >= 3)
@@ -586,6 +645,7 @@ bool ModelFile::ParseMesh(Mesh* mesh, int index) {
     MeshMaterial& m = mesh->materials[0];
     m.firstIndex = 0;
     m.indexCount = triangles * 3;
+    SetBox(&m, data.vertices);
     CopyName(m.materialName, sizeof(m.materialName), " None Material");
     CopyName(m.textureName, sizeof(m.textureName), " None Texture");
   } else {
@@ -603,6 +663,7 @@ bool ModelFile::ParseMesh(Mesh* mesh, int index) {
       m.blendKind = src.blendKind;
       m.firstIndex = src.firstIndex;
       m.indexCount = 3 * src.triangleCount;
+      SetBox(&m, data.vertices);
       if (!src.texture.empty()) {
         m.translucent = src.translucent;
         m.shared = src.shared;

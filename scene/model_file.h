@@ -28,6 +28,10 @@ class MeshMaterial {
 
   int firstIndex = 0;
   int indexCount = 0;  // three times the triangle count
+  // Box round the material's corners in the mesh's own space; without one
+  // the material is always drawn.
+  bool hasBox = false;
+  D3DXVECTOR3 boxMin{0, 0, 0}, boxMax{0, 0, 0};
   int translucent = 0;
   int blendKind = kBlendPlain;
   D3DMATERIAL8 material{};

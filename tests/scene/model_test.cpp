@@ -357,6 +357,54 @@ TEST_F(ModelFileTest, BadFilesFailWithoutCrashing) {
   EXPECT_EQ(mesh.materials[0].texture.Get(), nullptr);
 }
 
+TEST_F(ModelFileTest, RenderLeavesOutPartsWhollyOutsideTheView) {
+  // SmallMesh: material A spans x 0..2, y 0..4, z -2..0; B x 3..5, y 6..10, z -5..-3.
+  game::ModelFile file;
+  ASSERT_TRUE(file.SetDevice(device_));
+  ASSERT_TRUE(file.Load(
+      WriteTmp("small.eff", game::WriteModel({SmallMesh()}, game::kModelTag251)).c_str()));
+  game::Mesh mesh;
+  ASSERT_TRUE(file.ParseMesh(&mesh, 0));
+  D3DXMATRIX identity;
+  D3DXMatrixIdentity(&identity);
+  device_->SetTransform(D3DTS_VIEW, &identity);
+  struct Case {
+    const char* what;
+    float left, right, bottom, top, zNear, zFar;
+    uint64_t draws;
+  };
+  const Case cases[] = {
+      {"both in view", -1, 6, -1, 11, -10, 10, 2},
+      {"A alone", -1, 2.5f, -1, 5, -10, 10, 1},
+      {"B alone", 2.9f, 6, 5, 11, -10, 10, 1},
+      {"A touching the left edge, B outside", 2, 2.5f, -1, 5, -10, 10, 1},
+      {"both to the right", 10, 20, -1, 11, -10, 10, 0},
+      {"both behind the near plane", -1, 6, -1, 11, 1, 10, 0},
+      {"both past the far plane", -1, 6, -1, 11, -10, -6, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    D3DXMATRIX box;
+    D3DXMatrixOrthoOffCenterLH(&box, c.left, c.right, c.bottom, c.top, c.zNear, c.zFar);
+    device_->SetTransform(D3DTS_PROJECTION, &box);
+    platform::DrawCounters before, after;
+    platform::GetDrawCounters(device_, &before);
+    mesh.Render(0);
+    platform::GetDrawCounters(device_, &after);
+    EXPECT_EQ(after.drawCalls - before.drawCalls, c.draws);
+  }
+  // The parts are placed by the world matrix: moved 12 to the right, both are in a view of x 10..20.
+  D3DXMATRIX box;
+  D3DXMatrixOrthoOffCenterLH(&box, 10, 20, -1, 11, -10, 10);
+  device_->SetTransform(D3DTS_PROJECTION, &box);
+  D3DXMatrixTranslation(&mesh.world, 12, 0, 0);
+  platform::DrawCounters before, after;
+  platform::GetDrawCounters(device_, &before);
+  mesh.Render(0);
+  platform::GetDrawCounters(device_, &after);
+  EXPECT_EQ(after.drawCalls - before.drawCalls, 2u);
+}
+
 TEST_F(ModelFileTest, RenderDrawsEachMaterialInItsPasses) {
   // SmallMesh: material A translucent and textured (kind 0), B opaque (kind 4).
   game::ModelFile file;
@@ -366,6 +414,12 @@ TEST_F(ModelFileTest, RenderDrawsEachMaterialInItsPasses) {
   game::Mesh mesh;
   ASSERT_TRUE(file.ParseMesh(&mesh, 0));
   ASSERT_NE(mesh.materials[1].lightMap, nullptr);
+  // A view that holds the whole mesh.
+  D3DXMATRIX identity, box;
+  D3DXMatrixIdentity(&identity);
+  D3DXMatrixOrthoOffCenterLH(&box, -1, 6, -1, 11, -10, 10);
+  device_->SetTransform(D3DTS_VIEW, &identity);
+  device_->SetTransform(D3DTS_PROJECTION, &box);
   auto drawn = [&](int pass) {
     platform::DrawCounters before, after;
     platform::GetDrawCounters(device_, &before);
@@ -595,6 +649,8 @@ TEST_F(ModelFileTest, BallFormsFollowTheBallsSizeOnScreen) {
     game::Camera camera;
     camera.SetProjection(1.0471976f, 0.80285150f, 0.0001f, 100.0f);
     camera.SetView(D3DXVECTOR3(0, 0, 0), D3DXVECTOR3(0, 0, 1), D3DXVECTOR3(0, 1, 0));
+    device_->SetTransform(D3DTS_VIEW, &camera.ViewMatrix());
+    device_->SetTransform(D3DTS_PROJECTION, &camera.ProjectionMatrix());
     const float perUnitAtOne = camera.ProjectionMatrix().m[1][1] * 384.0f;
     int last = 0;
     for (float distance : {-100.0f, 0.0f, 300.0f, 400.0f, 800.0f, 1200.0f, 2000.0f, 4000.0f, 9000.0f}) {

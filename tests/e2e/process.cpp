@@ -126,7 +126,10 @@ bool Pointer::Move(int dx, int dy) {
 bool Pointer::Click(int x, int y, int button) {
   using namespace std::chrono_literals;
   if (!MoveTo(x, y)) return false;
-  std::this_thread::sleep_for(150ms);
+  // The program moves its pointer by the previous poll's motion: the click
+  // must come a whole frame after the move, and a loaded machine's frames
+  // are slow.
+  std::this_thread::sleep_for(500ms);
   if (!MoveTo(x + 1, y)) return false;
   std::this_thread::sleep_for(150ms);
   if (RunCommand({"xdotool", "click", std::to_string(button)}, 10s) != 0) return false;

@@ -81,9 +81,12 @@ struct Side {
     pointerX = std::clamp(pointerX + dx, 0, 992);
     pointerY = std::clamp(pointerY + dy, 0, 736);
   }
+  // The program moves its pointer by the previous poll's motion: the click
+  // must come a whole frame after the move, and a loaded machine's frames
+  // are slow.
   void Click(int toX, int toY, int button = 1) {
     Move(toX - pointerX, toY - pointerY);
-    std::this_thread::sleep_for(150ms);
+    std::this_thread::sleep_for(500ms);
     Move(toX + 1 - pointerX, toY - pointerY);
     std::this_thread::sleep_for(150ms);
     Run({"xdotool", "click", std::to_string(button)});
@@ -176,6 +179,11 @@ class TwoProgramsTest : public ::testing::Test {
       if (between) between();
       std::this_thread::sleep_for(250ms);
     }
+    // What the side showed instead, for whoever reads the failure.
+    std::error_code ec;
+    fs::copy_file(root_ / ("grab-" + s.name + ".png"),
+                  BuildFolder() / ("net-" + s.name + "-" + name + "-missed.png"),
+                  fs::copy_options::overwrite_existing, ec);
     return false;
   }
 
@@ -259,9 +267,16 @@ TEST_F(TwoProgramsTest, FindJoinChatPlayToTheEndAndLeave) {
   ASSERT_TRUE(WaitFor(joiner_, "result", [&](auto& p) { return ResultPanel(p); }, 60s));
 
   // The joiner closes its panel and leaves; the host follows it to the menus.
+  // A click a slow frame missed is made again while the panel still shows.
   std::this_thread::sleep_for(1500ms);
   joiner_.Click(512, 438);
-  ASSERT_TRUE(WaitFor(joiner_, "menus-again", [&](auto& p) { return MainMenu(p); }, 60s));
+  auto again = std::chrono::steady_clock::now() + 8s;
+  auto closePanel = [&] {
+    if (std::chrono::steady_clock::now() < again || !ResultPanel(joiner_.last)) return;
+    joiner_.Click(512, 438);
+    again = std::chrono::steady_clock::now() + 8s;
+  };
+  ASSERT_TRUE(WaitFor(joiner_, "menus-again", [&](auto& p) { return MainMenu(p); }, 60s, closePanel));
   ASSERT_TRUE(WaitFor(host_, "menus-again", [&](auto& p) { return MainMenu(p); }, 60s));
   EXPECT_TRUE(host_.app.Running());
   EXPECT_TRUE(joiner_.app.Running());

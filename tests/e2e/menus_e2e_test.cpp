@@ -100,20 +100,16 @@ class MenusEndToEnd : public ::testing::Test {
   // build folder under `name`.
   bool WaitFor(const char* name, const std::function<bool(const e2e::Picture&)>& shows,
                std::chrono::seconds limit = 60s) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end && app_.Running()) {
-      e2e::Picture p = Grab();
-      if (!p.Empty() && shows(p)) {
-        // A click while the buttons still slide is not taken: wait until
-        // they rest (a loaded machine slides slowly), then keep the picture.
-        WaitForRest();
-        fs::copy_file(root_ / "grab.png", BuildFolder() / (std::string("menus-") + name + ".png"),
-                      fs::copy_options::overwrite_existing);
-        return true;
-      }
-      std::this_thread::sleep_for(250ms);
+    e2e::Picture shown;
+    if (!e2e::WaitForScreen(app_, (root_ / "grab.png").string(), shows, limit, nullptr, &shown)) {
+      return false;
     }
-    return false;
+    // A click while the buttons still slide is not taken: wait until they
+    // rest (a loaded machine slides slowly), then keep the picture.
+    WaitForRest();
+    fs::copy_file(root_ / "grab.png", BuildFolder() / (std::string("menus-") + name + ".png"),
+                  fs::copy_options::overwrite_existing);
+    return true;
   }
 
   void Click(int x, int y) { ASSERT_TRUE(pointer_.Click(x, y)); }

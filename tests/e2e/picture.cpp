@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <filesystem>
 
 #define STB_IMAGE_STATIC
@@ -131,6 +132,20 @@ Picture GrabScreen(const std::string& file) {
   Picture p = LoadPicture(file);
   if (p.width != 1024 || p.height != 768) return {};
   return p;
+}
+
+bool WaitForScreen(Process& app, const std::string& file,
+                   const std::function<bool(const Picture&)>& shows, std::chrono::seconds limit,
+                   const std::function<void()>& between, Picture* last) {
+  using namespace std::chrono_literals;
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (std::chrono::steady_clock::now() < end && app.Running()) {
+    *last = GrabScreen(file);
+    if (!last->Empty() && shows(*last)) return true;
+    if (between) between();
+    std::this_thread::sleep_for(250ms);
+  }
+  return false;
 }
 
 bool Shows(const Picture& screen, const Picture& picture, const Rect& whole, const Rect& part,

@@ -2,11 +2,15 @@
 // screen region shows a picture, possibly faded towards black.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace e2e {
+
+class Process;
 
 struct Picture {
   int width = 0;
@@ -49,6 +53,13 @@ Picture InterfacePicture(const std::string& runFolder, const std::string& name);
 // The whole X screen, written to file on the way; empty unless it is
 // 1024 x 768.
 Picture GrabScreen(const std::string& file);
+
+// Grabs the screen into file every 250 ms until shows holds, the program
+// ends or limit passes; between runs after each miss. The last grab is left
+// in *last.
+bool WaitForScreen(Process& app, const std::string& file,
+                   const std::function<bool(const Picture&)>& shows, std::chrono::seconds limit,
+                   const std::function<void()>& between, Picture* last);
 
 // Mean of all channels over a region.
 float MeanLevel(const Picture& screen, int left, int top, int right, int bottom);

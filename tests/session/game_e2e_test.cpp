@@ -75,17 +75,9 @@ class GameEndToEnd : public ::testing::Test {
   // Polls the screen until `shows` holds; `between` runs after each miss.
   bool WaitFor(const std::string& name, const std::function<bool(const e2e::Picture&)>& shows,
                std::chrono::seconds limit = 60s, const std::function<void()>& between = nullptr) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end && app_.Running()) {
-      last_ = Grab();
-      if (!last_.Empty() && shows(last_)) {
-        Keep(name);
-        return true;
-      }
-      if (between) between();
-      std::this_thread::sleep_for(250ms);
-    }
-    return false;
+    if (!e2e::WaitForScreen(app_, (root_ / "grab.png").string(), shows, limit, between, &last_)) return false;
+    Keep(name);
+    return true;
   }
 
   void Run(std::vector<std::string> argv) { ASSERT_EQ(e2e::RunCommand(argv, 10s), 0) << argv[0] << " " << argv[1]; }

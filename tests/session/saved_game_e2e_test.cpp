@@ -63,17 +63,9 @@ class SavedGameEndToEnd : public ::testing::Test {
   }
   bool WaitFor(const std::string& name, const std::function<bool(const e2e::Picture&)>& shows,
                std::chrono::seconds limit = 60s, const std::function<void()>& between = nullptr) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end && app_.Running()) {
-      last_ = Grab();
-      if (!last_.Empty() && shows(last_)) {
-        Keep(name);
-        return true;
-      }
-      if (between) between();
-      std::this_thread::sleep_for(250ms);
-    }
-    return false;
+    if (!e2e::WaitForScreen(app_, (root_ / "grab.png").string(), shows, limit, between, &last_)) return false;
+    Keep(name);
+    return true;
   }
   bool WaitForFile(const fs::path& p, std::chrono::seconds limit = 30s) {
     const auto end = std::chrono::steady_clock::now() + limit;

@@ -4,6 +4,7 @@
 // the settings of the one before, as a player's second start does. Memory:
 // nine-ball against the computer chosen through the menus with xdotool,
 // then the peak resident size (VmHWM) after some seconds at the table.
+// Frames: the same game aimed, struck and rolling, in frames a second.
 // Runs itself under tests/with-display.sh on a private Xvfb.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -231,35 +232,47 @@ bool WriteNineBallSettings(const fs::path& folder) {
   return record.Write();
 }
 
+// Starts the program with nine-ball against the computer chosen through the
+// menus; false, with the reason, when the game was not reached.
+bool ReachGame(Child* child, const fs::path& folder, const fs::path& mark, Pointer* pointer,
+               const char** reason) {
+  using namespace std::chrono_literals;
+  constexpr int kMenus = 2, kGame = 3;
+  fs::remove(mark);
+  if (!WriteNineBallSettings(folder)) {
+    *reason = "cannot write the settings";
+    return false;
+  }
+  if (!Start(child, folder, mark) || !WaitForMark(child, mark, "state " + std::to_string(kMenus), 60s)) {
+    *reason = "the menus did not come";
+    return false;
+  }
+  // Main menu, player menu, game selection: the first button of each,
+  // once its buttons have slid home.
+  for (int i = 0; i < 3; ++i) {
+    std::this_thread::sleep_for(2500ms);
+    if (!pointer->Click(883, 122)) {
+      *reason = "xdotool failed";
+      return false;
+    }
+  }
+  if (!WaitForMark(child, mark, "state " + std::to_string(kGame), 60s)) {
+    *reason = "the game did not start";
+    return false;
+  }
+  return true;
+}
+
 void BM_GamePeakMemory(benchmark::State& state) {
   using namespace std::chrono_literals;
   const fs::path folder = RunCopy();
   const fs::path mark = folder / "game.mark";
-  constexpr int kMenus = 2, kGame = 3;
   for (auto _ : state) {
-    fs::remove(mark);
-    if (!WriteNineBallSettings(folder)) {
-      state.SkipWithError("cannot write the settings");
-      return;
-    }
     Child child;
-    if (!Start(&child, folder, mark) ||
-        !WaitForMark(&child, mark, "state " + std::to_string(kMenus), 60s)) {
-      state.SkipWithError("the menus did not come");
-      return;
-    }
-    // Main menu, player menu, game selection: the first button of each,
-    // once its buttons have slid home.
     Pointer pointer;
-    for (int i = 0; i < 3; ++i) {
-      std::this_thread::sleep_for(2500ms);
-      if (!pointer.Click(883, 122)) {
-        state.SkipWithError("xdotool failed");
-        return;
-      }
-    }
-    if (!WaitForMark(&child, mark, "state " + std::to_string(kGame), 60s)) {
-      state.SkipWithError("the game did not start");
+    const char* reason = nullptr;
+    if (!ReachGame(&child, folder, mark, &pointer, &reason)) {
+      state.SkipWithError(reason);
       return;
     }
     std::this_thread::sleep_for(5s);
@@ -269,6 +282,89 @@ void BM_GamePeakMemory(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_GamePeakMemory)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(1);
+
+// The numbers of a Mesa HUD dump file, one a period.
+std::vector<double> HudFigures(const fs::path& file) {
+  std::vector<double> figures;
+  std::istringstream lines(ReadText(file));
+  double f = 0;
+  while (lines >> f) figures.push_back(f);
+  return figures;
+}
+
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+// Frames a second in the same game as the player sees them: the cue ball
+// placed and aimed at, then struck, the balls rolling and the computer's
+// turn. Counted by Mesa's own frame counter (its HUD, hidden, dumping one
+// figure every half second), so the program runs as it always does, with
+// its refresh wait, which a virtual screen does not hold it to.
+void BM_GameFrames(benchmark::State& state) {
+  using namespace std::chrono_literals;
+  const fs::path folder = RunCopy();
+  const fs::path mark = folder / "frames.mark";
+  const fs::path hud = folder / "hud";
+  for (auto _ : state) {
+    fs::remove_all(hud);
+    fs::create_directories(hud);
+    setenv("GALLIUM_HUD", "fps", 1);
+    setenv("GALLIUM_HUD_VISIBLE", "false", 1);
+    setenv("GALLIUM_HUD_PERIOD", "0.5", 1);
+    setenv("GALLIUM_HUD_DUMP_DIR", hud.c_str(), 1);
+    Child child;
+    Pointer pointer;
+    const char* reason = nullptr;
+    const bool reached = ReachGame(&child, folder, mark, &pointer, &reason);
+    for (const char* name : {"GALLIUM_HUD", "GALLIUM_HUD_VISIBLE", "GALLIUM_HUD_PERIOD", "GALLIUM_HUD_DUMP_DIR"})
+      unsetenv(name);
+    if (!reached) {
+      state.SkipWithError(reason);
+      return;
+    }
+    // The camera settles on the break; the cue ball is placed where the
+    // pointer is, then aimed with the pointer moving, the cue following.
+    std::this_thread::sleep_for(4s);
+    Run({"xdotool", "click", "1"});
+    std::this_thread::sleep_for(1500ms);
+    // The figures dumped since a count of them was taken.
+    auto since = [&hud](size_t from) {
+      std::vector<double> all = HudFigures(hud / "fps");
+      all.erase(all.begin(), all.begin() + static_cast<long>(std::min(from, all.size())));
+      return all;
+    };
+    size_t from = HudFigures(hud / "fps").size();
+    for (int i = 0; i < 16; ++i) {
+      pointer.MoveTo(883 + (i % 2) * 6, 122);
+      std::this_thread::sleep_for(250ms);
+    }
+    const std::vector<double> aiming = since(from);
+    // Draw the cue back with the left button and strike with the right;
+    // then the balls roll and the computer takes its turn.
+    Run({"xdotool", "mousedown", "1"});
+    for (int i = 0; i < 4; ++i) {
+      pointer.MoveTo(883, 142 + 40 * i);
+      std::this_thread::sleep_for(100ms);
+    }
+    Run({"xdotool", "click", "3"});
+    Run({"xdotool", "mouseup", "1"});
+    from = HudFigures(hud / "fps").size();
+    std::this_thread::sleep_for(8s);
+    const std::vector<double> play = since(from);
+    if (aiming.empty() || play.empty()) {
+      state.SkipWithError("no frame counts (Mesa's HUD dump)");
+      return;
+    }
+    state.counters["aiming_fps"] = Median(aiming);
+    state.counters["aiming_min_fps"] = *std::min_element(aiming.begin(), aiming.end());
+    state.counters["play_fps"] = Median(play);
+    state.counters["play_min_fps"] = *std::min_element(play.begin(), play.end());
+  }
+}
+BENCHMARK(BM_GameFrames)->Unit(benchmark::kSecond)->Iterations(1)->Repetitions(1);
 
 void WarmUp() {
   const fs::path folder = RunCopy();

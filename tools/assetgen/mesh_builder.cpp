@@ -60,41 +60,47 @@ float SignedArea(const std::vector<P2>& poly) {
   return a * 0.5f;
 }
 
+// Of all the ears, the one with the shortest new edge is cut first, so the
+// points of a pocket's arc are joined to their neighbours rather than fanned
+// out across the whole surface: long thin triangles cost a software
+// rasteriser a partly covered block all along both their long sides.
 std::vector<int> Triangulate(const std::vector<P2>& polygon) {
   std::vector<int> out;
   std::vector<int> idx(polygon.size());
   for (size_t i = 0; i < idx.size(); ++i) idx[i] = static_cast<int>(i);
   if (SignedArea(polygon) < 0) std::reverse(idx.begin(), idx.end());
-  size_t guard = 0;
-  while (idx.size() > 3 && guard < polygon.size() * polygon.size() + 16) {
-    ++guard;
-    bool clipped = false;
-    for (size_t i = 0; i < idx.size(); ++i) {
-      int ia = idx[(i + idx.size() - 1) % idx.size()], ib = idx[i], ic = idx[(i + 1) % idx.size()];
-      P2 a = polygon[ia], b = polygon[ib], c = polygon[ic];
-      float cross = (b.x - a.x) * (c.z - a.z) - (b.z - a.z) * (c.x - a.x);
-      if (cross <= 1e-7f) continue;  // reflex or degenerate
-      bool empty = true;
-      for (int j : idx) {
-        if (j == ia || j == ib || j == ic) continue;
-        P2 p = polygon[j];
-        if ((p.x == a.x && p.z == a.z) || (p.x == b.x && p.z == b.z) || (p.x == c.x && p.z == c.z))
-          continue;
-        if (PointInTriangle(p, a, b, c)) {
-          empty = false;
-          break;
-        }
-      }
-      if (!empty) continue;
-      out.insert(out.end(), {ia, ib, ic});
-      idx.erase(idx.begin() + static_cast<long>(i));
-      clipped = true;
-      break;
+  auto isEar = [&](size_t i) {
+    int ia = idx[(i + idx.size() - 1) % idx.size()], ib = idx[i], ic = idx[(i + 1) % idx.size()];
+    P2 a = polygon[ia], b = polygon[ib], c = polygon[ic];
+    float cross = (b.x - a.x) * (c.z - a.z) - (b.z - a.z) * (c.x - a.x);
+    if (cross <= 1e-7f) return false;  // reflex or degenerate
+    for (int j : idx) {
+      if (j == ia || j == ib || j == ic) continue;
+      P2 p = polygon[j];
+      if ((p.x == a.x && p.z == a.z) || (p.x == b.x && p.z == b.z) || (p.x == c.x && p.z == c.z))
+        continue;
+      if (PointInTriangle(p, a, b, c)) return false;
     }
-    if (!clipped) {
+    return true;
+  };
+  while (idx.size() > 3) {
+    size_t best = idx.size();
+    float bestLength = 0;
+    for (size_t i = 0; i < idx.size(); ++i) {
+      P2 a = polygon[idx[(i + idx.size() - 1) % idx.size()]], c = polygon[idx[(i + 1) % idx.size()]];
+      const float length = (c.x - a.x) * (c.x - a.x) + (c.z - a.z) * (c.z - a.z);
+      if ((best == idx.size() || length < bestLength) && isEar(i)) {
+        best = i;
+        bestLength = length;
+      }
+    }
+    if (best == idx.size()) {
       // Only degenerate (collinear) corners remain: drop one.
       idx.erase(idx.begin());
+      continue;
     }
+    out.insert(out.end(), {idx[(best + idx.size() - 1) % idx.size()], idx[best], idx[(best + 1) % idx.size()]});
+    idx.erase(idx.begin() + static_cast<long>(best));
   }
   if (idx.size() == 3) out.insert(out.end(), {idx[0], idx[1], idx[2]});
   return out;

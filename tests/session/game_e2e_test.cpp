@@ -32,6 +32,11 @@ constexpr Rect kMenuPanel{57, 81, 659, 683};
 constexpr Rect kResultPanel{312, 100, 712, 500};
 // Without the replay entry (against the computer's upper levels).
 constexpr Rect kPausePanel{362, 209, 662, 559};
+// Where the player's clicks land. The Continue button slides down this
+// column to rest at y 410..470, so a click above that can close the panel
+// before it has come to rest and been seen.
+constexpr int kStrokeX = 512;
+constexpr int kStrokeY = 520;
 
 fs::path BuildFolder() { return fs::path(TARNVIK_TEST_TMP).parent_path(); }
 
@@ -100,11 +105,13 @@ class GameEndToEnd : public ::testing::Test {
   bool PauseMenu(const e2e::Picture& s) { return Shows(s, pause_, kPausePanel, {375, 214, 650, 236}); }
 
   // The player's part of a turn: place a cue ball in hand (left button),
-  // then strike (right button). Clicks outside the player's turn do nothing.
-  void PlayerMoves() {
-    Click(512, 400, 1);
+  // then strike (right button). Clicks outside the player's turn do nothing,
+  // but a left click on the result panel's Continue button closes it; the
+  // spot lies below the button's whole slide. `dy` lowers the spot.
+  void PlayerMoves(int dy = 0) {
+    Click(kStrokeX, kStrokeY + dy, 1);
     std::this_thread::sleep_for(1200ms);
-    Click(512, 400, 3);
+    Click(kStrokeX, kStrokeY + dy, 3);
   }
 
   fs::path root_, run_;
@@ -151,7 +158,7 @@ TEST_F(GameEndToEnd, NineBallAgainstTheComputerToTheResultAndBack) {
   }
   // Back to where the strokes below click, so the picture they are compared
   // with is the aim they play.
-  ASSERT_TRUE(pointer_.MoveTo(512, 400));
+  ASSERT_TRUE(pointer_.MoveTo(kStrokeX, kStrokeY));
   std::this_thread::sleep_for(1200ms);
   const e2e::Picture start = Grab();
 
@@ -184,8 +191,12 @@ TEST_F(GameEndToEnd, NineBallAgainstTheComputerToTheResultAndBack) {
   Key("F1");
   ASSERT_TRUE(WaitFor("help-closed", [&](auto& s) { return Difference(help, s, {200, 100, 824, 700}) > 25.0f; }, 20s));
 
-  // Play on, the computer taking its turns, until the result panel.
-  ASSERT_TRUE(WaitFor("result", [&](auto& s) { return ResultPanel(s); }, 420s, [&] { PlayerMoves(); }))
+  // Play on, the computer taking its turns, until the result panel. Every
+  // other turn clicks 60 pixels lower: a cue ball in hand that the referee
+  // put on a taken spot moves on 120 mm and can be placed.
+  int turn = 0;
+  ASSERT_TRUE(WaitFor("result", [&](auto& s) { return ResultPanel(s); }, 420s,
+                      [&] { PlayerMoves(turn++ % 2 * 60); }))
       << "no result panel";
   // Closing it after the match leaves for the menus.
   std::this_thread::sleep_for(1500ms);

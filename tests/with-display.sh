@@ -7,12 +7,14 @@ if [ -n "${DISPLAY:-}" ] && [ -z "${TARNVIK_OWN_XVFB:-}" ]; then
 fi
 dir=$(mktemp -d)
 # Many suites start servers at once on a loaded machine: a server that names
-# its display and is then gone, or not yet listening, is started again.
+# its display and is then gone, or not yet listening, is started again. A
+# server left by its last client resets and refuses connections meanwhile:
+# a suite that closes its display and opens it again would meet that.
 number=""
 for attempt in 1 2 3; do
   : >"$dir/display"
   exec 3>"$dir/display"
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp +extension GLX >"$dir/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset +extension GLX >"$dir/xvfb.log" 2>&1 &
   xpid=$!
   exec 3>&-
   for _ in $(seq 1 100); do

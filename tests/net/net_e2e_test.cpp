@@ -130,7 +130,8 @@ class TwoProgramsTest : public ::testing::Test {
   // on, are passed over by the server, not guessed at here.
   bool StartX(Side& s) {
     const fs::path out = root_ / ("x" + s.name + ".out");
-    if (!s.x.Start({"Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "+extension", "GLX", "-nolisten", "tcp"},
+    if (!s.x.Start({"Xvfb", "-displayfd", "1", "-screen", "0", "1024x768x24", "+extension", "GLX", "-nolisten",
+                    "tcp", "-noreset"},
                    root_.string(), {}, (root_ / ("x" + s.name)).string())) {
       return false;
     }

@@ -81,6 +81,10 @@ struct Side {
     pointerX = std::clamp(pointerX + dx, 0, 992);
     pointerY = std::clamp(pointerY + dy, 0, 736);
   }
+  // Where the program's pointer is can drift from what was followed here (a
+  // motion a loaded frame lost); a long move up and left puts it back in the
+  // corner the program keeps it to.
+  void Home() { Move(-2000, -2000); }
   // The program moves its pointer by the previous poll's motion: the click
   // must come a whole frame after the move, and a loaded machine's frames
   // are slow.
@@ -270,10 +274,12 @@ TEST_F(TwoProgramsTest, FindJoinChatPlayToTheEndAndLeave) {
   // The joiner closes its panel and leaves; the host follows it to the menus.
   // A click a slow frame missed is made again while the panel still shows.
   std::this_thread::sleep_for(1500ms);
+  joiner_.Home();
   joiner_.Click(512, 438);
   auto again = std::chrono::steady_clock::now() + 8s;
   auto closePanel = [&] {
     if (std::chrono::steady_clock::now() < again || !ResultPanel(joiner_.last)) return;
+    joiner_.Home();
     joiner_.Click(512, 438);
     again = std::chrono::steady_clock::now() + 8s;
   };

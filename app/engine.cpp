@@ -193,11 +193,11 @@ HRESULT InitEngine() {
     GetMenuString("Interface.NewGame.PlayerMenu.EditNamePlayer1", "DefaultValue", &first);
     GetMenuString("Interface.NewGame.PlayerMenu.EditNamePlayer2", "DefaultValue", &second);
     ConfigRecord config;
-    const bool hadFile =
-        std::filesystem::exists(std::filesystem::path(StartDirectory) / ConfigFileName);
-    if (!config.LoadOrDefaults(first, second) && hadFile) {
-      LogError("The settings file was damaged; it now holds the default settings");
-      std::fprintf(stderr, "%s: damaged settings file replaced by the defaults\n", ConfigFileName);
+    std::string note;
+    if (!config.LoadOrDefaults(first, second, &note) && !note.empty()) {
+      const std::string line = std::string(ConfigFileName) + ": " + note;
+      LogError(line.c_str());
+      std::fprintf(stderr, "%s\n", line.c_str());
     }
     SoundOn = config.SoundOn;
     SoundVolume = config.SoundVolume;

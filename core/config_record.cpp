@@ -1,5 +1,7 @@
 #include "core/config_record.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -125,15 +127,26 @@ ConfigRecord Unwritten;
 bool HasUnwritten = false;
 }  // namespace
 
-bool ConfigRecord::LoadOrDefaults(const FixedString& firstName, const FixedString& secondName) {
+bool ConfigRecord::LoadOrDefaults(const FixedString& firstName, const FixedString& secondName,
+                                  std::string* note) {
+  const std::string path = SettingsPath();
   ConfigRecord fromFile;
-  if (ReadExactly(SettingsPath(), &fromFile) && fromFile.IsSound()) {
+  if (ReadExactly(path, &fromFile) && fromFile.IsSound()) {
     std::memcpy(static_cast<void*>(this), static_cast<const void*>(&fromFile), kRecordSize);
     return true;
   }
   // Missing, cut short, too long or garbled: start again from the defaults.
+  struct stat info;
+  const bool existed = !path.empty() && ::lstat(path.c_str(), &info) == 0;
   SetDefaults(firstName, secondName);
-  Write();
+  std::string error;
+  const bool written = Write(&error);
+  if (note != nullptr) {
+    // A FIFO, a folder or a read-only file stays: say so, not "replaced".
+    *note = !existed ? std::string()
+            : written ? std::string("damaged settings file replaced by the defaults")
+                      : "settings file left as it is (" + error + "); the defaults are used";
+  }
   return false;
 }
 

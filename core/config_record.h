@@ -59,8 +59,10 @@ struct ConfigRecord {
   // Reads the settings file. When it is missing, or not a sound record
   // (wrong size, a name without terminator, a value out of its range),
   // fills the defaults with these names and writes them. True when the
-  // record came from the file as it was.
-  bool LoadOrDefaults(const FixedString& firstName, const FixedString& secondName);
+  // record came from the file as it was. Otherwise *note, when given, says
+  // what became of a file that was there (empty when there was none).
+  bool LoadOrDefaults(const FixedString& firstName, const FixedString& secondName,
+                      std::string* note = nullptr);
   // Writes the whole record. False when the file cannot be written (the
   // old file then stays as it was), with the reason in *error; the record
   // is then kept as UnwrittenSettings until a later write succeeds.

@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <future>
+#include <limits>
 #include <string>
 
 #include "restricted_folder.h"
@@ -67,7 +69,9 @@ class SettingsRecord : public TestFolder {
 TEST_F(SettingsRecord, FirstStartWritesTheDefaults) {
   auto before = std::filesystem::current_path();
   ConfigRecord record;
-  EXPECT_FALSE(record.LoadOrDefaults("Anna", "Bert"));
+  std::string note = "unset";
+  EXPECT_FALSE(record.LoadOrDefaults("Anna", "Bert", &note));
+  EXPECT_EQ(note, "") << "a missing file is no news";
   ExpectDefaults(record, "Anna", "Bert");
   EXPECT_EQ(std::filesystem::current_path(), before);
   ASSERT_EQ(std::filesystem::file_size(SettingsFile()), 1636u);
@@ -132,7 +136,9 @@ TEST_F(SettingsRecord, BadFilesGiveTheDefaults) {
   for (const Case& c : cases) {
     WriteFile(SettingsFile(), c.bytes);
     ConfigRecord record;
-    EXPECT_FALSE(record.LoadOrDefaults("Anna", "Bert")) << c.what;
+    std::string note;
+    EXPECT_FALSE(record.LoadOrDefaults("Anna", "Bert", &note)) << c.what;
+    EXPECT_EQ(note, "damaged settings file replaced by the defaults") << c.what;
     ExpectDefaults(record, "Anna", "Bert");
     EXPECT_EQ(std::filesystem::file_size(SettingsFile()), 1636u) << c.what;
     ExpectNothingElse();
@@ -145,10 +151,101 @@ TEST_F(SettingsRecord, BadFilesGiveTheDefaults) {
   EXPECT_STREQ(record.NamePlayer1.CStr(), "Good1");
 }
 
+// A record that differs from the defaults in one field.
+static std::string GoodRecordBytes(int32_t music) {
+  ConfigRecord good;
+  good.SetDefaults("Good1", "Good2");
+  good.MusicVolume = music;
+  return std::string(reinterpret_cast<const char*>(&good), sizeof good);
+}
+
+// Each range check at its edges: the last value inside is read back as it
+// was, the first one outside gives the defaults.
+TEST_F(SettingsRecord, EveryRangeHoldsAtItsEdges) {
+  constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+  constexpr int32_t kRow = 1 << 20;  // the largest list row or module index
+  struct Range {
+    const char* field;
+    size_t offset;
+    int32_t low, high;  // the last values inside
+  } ranges[] = {
+      {"quality", offsetof(ConfigRecord, Quality), 0, 1},
+      {"sound on", offsetof(ConfigRecord, SoundOn), 0, 1},
+      {"sound volume", offsetof(ConfigRecord, SoundVolume), -10000, 10000},
+      {"music volume", offsetof(ConfigRecord, MusicVolume), 0, 10000},
+      {"rule module", offsetof(ConfigRecord, RuleModule), -1, kRow},
+      {"game family", offsetof(ConfigRecord, GameFamily), -1, kRow},
+      {"computer plays", offsetof(ConfigRecord, ComputerPlays), 0, 1},
+      {"computer level", offsetof(ConfigRecord, ComputerLevel), 1, 3},
+      {"game list row", offsetof(ConfigRecord, GameListIndex), -1, kRow},
+      {"points", offsetof(ConfigRecord, Points), 0, kMax},
+      {"frames", offsetof(ConfigRecord, Frames), 0, kMax},
+      {"table type", offsetof(ConfigRecord, TableType), 0, 8},
+      {"table list row", offsetof(ConfigRecord, TableListIndex), -1, kRow},
+  };
+  const std::string valid = GoodRecordBytes(777);
+  for (const Range& r : ranges) {
+    struct Edge {
+      int64_t value;
+      bool inside;
+    } edges[] = {{int64_t{r.low} - 1, false},
+                 {r.low, true},
+                 {r.high, true},
+                 {int64_t{r.high} + 1, false}};
+    for (const Edge& e : edges) {
+      if (e.value > kMax) continue;  // no value past the type's own end
+      SCOPED_TRACE(std::string(r.field) + " " + std::to_string(e.value));
+      const int32_t value = static_cast<int32_t>(e.value);
+      std::string bytes = valid;
+      std::memcpy(bytes.data() + r.offset, &value, 4);
+      WriteFile(SettingsFile(), bytes);
+      ConfigRecord record;
+      EXPECT_EQ(record.LoadOrDefaults("Anna", "Bert"), e.inside);
+      int32_t back;
+      std::memcpy(&back, reinterpret_cast<const char*>(&record) + r.offset, 4);
+      if (e.inside) {
+        EXPECT_EQ(back, value);
+        EXPECT_EQ(record.MusicVolume, r.offset == offsetof(ConfigRecord, MusicVolume) ? value : 777);
+      } else {
+        ExpectDefaults(record, "Anna", "Bert");
+      }
+    }
+  }
+}
+
+// A name slot holds 259 bytes and its terminator: a terminator in the last
+// byte is a good name, none at all is not.
+TEST_F(SettingsRecord, EveryNameSlotHoldsAtItsEdge) {
+  const size_t slots[] = {offsetof(ConfigRecord, NamePlayer1),   offsetof(ConfigRecord, NamePlayer2),
+                          offsetof(ConfigRecord, NameNetHost),   offsetof(ConfigRecord, NameNetJoiner),
+                          offsetof(ConfigRecord, NamePlayer2Human), offsetof(ConfigRecord, NameNetOwn)};
+  const std::string valid = GoodRecordBytes(777);
+  for (size_t slot : slots) {
+    for (bool terminated : {true, false}) {
+      SCOPED_TRACE(std::to_string(slot) + (terminated ? " 259 bytes" : " 260 bytes"));
+      std::string bytes = valid;
+      std::memset(bytes.data() + slot, 'n', 260);
+      if (terminated) bytes[slot + 259] = '\0';
+      WriteFile(SettingsFile(), bytes);
+      ConfigRecord record;
+      EXPECT_EQ(record.LoadOrDefaults("Anna", "Bert"), terminated);
+      const char* name = reinterpret_cast<const char*>(&record) + slot;
+      if (terminated) {
+        EXPECT_EQ(std::string(name), std::string(259, 'n'));
+      } else {
+        ExpectDefaults(record, "Anna", "Bert");
+      }
+    }
+  }
+}
+
 TEST_F(SettingsRecord, UnwritableFileLeavesDefaultsInMemory) {
   std::filesystem::create_directory(SettingsFile());  // a folder where the file should be
   ConfigRecord record;
-  EXPECT_FALSE(record.LoadOrDefaults("Anna", "Bert"));
+  std::string note;
+  EXPECT_FALSE(record.LoadOrDefaults("Anna", "Bert", &note));
+  EXPECT_NE(note.find("left as it is (not a regular file"), std::string::npos) << note;
+  EXPECT_EQ(note.find("replaced"), std::string::npos) << note;
   ExpectDefaults(record, "Anna", "Bert");
   EXPECT_FALSE(record.Write());
   EXPECT_TRUE(std::filesystem::is_directory(SettingsFile()));
@@ -176,14 +273,6 @@ TEST_F(SettingsRecord, ReadOnlyFolderFailsQuietly) {
   check();
   std::filesystem::permissions(folder_, std::filesystem::perms::owner_write,
                                std::filesystem::perm_options::add);
-}
-
-// A record that differs from the defaults in one field.
-static std::string GoodRecordBytes(int32_t music) {
-  ConfigRecord good;
-  good.SetDefaults("Good1", "Good2");
-  good.MusicVolume = music;
-  return std::string(reinterpret_cast<const char*>(&good), sizeof good);
 }
 
 TEST_F(SettingsRecord, FullDiskKeepsTheGoodSettings) {
@@ -225,7 +314,9 @@ TEST_F(SettingsRecord, ReadOnlySettingsFileStaysAsItIs) {
   std::filesystem::remove(SettingsFile());
   std::filesystem::copy_file("garbled", SettingsFile());
   std::filesystem::permissions(SettingsFile(), std::filesystem::perms::owner_read);
-  EXPECT_FALSE(record.LoadOrDefaults("Anna", "Bert"));
+  std::string note;
+  EXPECT_FALSE(record.LoadOrDefaults("Anna", "Bert", &note));
+  EXPECT_NE(note.find("left as it is (read-only"), std::string::npos) << note;
   ExpectDefaults(record, "Anna", "Bert");
   EXPECT_EQ(ReadFile(SettingsFile()), std::string(100, 'x'));
   std::filesystem::remove("garbled");
@@ -248,14 +339,17 @@ TEST_F(SettingsRecord, LinkedSettingsFileIsReplacedNotWrittenThrough) {
 
 TEST_F(SettingsRecord, FifoSettingsFileNeverBlocks) {
   ASSERT_EQ(::mkfifo(SettingsFile().c_str(), 0600), 0);
-  auto loading = std::async(std::launch::async, [] {
+  std::string note;
+  auto loading = std::async(std::launch::async, [&note] {
     ConfigRecord record;
-    return record.LoadOrDefaults("Anna", "Bert");
+    return record.LoadOrDefaults("Anna", "Bert", &note);
   });
   const bool finished = loading.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
   if (!finished) std::ofstream(SettingsFile()) << "unblock";  // ends the wait, never for ever
   ASSERT_TRUE(finished) << "reading the settings waited on a FIFO";
   EXPECT_FALSE(loading.get());
+  EXPECT_NE(note.find("left as it is (not a regular file"), std::string::npos) << note;
+  EXPECT_EQ(note.find("replaced"), std::string::npos) << note;
   ConfigRecord record;
   record.SetDefaults("Anna", "Bert");
   std::string error;

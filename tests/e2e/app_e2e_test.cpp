@@ -449,6 +449,10 @@ TEST(AppEndToEnd, UnwritableSettingsFileEndsWithAMessage) {
   ASSERT_TRUE(folder.Start(app, "app"));
   ExpectFailedStart(folder, app, "settings", 30s);
   EXPECT_TRUE(fs::exists(folder.Run() / kSettingsFile / "inside"));
+  // Nothing was replaced, and the message says so.
+  const std::string err = folder.Err("app");
+  EXPECT_EQ(err.find("replaced"), std::string::npos) << err;
+  EXPECT_NE(err.find("left as it is"), std::string::npos) << err;
 }
 
 TEST(AppEndToEnd, NoDisplayEndsWithAMessage) {
@@ -513,6 +517,7 @@ TEST(AppEndToEnd, FifoSettingsFileOrMenuNeverHoldsTheStart) {
     ASSERT_TRUE(folder.Start(app, "app"));
     ExpectFailedStart(folder, app, c.cause, 30s);
     EXPECT_TRUE(fs::is_fifo(folder.Run() / c.fifo));
+    EXPECT_EQ(folder.Err("app").find("replaced"), std::string::npos) << folder.Err("app");
   }
 }
 

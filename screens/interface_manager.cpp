@@ -290,12 +290,55 @@ bool IsLink(const std::string& path) {
   return ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
-// Empty when the Save folder, or the file in it, is a link: following it
-// would read or write outside the run folder.
+// Empty when the Save folder is a link: following it would read or write
+// outside the run folder. A link at the file's own name is replaced by the
+// write and never read through.
 std::string SavePath() {
   if (IsLink(platform::ResolvePath("Save"))) return "";
-  const std::string path = platform::ResolvePath(kSavedInterfaceStateFile);
-  return IsLink(path) ? "" : path;
+  return platform::ResolvePath(kSavedInterfaceStateFile);
+}
+
+// The state of the last save when the file could not take it (a FIFO or a
+// folder at its name, a linked Save folder, a full disk): the restore right
+// after the reset takes it from here instead of an older file.
+SavedInterfaceState KeptState;
+bool StateKeptInMemory = false;
+
+// Writes the state file, or keeps the state for the restore; the log says
+// which happened when it is not the plain write.
+void KeepInterfaceState(const SavedInterfaceState& state) {
+  KeptState = state;
+  StateKeptInMemory = false;
+  const std::string path = SavePath();
+  std::string error;
+  if (path.empty()) {
+    error = "Save is a link, not written through";
+  } else {
+    const bool wasLink = IsLink(path);
+    if (WriteInterfaceStateFile(path.c_str(), state, &error)) {
+      if (wasLink) core::LogError("Save\\saveint.si was a link; replaced by the interface state file");
+      return;
+    }
+  }
+  StateKeptInMemory = true;
+  core::LogError(("The interface state is kept in memory for the reset: " + error).c_str());
+}
+
+// The state to restore: the one kept in memory by the save before, else the
+// file's (never read through a link). False, with the reason, when neither.
+bool TakeInterfaceState(SavedInterfaceState* state, const char** failure) {
+  if (StateKeptInMemory) {
+    StateKeptInMemory = false;
+    *state = KeptState;
+    return true;
+  }
+  const std::string path = SavePath();
+  if (path.empty() || IsLink(path)) {
+    *failure = "Save\\saveint.si is reached through a link and not read; back to the main menu";
+    return false;
+  }
+  *failure = "Error open file Save\\saveint.si; back to the main menu";
+  return ReadInterfaceStateFile(path.c_str(), state);
 }
 
 // A screen the restored interface can show, or a request the next frame
@@ -421,9 +464,7 @@ void SaveInterfaceState() {
   if (TheLoadGameMenu != nullptr) state.loadGameRow = TheLoadGameMenu->SelectedRow();
   if (Parts.hostRow != nullptr) state.hostRow = Parts.hostRow(-2);
   ::mkdir(platform::ResolvePath("Save").c_str(), 0755);
-  const std::string path = SavePath();
-  if (path.empty()) core::LogError("Save is a link; the interface state is not written through it");
-  if (path.empty() || !WriteInterfaceStateFile(path.c_str(), state)) return;
+  KeepInterfaceState(state);
   Store(Parts.storeOptions);
   Store(Parts.storePlayer);
   if (CurrentMenu == MENU_SELECT_GAME) Store(Parts.storeSelectGame);
@@ -439,15 +480,15 @@ int RestoreInterfaceStateWith(const InterfaceParts& parts) {
     return FailBuild(text);
   }
   SavedInterfaceState state;
-  const std::string path = SavePath();
-  bool read = !path.empty() && ReadInterfaceStateFile(path.c_str(), &state);
+  const char* failure = "";
+  bool read = TakeInterfaceState(&state, &failure);
   // Only a screen that can be shown comes back; a slide must lead to one.
   bool usable = read && Restorable(state.currentMenu) &&
                 (state.menuTransition == 0 || ScreenFor(state.targetMenu) != nullptr);
   if (!usable) {
     core::LogError(
         read ? "Saved interface state names a screen that cannot be shown; back to the main menu"
-             : "Error open file Save\\saveint.si; back to the main menu");
+             : failure);
     CurrentMenu = MENU_MAIN;
     TargetMenu = MENU_MAIN;
     MenuTransition = 0;

@@ -43,11 +43,11 @@ bool ReadInterfaceStateFile(const char* path, SavedInterfaceState* out) {
   return DecodeInterfaceState(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), out);
 }
 
-bool WriteInterfaceStateFile(const char* path, const SavedInterfaceState& state) {
+bool WriteInterfaceStateFile(const char* path, const SavedInterfaceState& state, std::string* error) {
   if (path == nullptr) return false;
   uint8_t bytes[kSavedInterfaceStateSize];
   EncodeInterfaceState(state, bytes);
-  return platform::ReplaceFile(path, bytes, sizeof bytes);
+  return platform::ReplaceFile(path, bytes, sizeof bytes, error);
 }
 
 }  // namespace screens

@@ -8,6 +8,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace screens {
 
@@ -46,7 +47,9 @@ bool DecodeInterfaceState(const uint8_t* data, size_t size, SavedInterfaceState*
 // is missing, shorter or longer than one record, or refused by the decoder.
 bool ReadInterfaceStateFile(const char* path, SavedInterfaceState* out);
 // Writes the record beside path under a temporary name and renames it over
-// path, so a failed write keeps the old file. False on any failure.
-bool WriteInterfaceStateFile(const char* path, const SavedInterfaceState& state);
+// path, so a failed write keeps the old file and a link at path is replaced,
+// not written through. False on any failure, with the reason in *error.
+bool WriteInterfaceStateFile(const char* path, const SavedInterfaceState& state,
+                             std::string* error = nullptr);
 
 }  // namespace screens

@@ -3,18 +3,23 @@
 // slide does, which settings are stored and what the spine is told.
 #include "screens/interface_manager.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <string>
 #include <vector>
 
 #include "core/globals.h"
 #include "core/input_state.h"
 #include "game/session_state.h"
+#include "outside/brintor/brintor.h"
 #include "screens/exit_to_windows_menu.h"
 #include "screens/saved_interface_state.h"
 #include "ui/base_menu.h"
@@ -106,6 +111,29 @@ InterfaceParts FakeParts(bool withNetworkAndLoad) {
   parts.storeSelectGame = [] { frameLog.stored += "G"; };
   return parts;
 }
+
+// The error log of the test, in a file of the current folder.
+class LogCapture {
+ public:
+  LogCapture() : path_(fs::absolute("manager.log").string()) {
+    brintor::CreateUtility(brintor::kUtilityId, &core::UtilityUnit);
+    Clear();
+  }
+  ~LogCapture() {
+    if (core::UtilityUnit != nullptr) core::UtilityUnit->Release();
+    core::UtilityUnit = nullptr;
+  }
+  void Clear() {
+    if (core::UtilityUnit != nullptr) core::UtilityUnit->OpenLog(path_.c_str());
+  }
+  std::string Text() const {
+    std::ifstream in(path_, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+ private:
+  std::string path_;
+};
 
 double FixedClock() { return 0.1; }
 
@@ -439,11 +467,86 @@ TEST_F(InterfaceFrame, ALinkedSaveFolderIsNeitherReadNorWrittenThrough) {
   MenuTransition = 0;
   SaveInterfaceState();
   FreeInterface();
+  // The state comes back from memory: the outside file (options) is not read.
+  ASSERT_EQ(RestoreInterfaceStateWith(FakeParts(true)), 1);
+  EXPECT_EQ(CurrentMenu, MENU_PLAYER);
+  FreeInterface();
+  // Without a save before it, a restore does not read through the link.
   ASSERT_EQ(RestoreInterfaceStateWith(FakeParts(true)), 1);
   EXPECT_EQ(CurrentMenu, MENU_MAIN);
   std::ifstream in(outside / "saveint.si", std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bytes);
   fs::remove("Save");
+  fs::remove_all(outside);
+}
+
+// A reset with something other than a plain file at Save\saveint.si comes
+// back on the same screen all the same, and the log says what was done.
+TEST_F(InterfaceFrame, AStateFileInTheWayStillBringsTheScreenBack) {
+  const fs::path outside = fs::absolute("outside");
+  fs::create_directories(outside);
+  const std::string keep = "keep";
+  struct Case {
+    const char* name;
+    void (*place)(const fs::path& outside);
+    const char* logged;
+    bool (*afterwards)();  // what stands at the name after the reset
+  } cases[] = {
+      {"a link to a file outside",
+       [](const fs::path& o) { fs::create_symlink(o / "target", "Save/saveint.si"); },
+       "Save\\saveint.si was a link; replaced by the interface state file",
+       [] { return fs::is_regular_file(fs::symlink_status("Save/saveint.si")); }},
+      {"a link to nothing",
+       [](const fs::path& o) { fs::create_symlink(o / "missing", "Save/saveint.si"); },
+       "was a link; replaced", [] { return fs::is_regular_file(fs::symlink_status("Save/saveint.si")); }},
+      {"a FIFO", [](const fs::path&) { ASSERT_EQ(::mkfifo("Save/saveint.si", 0600), 0); },
+       "kept in memory for the reset: not a regular file", [] { return fs::is_fifo("Save/saveint.si"); }},
+      {"a folder", [](const fs::path&) { fs::create_directories("Save/saveint.si/inside"); },
+       "kept in memory for the reset: not a regular file",
+       [] { return fs::exists("Save/saveint.si/inside"); }},
+      {"a linked Save folder",
+       [](const fs::path& o) {
+         fs::remove_all("Save");
+         fs::create_directory_symlink(o, "Save");
+       },
+       "kept in memory for the reset: Save is a link", [] { return fs::is_symlink("Save"); }},
+  };
+  LogCapture log;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove_all("Save");  // a link goes, not what it leads to
+    fs::create_directories("Save");
+    { std::ofstream(outside / "target", std::ios::binary) << keep; }
+    c.place(outside);
+    log.Clear();
+    ASSERT_EQ(InitInterfaceWith(FakeParts(true)), 1);
+    CurrentMenu = MENU_OPTIONS;
+    MenuTransition = 0;
+    core::TheMP3Player->Visible = 1;
+    frameLog.Clear();
+    // A FIFO must never hold the reset: the work runs beside a bounded wait.
+    auto reset = std::async(std::launch::async, [] {
+      SaveInterfaceState();
+      FreeInterface();
+      CurrentMenu = MENU_MAIN;
+      core::TheMP3Player->Visible = 0;
+      return RestoreInterfaceStateWith(FakeParts(true));
+    });
+    const bool finished = reset.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (!finished) ::close(::open("Save/saveint.si", O_RDWR | O_NONBLOCK));  // frees a blocked open
+    ASSERT_TRUE(finished) << "the reset waited on the state file";
+    ASSERT_EQ(reset.get(), 1);
+    EXPECT_EQ(CurrentMenu, MENU_OPTIONS);
+    EXPECT_EQ(core::TheMP3Player->Visible, 1);
+    EXPECT_EQ(frameLog.stored, "OP") << "the screens' settings are stored all the same";
+    EXPECT_NE(log.Text().find(c.logged), std::string::npos) << log.Text();
+    EXPECT_EQ(log.Text().find("main menu"), std::string::npos) << log.Text();
+    EXPECT_TRUE(c.afterwards());
+    std::ifstream in(outside / "target", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), keep);
+    FreeInterface();
+  }
+  fs::remove_all("Save");
   fs::remove_all(outside);
 }
 

@@ -111,6 +111,89 @@ TEST(SavedInterfaceState, RefusesWhatThisProgramCannotWrite) {
   }
 }
 
+// Each check at its edges: the last value inside is read back, the first
+// one outside refuses the whole record.
+TEST(SavedInterfaceState, EveryCheckHoldsAtItsEdges) {
+  using Field = int32_t SavedInterfaceState::*;
+  struct IntEdge {
+    Field field;
+    const char* name;
+    int32_t value;
+    bool accepted;
+  } ints[] = {
+      {&SavedInterfaceState::currentMenu, "current", -1, false},
+      {&SavedInterfaceState::currentMenu, "current", 0, true},
+      {&SavedInterfaceState::targetMenu, "target", -1, false},
+      {&SavedInterfaceState::targetMenu, "target", 0, true},
+      {&SavedInterfaceState::targetMenu, "target", 7, true},
+      {&SavedInterfaceState::targetMenu, "target", 8, false},
+      {&SavedInterfaceState::targetMenu, "target", 9, true},
+      {&SavedInterfaceState::targetMenu, "target", 12, true},
+      {&SavedInterfaceState::targetMenu, "target", 13, false},
+      {&SavedInterfaceState::targetMenu, "target", 14, true},
+      {&SavedInterfaceState::targetMenu, "target", 16, true},
+      {&SavedInterfaceState::targetMenu, "target", 17, false},
+      {&SavedInterfaceState::menuTransition, "transition", -2, false},
+      {&SavedInterfaceState::menuTransition, "transition", -1, true},
+      {&SavedInterfaceState::menuTransition, "transition", 1, true},
+      {&SavedInterfaceState::menuTransition, "transition", 2, false},
+      {&SavedInterfaceState::exitShown, "exit shown", -1, false},
+      {&SavedInterfaceState::exitShown, "exit shown", 0, true},
+      {&SavedInterfaceState::exitShown, "exit shown", 1, true},
+      {&SavedInterfaceState::exitShown, "exit shown", 2, false},
+      {&SavedInterfaceState::exitYes, "yes", -1, false},
+      {&SavedInterfaceState::exitYes, "yes", 1, true},
+      {&SavedInterfaceState::exitYes, "yes", 2, false},
+      {&SavedInterfaceState::exitNo, "no", -1, false},
+      {&SavedInterfaceState::exitNo, "no", 0, true},
+      {&SavedInterfaceState::exitNo, "no", 2, false},
+      {&SavedInterfaceState::mp3Shown, "mp3", -1, false},
+      {&SavedInterfaceState::mp3Shown, "mp3", 0, true},
+      {&SavedInterfaceState::mp3Shown, "mp3", 2, false},
+      {&SavedInterfaceState::loadGameRow, "load row", -2, false},
+      {&SavedInterfaceState::loadGameRow, "load row", -1, true},
+      {&SavedInterfaceState::loadGameRow, "load row", std::numeric_limits<int32_t>::max(), true},
+      {&SavedInterfaceState::hostRow, "host row", -2, false},
+      {&SavedInterfaceState::hostRow, "host row", -1, true},
+      {&SavedInterfaceState::hostRow, "host row", 0, true},
+  };
+  for (const IntEdge& e : ints) {
+    SCOPED_TRACE(std::string(e.name) + " " + std::to_string(e.value));
+    SavedInterfaceState s = Sample();
+    s.*e.field = e.value;
+    std::vector<uint8_t> b = Bytes(s);
+    SavedInterfaceState out;
+    out.currentMenu = 99;
+    EXPECT_EQ(screens::DecodeInterfaceState(b.data(), b.size(), &out), e.accepted);
+    if (e.accepted) {
+      EXPECT_EQ(out.*e.field, e.value);
+    } else {
+      EXPECT_EQ(out.currentMenu, 99) << "output untouched";
+    }
+  }
+  const float inf = std::numeric_limits<float>::infinity();
+  struct SlideEdge {
+    const char* name;
+    float value;
+    bool accepted;
+  } slides[] = {
+      {"just below 0", std::nextafter(0.0f, -1.0f), false},
+      {"0", 0.0f, true},
+      {"negative 0", -0.0f, true},
+      {"1000", 1000.0f, true},
+      {"just past 1000", std::nextafter(1000.0f, inf), false},
+  };
+  for (const SlideEdge& e : slides) {
+    SCOPED_TRACE(e.name);
+    SavedInterfaceState s = Sample();
+    s.slideTime = e.value;
+    std::vector<uint8_t> b = Bytes(s);
+    SavedInterfaceState out;
+    EXPECT_EQ(screens::DecodeInterfaceState(b.data(), b.size(), &out), e.accepted);
+    if (e.accepted) EXPECT_EQ(out.slideTime, e.value);
+  }
+}
+
 TEST(SavedInterfaceState, EveryMenuValueTheProgramWritesIsAccepted) {
   for (int menu : {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 14, 15, 16}) {
     SavedInterfaceState s = Sample();

@@ -16,9 +16,6 @@ namespace {
 
 SceneLogSink g_sink = nullptr;
 
-// Model files larger than this are refused rather than read whole.
-constexpr uintmax_t kMaxModelBytes = 256u * 1024u * 1024u;
-
 void CopyName(char* dst, size_t bytes, const std::string& src) {
   std::memset(dst, 0, bytes);
   std::memcpy(dst, src.data(), std::min(src.size(), bytes - 1));

@@ -115,6 +115,8 @@ class Mesh {
 class ModelFile {
  public:
   static constexpr int kMaxSearchPaths = 20;
+  // Model files larger than this are refused rather than read whole.
+  static constexpr uintmax_t kMaxModelBytes = 256u * 1024u * 1024u;
 
   ModelFile() = default;
   ModelFile(const ModelFile&) = delete;

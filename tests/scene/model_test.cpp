@@ -257,6 +257,81 @@ TEST(ModelFormat, RangesEndingExactlyAtTheirLimitReadAndOnePastAreRefused) {
     }
 }
 
+// The counts, sides and fields the reader checks, at the last value inside
+// and the first outside. Where reading the value inside would need a huge
+// file, the row shows that it passes its own check and is refused by the
+// next one instead.
+TEST(ModelFormat, CountsSidesAndNamesAtTheirEdges) {
+  game::ModelMesh empty;
+  empty.SetName("Empty");
+  const auto small = game::WriteModel({SmallMesh()}, game::kModelTag3839);
+  const auto two = game::WriteModel({SmallMesh(), empty}, game::kModelTag3839);
+  const auto bare = game::WriteModel({empty}, game::kModelTag3839);
+  const auto lit = game::WriteModel({SmallMesh()}, game::kModelTag251);
+  const size_t block = 8;
+  const size_t mat0 = block + 158 + 6 * 32;
+  const size_t litMat1 = block + 162 + 6 * 40 + 144;
+  const int32_t corners = game::kMaxMeshCorners;
+  const int32_t side = game::kMaxLightMapSide;
+  struct Edge {
+    const char* what;
+    const std::vector<uint8_t>* base;
+    int mesh;
+    std::function<void(std::vector<uint8_t>&)> apply;
+    const char* refusal;  // part of the error, or nullptr when the mesh reads
+  } cases[] = {
+      {"last mesh of one", &small, 0, [](auto&) {}, nullptr},
+      {"mesh index equal to the count", &small, 1, [](auto&) {}, "not in the file"},
+      {"last mesh of two", &two, 1, [](auto&) {}, nullptr},
+      {"mesh index equal to two", &two, 2, [](auto&) {}, "not in the file"},
+      {"negative mesh index", &small, -1, [](auto&) {}, "not in the file"},
+      {"block of its header alone", &bare, 0, [](auto&) {}, nullptr},
+      {"block one byte below its header", &bare, 0, [=](auto& b) { PutInt(b, block, 157); },
+       "bad size"},
+      {"most corners a mesh may claim", &small, 0, [=](auto& b) { PutInt(b, block + 62, corners); },
+       "vertex data runs past"},
+      {"two corners over, dropped as a broken triangle", &small, 0,
+       [=](auto& b) { PutInt(b, block + 62, corners + 2); }, "vertex data runs past"},
+      {"one triangle too many", &small, 0, [=](auto& b) { PutInt(b, block + 62, corners + 3); },
+       "too many vertices"},
+      {"material name of 29 bytes", &small, 0, [=](auto& b) { std::memset(&b[mat0], 'x', 29); },
+       nullptr},
+      {"material name of 30 bytes", &small, 0, [=](auto& b) { std::memset(&b[mat0], 'x', 30); },
+       "without a terminator"},
+      {"texture name of 29 bytes", &small, 0, [=](auto& b) { std::memset(&b[mat0 + 94], 'y', 29); },
+       nullptr},
+      {"texture name of 30 bytes", &small, 0, [=](auto& b) { std::memset(&b[mat0 + 94], 'y', 30); },
+       "without a terminator"},
+      {"light map 1 pixel wide", &lit, 0, [=](auto& b) { PutInt(b, litMat1 + 136, 1); }, nullptr},
+      {"light map 0 pixels wide", &lit, 0, [=](auto& b) { PutInt(b, litMat1 + 136, 0); },
+       "bad light-map size"},
+      {"light map 0 pixels high", &lit, 0, [=](auto& b) { PutInt(b, litMat1 + 140, 0); },
+       "bad light-map size"},
+      {"widest light map", &lit, 0, [=](auto& b) { PutInt(b, litMat1 + 136, side); },
+       "light map of material 1 runs past"},
+      {"light map one pixel too wide", &lit, 0, [=](auto& b) { PutInt(b, litMat1 + 136, side + 1); },
+       "bad light-map size"},
+      {"tallest light map", &lit, 0, [=](auto& b) { PutInt(b, litMat1 + 140, side); },
+       "light map of material 1 runs past"},
+      {"light map one pixel too tall", &lit, 0, [=](auto& b) { PutInt(b, litMat1 + 140, side + 1); },
+       "bad light-map size"},
+  };
+  for (const Edge& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto bytes = *c.base;
+    c.apply(bytes);
+    std::string error;
+    game::ModelMesh m;
+    const bool read = game::ReadModelMesh(bytes.data(), bytes.size(), c.mesh, m, error);
+    if (c.refusal == nullptr) {
+      EXPECT_TRUE(read) << error;
+    } else {
+      EXPECT_FALSE(read);
+      EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
+    }
+  }
+}
+
 class ModelFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -436,6 +511,23 @@ TEST_F(ModelFileTest, RenderDrawsEachMaterialInItsPasses) {
   DWORD blend = 1;
   device_->GetRenderState(D3DRS_ALPHABLENDENABLE, &blend);
   EXPECT_EQ(blend, 0u);
+}
+
+// The size cap at its edge: a file of exactly the cap is read (its header
+// is a good one, its meshes are holes), one byte more is refused unread.
+TEST_F(ModelFileTest, FileSizeCapHoldsAtItsEdge) {
+  game::ModelFile file;
+  ASSERT_TRUE(file.SetDevice(device_));
+  const auto small = game::WriteModel({SmallMesh()}, game::kModelTag3839);
+  for (uintmax_t extra : {0, 1}) {
+    SCOPED_TRACE(extra);
+    const std::string path = WriteTmp("capped.eff", small);
+    fs::resize_file(path, game::ModelFile::kMaxModelBytes + extra);  // sparse: no disk used
+    EXPECT_EQ(file.Load(path.c_str()), extra == 0) << file.LastError();
+    game::Mesh mesh;
+    EXPECT_EQ(file.ParseMesh(&mesh, 0), extra == 0) << file.LastError();
+    fs::remove(path);
+  }
 }
 
 TEST_F(ModelFileTest, SearchPathsAreLimitedToTwenty) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "jpeg_test_util.h"
+#include "platform/picture/jpeg_decoder.h"
 #include "platform/d3d8/d3dx8.h"
 #include "platform/d3d8/device.h"
 
@@ -373,6 +374,110 @@ TEST_F(TextureLoad, PicturesAreCappedAtTheLargestTexture) {
   // Beyond 8192 a JPEG is refused whatever its scale.
   auto huge = EncodeJpeg(8200, 8, 3, [](int, int) { return 0x3060A0u; });
   EXPECT_EQ(load(huge, &desc), D3DXERR_INVALIDDATA);
+}
+
+// Each check of a picture at its edges: the last size inside loads (JPEG at
+// the scale that fits the largest texture), the first outside is refused.
+TEST_F(TextureLoad, SidesAndLengthsAtTheirEdges) {
+  D3DCAPS8 caps{};
+  device_->GetDeviceCaps(&caps);
+  const int limit = static_cast<int>(std::min<DWORD>(4096, caps.MaxTextureWidth));
+  const int rawLimit = platform::JpegLimits{}.maxRawSide;
+  // The scale a JPEG is decoded at: halved (up to 1/8) until both sides fit.
+  auto scale = [limit](int w, int h) {
+    int d = 1;
+    while (d < 8 && ((w + d - 1) / d > limit || (h + d - 1) / d > limit)) d *= 2;
+    return d;
+  };
+  auto fitW = [&](int w, int h) { return (w + scale(w, h) - 1) / scale(w, h); };
+  auto fitH = [&](int w, int h) { return (h + scale(w, h) - 1) / scale(w, h); };
+  auto jpeg = [](int w, int h) { return EncodeJpeg(w, h, 1, [](int, int) { return 0x80u; }); };
+  const std::vector<uint8_t> bmp = Bmp24(3, 2, 0x102030);
+  const std::vector<uint8_t> tga = Tga32(2, 2, std::vector<uint32_t>(4, 0xFF00FF00u));
+  // The 2 x 2 PNG of the test below; its IEND chunk ends the file.
+  const std::vector<uint8_t> png = FromHex(
+      "89504e470d0a1a0a0000000d4948445200000002000000020802000000fdd49a73000000164944415408d763344858"
+      "c0c0c0c0c4c0c0c0c0c000000dfa0134e5c91df10000000049454e44ae426082");
+  const size_t iend = png.size() - 12;
+  auto withLength = [](std::vector<uint8_t> bytes, size_t at, uint8_t length, size_t extra) {
+    bytes[at + 3] = length;
+    bytes.resize(bytes.size() + extra, 0);
+    return bytes;
+  };
+  auto cut = [](std::vector<uint8_t> bytes) {
+    bytes.pop_back();
+    return bytes;
+  };
+  const std::vector<uint8_t> soi = {0xFF, 0xD8};
+  const std::vector<uint8_t> progressive = ProgressiveJpeg();
+  const std::vector<uint8_t> afterSoi(progressive.begin() + 2, progressive.end());
+  const struct {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    int width, height;  // 0: refused
+  } cases[] = {
+      {"BMP as tall as the largest texture", Bmp24(1, limit, 0x102030), 1, limit},
+      {"BMP one pixel taller", Bmp24(1, limit + 1, 0x102030), 0, 0},
+      {"TGA as wide as the largest texture", Tga32(limit, 1, std::vector<uint32_t>(limit, 0)), limit, 1},
+      {"TGA one pixel wider", Tga32(limit + 1, 1, std::vector<uint32_t>(limit + 1, 0)), 0, 0},
+      {"BMP with every pixel byte", bmp, 3, 2},
+      {"BMP one pixel byte short", cut(bmp), 0, 0},
+      {"TGA with every pixel byte", tga, 2, 2},
+      {"TGA one pixel byte short", cut(tga), 0, 0},
+      {"PNG chunk ending at the end of the file", withLength(png, iend, 1, 1), 2, 2},
+      {"PNG chunk one byte past the end of the file", withLength(png, iend, 1, 0), 0, 0},
+      {"JPEG as wide as a JPEG may be", jpeg(rawLimit, 8), fitW(rawLimit, 8), fitH(rawLimit, 8)},
+      {"JPEG one pixel wider", jpeg(rawLimit + 1, 8), 0, 0},
+      {"JPEG as tall as a JPEG may be", jpeg(8, rawLimit), fitW(8, rawLimit), fitH(8, rawLimit)},
+      {"JPEG one pixel taller", jpeg(8, rawLimit + 1), 0, 0},
+      {"JPEG as wide as the largest texture, whole", jpeg(limit, 8), limit, 8},
+      {"JPEG one pixel wider, halved", jpeg(limit + 1, 8), (limit + 2) / 2, 4},
+      {"Huffman table of 256 codes", Join({soi, HuffmanSegment(256), afterSoi}), 8, 8},
+      {"Huffman table of 257 codes", Join({soi, HuffmanSegment(257), afterSoi}), 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    IDirect3DTexture8* t = nullptr;
+    const HRESULT hr = D3DXCreateTextureFromFileInMemory(device_, c.bytes.data(),
+                                                         static_cast<UINT>(c.bytes.size()), &t);
+    if (c.width == 0) {
+      EXPECT_EQ(hr, D3DXERR_INVALIDDATA);
+      EXPECT_EQ(t, nullptr);
+      continue;
+    }
+    ASSERT_EQ(hr, D3D_OK);
+    D3DSURFACE_DESC desc{};
+    t->GetLevelDesc(0, &desc);
+    t->Release();
+    EXPECT_EQ(desc.Width, static_cast<UINT>(c.width));
+    EXPECT_EQ(desc.Height, static_cast<UINT>(c.height));
+  }
+}
+
+// The file size cap: a picture file of exactly the cap is read (the bytes
+// past the picture are ignored), one byte more is refused unread.
+TEST_F(TextureLoad, FileSizeCapHoldsAtItsEdge) {
+  std::vector<std::string> lines;
+  platform::SetPictureLog([&](const std::string& line) { lines.push_back(line); });
+  const std::string path = Write("capped.tga", Tga32(2, 2, std::vector<uint32_t>(4, 0xFF00FF00u)));
+  for (uintmax_t extra : {0, 1}) {
+    SCOPED_TRACE(extra);
+    lines.clear();
+    fs::resize_file(path, (uintmax_t{256} << 20) + extra);  // sparse
+    IDirect3DTexture8* t = nullptr;
+    const HRESULT hr = D3DXCreateTextureFromFileA(device_, path.c_str(), &t);
+    if (extra == 0) {
+      ASSERT_EQ(hr, D3D_OK);
+      t->Release();
+      EXPECT_TRUE(lines.empty());
+    } else {
+      EXPECT_TRUE(FAILED(hr));
+      ASSERT_EQ(lines.size(), 1u);
+      EXPECT_NE(lines[0].find("too large"), std::string::npos) << lines[0];
+    }
+  }
+  fs::remove(path);
+  platform::SetPictureLog(nullptr);
 }
 
 TEST_F(TextureLoad, PngChunkLongerThanTheFileIsRefused) {

@@ -9,8 +9,9 @@ namespace ijl {
 
 namespace {
 
-// Splash pictures are fitted to the screen with nearest-neighbour sampling,
-// so a larger picture is decoded at a reduced scale instead of refused.
+// Splash pictures are fitted to the screen with nearest-neighbour sampling.
+// The decoder refuses a picture with a side past its raw limit (8192), so a
+// picture within it is decoded whole.
 constexpr int kMaxSide = 8192;
 
 struct State {

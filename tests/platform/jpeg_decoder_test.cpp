@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "jpeg_test_util.h"
+#include "outside/ijl/ijl.h"
 
 namespace {
 
@@ -93,6 +97,106 @@ TEST(JpegDecoder, LargePicturesAreRefusedOrScaledBeforeDecoding) {
     EXPECT_EQ(picture.width, c.width) << c.maxSide;
     EXPECT_EQ(picture.height, c.height) << c.maxSide;
     EXPECT_EQ(picture.pixels.size(), static_cast<size_t>(c.width) * c.height * 3) << c.maxSide;
+  }
+}
+
+// A progressive grey script of exactly `scans` scans: the DC scan, then each
+// AC coefficient in a scan of its own, the first few refined bit by bit.
+std::vector<jpeg_scan_info> ScanScript(int scans) {
+  std::vector<jpeg_scan_info> script;
+  script.push_back({1, {0, 0, 0, 0}, 0, 0, 0, 0});
+  int left = scans - 1 - 63;  // refinement scans still to place
+  for (int k = 1; k < 64; ++k) {
+    const int depth = std::min(left, 10);  // the deepest bit the encoder takes
+    left -= depth;
+    script.push_back({1, {0, 0, 0, 0}, k, k, 0, depth});
+    for (int bit = depth; bit > 0; --bit) script.push_back({1, {0, 0, 0, 0}, k, k, bit, bit - 1});
+  }
+  return script;
+}
+
+// The decoder's limits at their edges: the raw sides, the number of scans
+// and how far the end marker may lie before the end of the file.
+TEST(JpegDecoder, LimitsHoldAtTheirEdges) {
+  const auto wide = EncodeJpeg(64, 32, 3, Halves);
+  const auto tall = EncodeJpeg(32, 64, 3, Halves);
+  const auto grey = [](int, int) { return 0x80u; };
+  std::vector<uint8_t> trailing = EncodeJpeg(8, 8, 1, grey);
+  const size_t end = trailing.size();
+  auto followedBy = [&](size_t bytes) {
+    std::vector<uint8_t> b = trailing;
+    b.resize(end + bytes, 0);
+    return b;
+  };
+  constexpr int kWide = 1 << 20;  // no limit after scaling
+  const struct {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    platform::JpegLimits limits;
+    bool ok;
+  } cases[] = {
+      {"raw width at the limit", wide, {kWide, false, 64}, true},
+      {"raw width one past", wide, {kWide, false, 63}, false},
+      {"raw height at the limit", tall, {kWide, false, 64}, true},
+      {"raw height one past", tall, {kWide, false, 63}, false},
+      {"most scans", EncodeJpeg(8, 8, 1, grey, false, ScanScript(500)), {}, true},
+      {"one scan too many", EncodeJpeg(8, 8, 1, grey, false, ScanScript(501)), {}, false},
+      {"end marker in the last 4096 bytes", followedBy(4094), {}, true},
+      {"end marker one byte earlier", followedBy(4095), {}, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform::JpegPicture picture;
+    std::string error;
+    EXPECT_EQ(platform::DecodeJpeg(c.bytes.data(), c.bytes.size(), c.limits, &picture, &error), c.ok)
+        << error;
+    EXPECT_EQ(picture.pixels.empty(), !c.ok);
+  }
+}
+
+// The launcher's JPEG library: the output record must match the picture
+// exactly (one pixel more or less is refused), and the picture's sides hold
+// at the decoder's raw limit.
+TEST(IntelJpegLibrary, OutputRecordAndSidesAtTheirEdges) {
+  const auto picture = EncodeJpeg(32, 16, 3, Halves);
+  const int rawLimit = platform::JpegLimits{}.maxRawSide;
+  const struct {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    int dw, dh, dChannels, pad;  // changes to the matching output record
+    int status;
+  } cases[] = {
+      {"matching record", picture, 0, 0, 0, 0, ijl::kOk},
+      {"one pixel narrower", picture, -1, 0, 0, 0, ijl::kBufferTooSmall},
+      {"one pixel wider", picture, 1, 0, 0, 0, ijl::kBufferTooSmall},
+      {"one row fewer", picture, 0, -1, 0, 0, ijl::kBufferTooSmall},
+      {"one row more", picture, 0, 1, 0, 0, ijl::kBufferTooSmall},
+      {"one channel fewer", picture, 0, 0, -1, 0, ijl::kBufferTooSmall},
+      {"one pad byte", picture, 0, 0, 0, 1, ijl::kBufferTooSmall},
+      {"widest picture", EncodeJpeg(rawLimit, 8, 1, [](int, int) { return 0x80u; }), 0, 0, 0, 0,
+       ijl::kOk},
+      {"one pixel past the widest", EncodeJpeg(rawLimit + 1, 8, 1, [](int, int) { return 0x80u; }),
+       0, 0, 0, 0, ijl::kDecodeFailed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ijl::Properties p;
+    ASSERT_EQ(ijl::Init(&p), ijl::kOk);
+    p.buffer = c.bytes.data();
+    p.bufferSize = c.bytes.size();
+    int status = ijl::Read(&p, ijl::kReadParamsFromBuffer);
+    std::vector<uint8_t> out;
+    if (status == ijl::kOk) {
+      p.outputWidth = p.width + c.dw;
+      p.outputHeight = p.height + c.dh;
+      p.outputChannels = p.channels + c.dChannels;
+      p.outputPad = c.pad;
+      out.assign(static_cast<size_t>(p.width + 1) * (p.height + 1) * (p.channels + 1), 0);
+      p.output = out.data();
+      status = ijl::Read(&p, ijl::kReadWholeImageFromBuffer);
+    }
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(ijl::Free(&p), ijl::kOk);
   }
 }
 

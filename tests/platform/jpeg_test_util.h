@@ -10,9 +10,11 @@
 // A picture whose pixel (x, y) has colour `at(x, y)` (0xRRGGBB; grey pictures
 // use the low byte). Highest quality, no chroma subsampling, so decoded
 // colours stay within a few steps of the input.
+// A scan script, when given, replaces the standard progression.
 template <typename Colour>
 std::vector<uint8_t> EncodeJpeg(int width, int height, int channels, Colour at,
-                                bool progressive = false) {
+                                bool progressive = false,
+                                const std::vector<jpeg_scan_info>& script = {}) {
   jpeg_compress_struct info;
   jpeg_error_mgr errors;
   info.err = jpeg_std_error(&errors);
@@ -32,6 +34,10 @@ std::vector<uint8_t> EncodeJpeg(int width, int height, int channels, Colour at,
   }
   if (progressive) {
     jpeg_simple_progression(&info);
+  }
+  if (!script.empty()) {
+    info.scan_info = script.data();
+    info.num_scans = static_cast<int>(script.size());
   }
   jpeg_start_compress(&info, TRUE);
   std::vector<uint8_t> row(static_cast<size_t>(width) * channels);

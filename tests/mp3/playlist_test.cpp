@@ -485,3 +485,93 @@ TEST(Playlist, FolderWalkStoppedMidwayKeepsWhatItAdded) {
   EXPECT_FALSE(cleared.Walking());
   EXPECT_EQ(cleared.Count(), 1);
 }
+
+// ---- Each limit of the playlist reader and the folder walk at its edges:
+// the last value inside and the first outside.
+namespace {
+
+TEST(PlaylistEdges, LinesTracksAndFileSize) {
+  const std::string line259(ui::kMaxPlaylistLine, 'p');
+  const std::string line260(ui::kMaxPlaylistLine + 1, 'p');
+  auto pairs = [](int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += "t" + std::to_string(i) + "\n/p" + std::to_string(i) + "\n";
+    return text;
+  };
+  const struct {
+    const char* name;
+    std::string text;
+    int tracks, skipped;
+    size_t unread;  // bytes of the file kept as giving no track
+  } cases[] = {
+      {"259-byte line ended by CR LF", line259 + "\r\n/" + line259.substr(1) + "\r\n", 1, 0, 0},
+      {"260-byte line ended by CR LF", line260 + "\r\n/a\r\n", 0, 1, line260.size() + 2 + 4},
+      {"as many tracks as the list holds", pairs(ui::kMaxTracks), ui::kMaxTracks, 0, 0},
+      {"one track more", pairs(ui::kMaxTracks + 1), ui::kMaxTracks, 0,
+       pairs(ui::kMaxTracks + 1).size() - pairs(ui::kMaxTracks).size()},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int skipped = -1;
+    std::string unread;
+    EXPECT_EQ(ui::ParsePlaylist(c.text, ui::kMaxTracks, &skipped, &unread).size(),
+              static_cast<size_t>(c.tracks));
+    EXPECT_EQ(skipped, c.skipped);
+    EXPECT_EQ(unread.size(), c.unread);
+  }
+
+  // A track named by hand: a path of the longest line is taken, one byte
+  // more is not; the 200th is taken, the 201st is not.
+  ui::Playlist list;
+  list.AddPath(0, "/" + line259.substr(1));
+  list.AddPath(0, "/" + line260.substr(1));
+  EXPECT_EQ(list.Count(), 1);
+  for (int i = 1; i < ui::kMaxTracks + 1; ++i) list.AddPath(0, "/t" + std::to_string(i) + ".mp3");
+  EXPECT_EQ(list.Count(), ui::kMaxTracks);
+  EXPECT_EQ(list.At(ui::kMaxTracks - 1).title, "t199");
+
+  // A playlist file of exactly the size cap is read; one byte more is not.
+  Folder dir;
+  std::string full = "Track\n/track.mp3\n\n";
+  full.resize(ui::kMaxPlaylistBytes, 'j');
+  for (size_t extra : {size_t{0}, size_t{1}}) {
+    SCOPED_TRACE(extra);
+    dir.File("capped.pl3", full + std::string(extra, 'j'));
+    ui::Playlist read;
+    std::string why;
+    EXPECT_EQ(read.ReadPlaylistFile(dir.Path("capped.pl3"), &why), extra == 0) << why;
+    EXPECT_EQ(read.Count(), extra == 0 ? 1 : 0);
+  }
+}
+
+TEST(PlaylistEdges, FolderDepthAndCount) {
+  Folder dir;
+  // A track at the deepest folder walked, and one a folder deeper.
+  std::string deepest = "deep";
+  for (int i = 0; i < ui::kMaxFolderDepth; ++i) deepest += "/d";
+  dir.File(deepest + "/last.mp3");
+  dir.File(deepest + "/d/past.mp3");
+  ui::Playlist deep;
+  deep.AddPath(1, dir.Path("deep"));
+  ASSERT_EQ(deep.Count(), 1);
+  EXPECT_EQ(deep.At(0).title, "last");
+
+  // As many folders as a walk visits (the top one and its sub-folders), and
+  // one more: the top folder's own track is taken either way, and only the
+  // walk that left a folder out says it stopped at its limit.
+  for (int extra : {0, 1}) {
+    SCOPED_TRACE(extra);
+    const std::string top = "wide" + std::to_string(extra);
+    dir.File(top + "/top.mp3");
+    for (int i = 0; i < ui::kMaxFoldersWalked - 1 + extra; ++i)
+      fs::create_directory(dir.Path(top + "/f" + std::to_string(i)));
+    ui::Playlist wide;
+    wide.walkLimits.seconds = 60.0;  // a busy machine must not cut the walk short
+    wide.AddPath(1, dir.Path(top));
+    ASSERT_EQ(wide.Count(), 1);
+    EXPECT_EQ(wide.At(0).title, "top");
+    EXPECT_EQ(wide.WalkCut(), extra == 1);
+  }
+}
+
+}  // namespace

@@ -132,7 +132,7 @@ struct Playlist::Walk {
   double secondsLeft = 0.0;  // of time spent in slices
   double sliceStart = 0.0;
   bool cut = false;      // a limit was reached: nothing more is read
-  bool limited = false;  // a folder was listed only in part
+  bool limited = false;  // a folder was listed only in part, or left out
   std::vector<std::unique_ptr<Folder>> stack;
   SliceWork* work = nullptr;  // the slice in progress
 
@@ -283,7 +283,13 @@ bool Playlist::StepFolderWalk(const WalkSlice& slice) {
 
 void Playlist::EnterFolder(const std::string& path, int depth) {
   Walk& w = *walk_;
-  if (depth > kMaxFolderDepth || w.foldersLeft <= 0 || Count() >= kMaxTracks || !w.Going(Now())) return;
+  if (depth > kMaxFolderDepth || Count() >= kMaxTracks || !w.Going(Now())) return;
+  // A folder past the count is left out, and the walk says so; the files of
+  // the folders already listed are still taken.
+  if (w.foldersLeft <= 0) {
+    w.limited = true;
+    return;
+  }
   if (w.entriesLeft <= 0) {
     w.cut = true;
     return;
@@ -318,7 +324,7 @@ Playlist::Unit Playlist::WalkOne(const WalkSlice& slice) {
     return Unit::kDone;
   }
   if (f.nextFolder < f.entries.size()) {
-    if (w.foldersLeft <= 0 || w.cut) {
+    if (w.cut) {
       w.stack.pop_back();
       return Unit::kDone;
     }

@@ -145,7 +145,7 @@ bool ConfigRecord::LoadOrDefaults(const FixedString& firstName, const FixedStrin
     // A FIFO, a folder or a read-only file stays: say so, not "replaced".
     *note = !existed ? std::string()
             : written ? std::string("damaged settings file replaced by the defaults")
-                      : "settings file left as it is (" + error + "); the defaults are used";
+                      : "settings file not usable, left as it is (" + error + ")";
   }
   return false;
 }

@@ -129,6 +129,23 @@ TEST(Mp3Decoding, RefusesWhatIsNoMp3) {
   EXPECT_FALSE(decoder.OpenMemory(cases[0].second.data(), 0));
 }
 
+// The decoder's own limits at their edges. The image cap is checked before
+// any byte is read, so one byte past it is claimed over a small buffer; an
+// image of the whole cap (512 MB, copied) is too much for a test.
+TEST(Mp3Decoding, LimitsAtTheirEdges) {
+  const auto image = soundtest::EncodeMp3({});
+  wexlor::Decoder past;
+  EXPECT_FALSE(past.OpenMemory(image.data(), wexlor::kMaxImageBytes + 1));
+  for (size_t blockBytes : {size_t{3}, size_t{4}}) {
+    SCOPED_TRACE(blockBytes);
+    wexlor::Decoder decoder;
+    ASSERT_TRUE(decoder.OpenMemory(image.data(), image.size()));
+    std::vector<uint8_t> first;
+    EXPECT_EQ(decoder.Start(&first, blockBytes), blockBytes == 4);
+    if (blockBytes == 4) EXPECT_EQ(first.size() % static_cast<size_t>(decoder.Format().BlockBytes()), 0u);
+  }
+}
+
 TEST(Mp3Decoding, TruncatedTrackEndsEarly) {
   soundtest::Mp3Tone shape;
   shape.seconds = 1.0;

@@ -366,6 +366,8 @@ TEST(SettingsFileName, CaptionIsCutAndKeptInsideTheFolder) {
       {"Tarnvik", "Tarnvik.bin"},
       {"", ".bin"},
       {"abcdefghijklmnopqrstuvwxyz0123456789", "abcdefghijklmnopqrstuvwxyz0.bin"},
+      {"abcdefghijklmnopqrstuvwxyz0", "abcdefghijklmnopqrstuvwxyz0.bin"},   // 27: whole
+      {"abcdefghijklmnopqrstuvwxyz01", "abcdefghijklmnopqrstuvwxyz0.bin"},  // 28: cut
       {"../../etc/x", ".._.._etc_x.bin"},
       {"C:\\x", "C__x.bin"},
   };

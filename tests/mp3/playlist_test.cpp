@@ -546,15 +546,21 @@ TEST(PlaylistEdges, LinesTracksAndFileSize) {
 
 TEST(PlaylistEdges, FolderDepthAndCount) {
   Folder dir;
-  // A track at the deepest folder walked, and one a folder deeper.
-  std::string deepest = "deep";
-  for (int i = 0; i < ui::kMaxFolderDepth; ++i) deepest += "/d";
-  dir.File(deepest + "/last.mp3");
-  dir.File(deepest + "/d/past.mp3");
-  ui::Playlist deep;
-  deep.AddPath(1, dir.Path("deep"));
-  ASSERT_EQ(deep.Count(), 1);
-  EXPECT_EQ(deep.At(0).title, "last");
+  // A track in the deepest folder walked, and a folder one deeper with a
+  // track of its own: left out, and the walk says it stopped at its limit.
+  for (bool deeper : {false, true}) {
+    SCOPED_TRACE(deeper);
+    std::string deepest = deeper ? "deeper" : "deep";
+    const std::string top = deepest;
+    for (int i = 0; i < ui::kMaxFolderDepth; ++i) deepest += "/d";
+    dir.File(deepest + "/last.mp3");
+    if (deeper) dir.File(deepest + "/d/past.mp3");
+    ui::Playlist deep;
+    deep.AddPath(1, dir.Path(top));
+    ASSERT_EQ(deep.Count(), 1);
+    EXPECT_EQ(deep.At(0).title, "last");
+    EXPECT_EQ(deep.WalkCut(), deeper);
+  }
 
   // As many folders as a walk visits (the top one and its sub-folders), and
   // one more: the top folder's own track is taken either way, and only the

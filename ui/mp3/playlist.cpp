@@ -283,10 +283,10 @@ bool Playlist::StepFolderWalk(const WalkSlice& slice) {
 
 void Playlist::EnterFolder(const std::string& path, int depth) {
   Walk& w = *walk_;
-  if (depth > kMaxFolderDepth || Count() >= kMaxTracks || !w.Going(Now())) return;
-  // A folder past the count is left out, and the walk says so; the files of
-  // the folders already listed are still taken.
-  if (w.foldersLeft <= 0) {
+  if (Count() >= kMaxTracks || !w.Going(Now())) return;
+  // A folder too deep or past the count is left out, and the walk says so;
+  // the files of the folders already listed are still taken.
+  if (depth > kMaxFolderDepth || w.foldersLeft <= 0) {
     w.limited = true;
     return;
   }

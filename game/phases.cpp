@@ -589,11 +589,17 @@ int UpdateGame() {
       BallNominated = 1;
       PocketNominated = 1;
       if (ActiveRulePlugin.Game_IsChooseSharLusa != nullptr) {
+        const int32_t ballOn[2] = {TheMatch.BallOn[0], TheMatch.BallOn[1]};
         if (ActiveRulePlugin.Game_IsChooseSharLusa(0, RuleBalls, &TheTable, &TheMatch, &ShotCount, RuleBalls)) {
           BallNominated = 0;
         }
         if (ActiveRulePlugin.Game_IsChooseSharLusa(1, RuleBalls, &TheTable, &TheMatch, &ShotCount, RuleBalls)) {
           PocketNominated = 0;
+        }
+        // The question may set the ball on (snooker: a red); the overlay
+        // shows it now, as a saved game read back shows it.
+        if ((TheMatch.BallOn[0] != ballOn[0] || TheMatch.BallOn[1] != ballOn[1]) && TheGameScreen != nullptr) {
+          TheGameScreen->ShowBallOn(&TheMatch);
         }
       }
       CurrentPhase = PHASE_AIMING;

@@ -324,3 +324,83 @@ TEST_F(Mp3Playback, AddDirGrowsTheListOverFramesWhileTheMusicPlays) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace ui;
+
+// A list read from a playlist file replaces the one the player had.
+class Mp3NewList : public Mp3Playback {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::path(TARNVIK_TEST_TMP) / ("newlist-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::string List(std::initializer_list<const char*> paths) {
+    const std::string file = (dir_ / ("l" + std::to_string(++lists_) + ".pl3")).string();
+    std::ofstream out(file, std::ios::binary);
+    for (const char* p : paths) out << TrackTitle(p) << "\r\n" << p << "\r\n";
+    return file;
+  }
+  std::filesystem::path dir_;
+  int lists_ = 0;
+};
+
+TEST_F(Mp3NewList, PlayStartsAtTheFirstTrackThatPlays) {
+  for (const bool playedBefore : {false, true}) {
+    SCOPED_TRACE(playedBefore ? "after a stop" : "fresh");
+    state = PlayerState();
+    if (playedBefore) {
+      Tracks({"/m/a.mp3", "/m/b.mp3"});
+      state.PressPlayPause();
+      playback.Update(state, out);
+      state.PressStop();
+      playback.Update(state, out);
+    }
+    ASSERT_TRUE(state.LoadPlaylist(List({"/m/bad1.mp3", "/m/bad2.mp3", "/m/good.mp3"})));
+    state.selection = 0;
+    state.PressPlayPause();
+    for (int frame = 0; frame < 5; ++frame) {
+      playback.Update(state, out);
+      EXPECT_EQ(state.status, MP3_PLAY) << frame;
+    }
+    EXPECT_EQ(Playing(), "/m/good.mp3");
+    EXPECT_EQ(state.markedRow, 2);
+    out.Delete(playback.stream);
+    playback = Playback();
+  }
+}
+
+// Loading a list while music plays: the track goes on, and its row is
+// marked when the new list holds it; otherwise no row is, and the new list
+// plays from its first track when the track ends.
+TEST_F(Mp3NewList, TheTrackPlayingOnKeepsItsMark) {
+  Tracks({"/m/a.mp3", "/m/b.mp3"});
+  state.PressPlayPause();
+  playback.Update(state, out);
+  out.End(playback.stream);
+  playback.Update(state, out);
+  ASSERT_EQ(Playing(), "/m/b.mp3");
+  void* stream = playback.stream;
+  ASSERT_TRUE(state.LoadPlaylist(List({"/m/x.mp3", "/m/y.mp3", "/m/b.mp3"})));
+  playback.Update(state, out);
+  EXPECT_EQ(playback.stream, stream);
+  EXPECT_EQ(state.status, MP3_PLAY);
+  EXPECT_EQ(state.markedRow, 2);
+  out.End(playback.stream);
+  playback.Update(state, out);
+  EXPECT_EQ(Playing(), "/m/x.mp3");  // after the last, the first
+  EXPECT_EQ(state.markedRow, 0);
+
+  ASSERT_TRUE(state.LoadPlaylist(List({"/m/p.mp3", "/m/q.mp3"})));
+  playback.Update(state, out);
+  EXPECT_EQ(Playing(), "/m/x.mp3");
+  EXPECT_EQ(state.markedRow, -1);
+  out.End(playback.stream);
+  playback.Update(state, out);
+  EXPECT_EQ(Playing(), "/m/p.mp3");
+  EXPECT_EQ(state.markedRow, 0);
+}
+
+}  // namespace

@@ -133,6 +133,7 @@ void PlayerState::StopWalk() {
 
 bool PlayerState::LoadPlaylist(const std::string& path) {
   std::string why;
+  const std::string playing = markedRow >= 0 && markedRow < list.Count() ? list.At(markedRow).path : std::string();
   if (!list.ReplaceWithPlaylistFile(path, &why)) {
     loadFailed = true;
     notice = "Playlist not loaded, the list stays as it was: " + why;
@@ -140,6 +141,12 @@ bool PlayerState::LoadPlaylist(const std::string& path) {
   }
   loadFailed = false;
   markedRow = currentTrack = selection = -1;
+  // The track that plays on keeps its mark when the new list holds it.
+  for (int i = 0; i < list.Count() && !playing.empty(); ++i) {
+    if (list.At(i).path != playing) continue;
+    markedRow = currentTrack = i;
+    break;
+  }
   changed = listEdited = true;
   return true;
 }

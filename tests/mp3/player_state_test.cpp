@@ -404,3 +404,38 @@ TEST_F(Mp3NewList, TheTrackPlayingOnKeepsItsMark) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace ui;
+
+// Add Dir takes each folder's entries in name order, as the open dialog
+// lists them, whatever order the file system gives them in.
+TEST(Mp3AddDirOrder, EachFolderIsAddedSortedByName) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::path(TARNVIK_TEST_TMP) / ("adddir-order-" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "b");
+  fs::create_directories(root / "A");
+  const char* names[] = {"04", "13", "03", "10", "01", "12", "02", "11", "Zed", "alpha", "..x"};
+  for (const char* n : names) {
+    std::ofstream(root / (std::string(n) + ".mp3")) << "x";
+    std::ofstream(root / "b" / (std::string(n) + ".mp3")) << "x";
+  }
+  std::ofstream(root / "A" / "only.mp3") << "x";
+  PlayerState state;
+  state.AddPath(1, root.string());
+  for (int frame = 0; frame < 1000 && state.Adding(); ++frame) state.StepWalk();
+  ASSERT_FALSE(state.Adding());
+  std::vector<std::string> titles;
+  for (int i = 0; i < state.list.Count(); ++i) titles.push_back(state.list.At(i).title);
+  const std::vector<std::string> sorted = {"..x", "01", "02", "03", "04", "10", "11", "12", "13", "alpha", "Zed"};
+  std::vector<std::string> expected = {"only"};
+  expected.insert(expected.end(), sorted.begin(), sorted.end());  // b's
+  expected.insert(expected.end(), sorted.begin(), sorted.end());  // the folder's own
+  EXPECT_EQ(titles, expected);
+  EXPECT_EQ(state.list.At(0).path, (root / "A" / "only.mp3").string());
+  fs::remove_all(root);
+}
+
+}  // namespace

@@ -311,6 +311,12 @@ Playlist::Unit Playlist::WalkOne(const WalkSlice& slice) {
     if (!more || f.entries.size() >= f.most) {
       f.reader.Close();
       f.listed = true;
+      // The file system gives names in no set order; the tracks come in
+      // the name order the open dialog shows.
+      std::stable_sort(f.entries.begin(), f.entries.end(),
+                       [](const platform::FolderEntry& a, const platform::FolderEntry& b) {
+                         return CompareEntryNames(b.name, a.name) == -1;
+                       });
       w.entriesLeft -= static_cast<int>(f.entries.size());
       // A listing cut short at the limit: its entries are still taken.
       if (f.entries.size() >= f.most && w.entriesLeft <= 0) w.limited = true;

@@ -439,3 +439,22 @@ TEST(Mp3AddDirOrder, EachFolderIsAddedSortedByName) {
 }
 
 }  // namespace
+
+namespace {
+
+// Saved playlists carry the extension the Load dialog lists.
+TEST(Mp3SavedName, ANameWithoutExtensionGetsPl3) {
+  struct Case {
+    const char* typed;
+    const char* saved;
+  };
+  const Case cases[] = {
+      {"/h/mylist", "/h/mylist.pl3"},  {"/h/mine.pl3", "/h/mine.pl3"}, {"/h/MINE.PL3", "/h/MINE.PL3"},
+      {"/h/my.list", "/h/my.list"},    {"/h/.hidden", "/h/.hidden.pl3"}, {"/h/a", "/h/a.pl3"},
+      {"/h.d/list", "/h.d/list.pl3"}, {"list", "list.pl3"},            {"/h/", "/h/"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ui::WithPlaylistExtension(c.typed), c.saved) << c.typed;
+}
+
+}  // namespace

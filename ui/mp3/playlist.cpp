@@ -39,6 +39,13 @@ std::string FileExtension(std::string_view name) {
   return ext;
 }
 
+std::string WithPlaylistExtension(std::string path) {
+  const size_t slash = path.find_last_of("/\\");
+  const size_t name = slash == std::string::npos ? 0 : slash + 1;
+  if (name < path.size() && path.find('.', name + 1) == std::string::npos) path += ".pl3";
+  return path;
+}
+
 std::string TrackTitle(std::string_view path) {
   const size_t slash = path.find_last_of("/\\");
   std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);

@@ -131,13 +131,16 @@ TEST_F(Mp3Playback, StopThenPlayReplaysTheMarkedTrack) {
   EXPECT_EQ(out.loads.size(), 3u);
 }
 
-TEST_F(Mp3Playback, PlayFromStopNeedsTracksAndASelection) {
+TEST_F(Mp3Playback, PlayFromStopNeedsTracksNotASelection) {
   state.PressPlayPause();
   EXPECT_EQ(state.command, MP3_STOP);
+  EXPECT_EQ(state.status, MP3_STOP);
   Tracks({"/m/a.mp3"});
   state.selection = -1;
   state.PressPlayPause();
-  EXPECT_EQ(state.command, MP3_STOP);
+  EXPECT_EQ(state.command, MP3_PLAY);
+  playback.Update(state, out);
+  EXPECT_EQ(Playing(), "/m/a.mp3");
 }
 
 TEST_F(Mp3Playback, NextAndPreviousWrapAround) {
@@ -359,7 +362,7 @@ TEST_F(Mp3NewList, PlayStartsAtTheFirstTrackThatPlays) {
       playback.Update(state, out);
     }
     ASSERT_TRUE(state.LoadPlaylist(List({"/m/bad1.mp3", "/m/bad2.mp3", "/m/good.mp3"})));
-    state.selection = 0;
+    EXPECT_EQ(state.selection, -1);  // no row chosen yet
     state.PressPlayPause();
     for (int frame = 0; frame < 5; ++frame) {
       playback.Update(state, out);

@@ -10,7 +10,9 @@ void PlayerState::PressPlayPause() {
       status = MP3_PAUSE;
       break;
     case MP3_STOP:
-      if (list.Count() > 0 && selection >= 0) {
+      // The marked row plays, not the selection: a list just loaded or
+      // added, with no row chosen, plays from its first track that plays.
+      if (list.Count() > 0) {
         command = MP3_PLAY;
         currentTrack = markedRow;
         status = MP3_PLAY;

@@ -385,6 +385,33 @@ void FadeHelpLabel(float dt) {
   }
 }
 
+// Mouse buttons whose press a shown window took, one bit each. Until they
+// are let go the game sees them neither pressed nor held: the click that
+// closes a window (Close, Continue) must not also place the cue ball, strike
+// or draw the cue back in the same or a later frame.
+uint8_t windowButtons = 0;
+
+void NoteWindowPresses(bool windowShown) {
+  for (int b = 0; b < core::kButtonListSize; ++b) {
+    const uint8_t bit = static_cast<uint8_t>(1u << b);
+    const bool pressed = (core::MouseButtonsPressed[b] & 0x80) != 0;
+    const bool down = pressed || (core::MouseButtonsHeld[b] & 0x80) != 0;
+    if (windowShown && pressed) {
+      windowButtons |= bit;
+    } else if (!down) {
+      windowButtons &= static_cast<uint8_t>(~bit);
+    }
+  }
+}
+
+void HideWindowPresses() {
+  for (int b = 0; b < core::kButtonListSize; ++b) {
+    if ((windowButtons & (1u << b)) == 0) continue;
+    core::MouseButtonsPressed[b] = core::MouseButtonsHeld[b] = 0;
+    core::MouseButtonsRepeated[b] = core::MouseButtonsDoubleClicked[b] = 0;
+  }
+}
+
 }  // namespace
 
 int UpdateGame() {
@@ -463,6 +490,7 @@ int UpdateGame() {
   // Windows' input.
   const bool anyWindow = Shown(TheEscMenu) || Shown(TheWinsMenu) || Shown(TheSaveMenu) || Shown(TheHelpMenu) ||
                          HostShown(WindowHost::kExitQuestion) || HostShown(WindowHost::kMp3Player);
+  NoteWindowPresses(anyWindow);
   if (anyWindow) {
     WindowHost* host = TheWindowHost();
     if (HostShown(WindowHost::kMp3Player)) host->Input(WindowHost::kMp3Player);
@@ -487,6 +515,7 @@ int UpdateGame() {
     TheEscMenu->ReplayRequested = 0;
     RestoreReplay();
   }
+  HideWindowPresses();
 
   if (lan) {
     const bool paused = Shown(TheEscMenu) || Shown(TheWinsMenu) || Shown(TheSaveMenu) || Shown(TheHelpMenu) ||
@@ -560,11 +589,17 @@ int UpdateGame() {
       BallNominated = 1;
       PocketNominated = 1;
       if (ActiveRulePlugin.Game_IsChooseSharLusa != nullptr) {
+        const int32_t ballOn[2] = {TheMatch.BallOn[0], TheMatch.BallOn[1]};
         if (ActiveRulePlugin.Game_IsChooseSharLusa(0, RuleBalls, &TheTable, &TheMatch, &ShotCount, RuleBalls)) {
           BallNominated = 0;
         }
         if (ActiveRulePlugin.Game_IsChooseSharLusa(1, RuleBalls, &TheTable, &TheMatch, &ShotCount, RuleBalls)) {
           PocketNominated = 0;
+        }
+        // The question may set the ball on (snooker: a red); the overlay
+        // shows it now, as a saved game read back shows it.
+        if ((TheMatch.BallOn[0] != ballOn[0] || TheMatch.BallOn[1] != ballOn[1]) && TheGameScreen != nullptr) {
+          TheGameScreen->ShowBallOn(&TheMatch);
         }
       }
       CurrentPhase = PHASE_AIMING;

@@ -309,7 +309,8 @@ void MP3PlayerPanel::AddPath(int kind, const core::FixedString& path) {
 
 bool MP3PlayerPanel::SavePlaylist(const core::FixedString& path) {
   if (saveDialog) saveDialog->done = 0;
-  return state.list.Save(path.CStr());
+  // Load lists only ".pl3" files: a name typed without an extension gets it.
+  return state.list.Save(WithPlaylistExtension(path.CStr()));
 }
 
 void MP3PlayerPanel::SetAlpha(float alpha) {

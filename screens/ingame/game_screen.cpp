@@ -339,7 +339,11 @@ int GameScreen::Refresh(const rules::MatchState* match) {
 int GameScreen::BallTextureIndex(int ball) const {
   if (ball < 0) return -1;
   int index = ball;
-  if (ball > 0 && typeShar && typeShar() == 0) index = ball + 21;
+  const int set = typeShar ? typeShar() : 1;
+  if (ball > 0 && set == 0) index = ball + 21;
+  // The fifteen snooker reds look alike on the table and share its red
+  // picture; the pool ball of the same number is not the snooker ball.
+  if (set == 2 && ball >= 1 && ball <= 15) index = kSnookerRedPicture;
   return index < kBallTextureCount ? index : -1;
 }
 

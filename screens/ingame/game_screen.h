@@ -31,6 +31,8 @@ class GameScreen : public ui::BaseMenu {
   static constexpr int kMessageCount = 200;
   static constexpr int kMessageLength = 199;
   static constexpr int kBallTextureCount = 40;
+  // Texture of a snooker red (file shar38, the red of the table's balls).
+  static constexpr int kSnookerRedPicture = 37;
   static constexpr int kMaxMarkingVertices = 1000;
   static constexpr float kMessageLife = 5.0f;  // seconds
 

@@ -267,10 +267,12 @@ void HelpMenu::SwitchPage() {
 void HelpMenu::ScrollText() {
   ui::TextArea* area = ShownArea();
   if (area == nullptr || !slider) return;
-  const double lines = area->lineCount;
-  int top = static_cast<int>(static_cast<double>(slider->value) * 0.0001 * lines);
+  // The knob's travel spans the lines that can be the first shown: at the
+  // bottom the last page is shown, never an empty panel past the text.
+  const int last = area->lineCount > area->rows ? area->lineCount - area->rows : 0;
+  int top = static_cast<int>(static_cast<double>(slider->value) / 10000.0 * last);
   if (top < 0) top = 0;
-  if (top > area->lineCount) top = area->lineCount;
+  if (top > last) top = last;
   area->top = top;
 }
 

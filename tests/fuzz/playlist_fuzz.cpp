@@ -34,5 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   (void)ui::TrackTitle(text);
   (void)ui::FileExtension(text);
+  // A typed name as saved: itself, or itself with ".pl3".
+  const std::string typed(text);
+  const std::string named = ui::WithPlaylistExtension(typed);
+  if (named != typed && named != typed + ".pl3") __builtin_trap();
   return 0;
 }

@@ -243,6 +243,13 @@ TEST_F(Mp3Panel, AddDirAndSavePlaylist) {
   std::ifstream in(home / "mine.pl3", std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(in)), {});
   EXPECT_EQ(text.rfind("three\r\n", 0), 0u) << text;
+  // A name typed without an extension is saved as a playlist Load lists.
+  Click(panel, Centre(save.left, save.right), Centre(save.top, save.bottom));
+  saving.fileNameBox->text = "mylist";
+  Click(panel, Centre(sok.left, sok.right), Centre(sok.top, sok.bottom));
+  EXPECT_FALSE(saving.visible);
+  EXPECT_TRUE(fs::exists(home / "mylist.pl3"));
+  EXPECT_FALSE(fs::exists(home / "mylist"));
   // The default text, or any name with wildcards, is a pattern: no file of
   // that name is written and the dialog stays.
   for (const char* pattern : {"*.pl3", "mine?.pl3", "*"}) {

@@ -131,13 +131,16 @@ TEST_F(Mp3Playback, StopThenPlayReplaysTheMarkedTrack) {
   EXPECT_EQ(out.loads.size(), 3u);
 }
 
-TEST_F(Mp3Playback, PlayFromStopNeedsTracksAndASelection) {
+TEST_F(Mp3Playback, PlayFromStopNeedsTracksNotASelection) {
   state.PressPlayPause();
   EXPECT_EQ(state.command, MP3_STOP);
+  EXPECT_EQ(state.status, MP3_STOP);
   Tracks({"/m/a.mp3"});
   state.selection = -1;
   state.PressPlayPause();
-  EXPECT_EQ(state.command, MP3_STOP);
+  EXPECT_EQ(state.command, MP3_PLAY);
+  playback.Update(state, out);
+  EXPECT_EQ(Playing(), "/m/a.mp3");
 }
 
 TEST_F(Mp3Playback, NextAndPreviousWrapAround) {
@@ -321,6 +324,140 @@ TEST_F(Mp3Playback, AddDirGrowsTheListOverFramesWhileTheMusicPlays) {
     playback = Playback();
   }
   fs::remove_all(root);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace ui;
+
+// A list read from a playlist file replaces the one the player had.
+class Mp3NewList : public Mp3Playback {
+ protected:
+  void SetUp() override {
+    dir_ = std::filesystem::path(TARNVIK_TEST_TMP) / ("newlist-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  std::string List(std::initializer_list<const char*> paths) {
+    const std::string file = (dir_ / ("l" + std::to_string(++lists_) + ".pl3")).string();
+    std::ofstream out(file, std::ios::binary);
+    for (const char* p : paths) out << TrackTitle(p) << "\r\n" << p << "\r\n";
+    return file;
+  }
+  std::filesystem::path dir_;
+  int lists_ = 0;
+};
+
+TEST_F(Mp3NewList, PlayStartsAtTheFirstTrackThatPlays) {
+  for (const bool playedBefore : {false, true}) {
+    SCOPED_TRACE(playedBefore ? "after a stop" : "fresh");
+    state = PlayerState();
+    if (playedBefore) {
+      Tracks({"/m/a.mp3", "/m/b.mp3"});
+      state.PressPlayPause();
+      playback.Update(state, out);
+      state.PressStop();
+      playback.Update(state, out);
+    }
+    ASSERT_TRUE(state.LoadPlaylist(List({"/m/bad1.mp3", "/m/bad2.mp3", "/m/good.mp3"})));
+    EXPECT_EQ(state.selection, -1);  // no row chosen yet
+    state.PressPlayPause();
+    for (int frame = 0; frame < 5; ++frame) {
+      playback.Update(state, out);
+      EXPECT_EQ(state.status, MP3_PLAY) << frame;
+    }
+    EXPECT_EQ(Playing(), "/m/good.mp3");
+    EXPECT_EQ(state.markedRow, 2);
+    out.Delete(playback.stream);
+    playback = Playback();
+  }
+}
+
+// Loading a list while music plays: the track goes on, and its row is
+// marked when the new list holds it; otherwise no row is, and the new list
+// plays from its first track when the track ends.
+TEST_F(Mp3NewList, TheTrackPlayingOnKeepsItsMark) {
+  Tracks({"/m/a.mp3", "/m/b.mp3"});
+  state.PressPlayPause();
+  playback.Update(state, out);
+  out.End(playback.stream);
+  playback.Update(state, out);
+  ASSERT_EQ(Playing(), "/m/b.mp3");
+  void* stream = playback.stream;
+  ASSERT_TRUE(state.LoadPlaylist(List({"/m/x.mp3", "/m/y.mp3", "/m/b.mp3"})));
+  playback.Update(state, out);
+  EXPECT_EQ(playback.stream, stream);
+  EXPECT_EQ(state.status, MP3_PLAY);
+  EXPECT_EQ(state.markedRow, 2);
+  out.End(playback.stream);
+  playback.Update(state, out);
+  EXPECT_EQ(Playing(), "/m/x.mp3");  // after the last, the first
+  EXPECT_EQ(state.markedRow, 0);
+
+  ASSERT_TRUE(state.LoadPlaylist(List({"/m/p.mp3", "/m/q.mp3"})));
+  playback.Update(state, out);
+  EXPECT_EQ(Playing(), "/m/x.mp3");
+  EXPECT_EQ(state.markedRow, -1);
+  out.End(playback.stream);
+  playback.Update(state, out);
+  EXPECT_EQ(Playing(), "/m/p.mp3");
+  EXPECT_EQ(state.markedRow, 0);
+}
+
+}  // namespace
+
+namespace {
+
+using namespace ui;
+
+// Add Dir takes each folder's entries in name order, as the open dialog
+// lists them, whatever order the file system gives them in.
+TEST(Mp3AddDirOrder, EachFolderIsAddedSortedByName) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::path(TARNVIK_TEST_TMP) / ("adddir-order-" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "b");
+  fs::create_directories(root / "A");
+  const char* names[] = {"04", "13", "03", "10", "01", "12", "02", "11", "Zed", "alpha", "..x"};
+  for (const char* n : names) {
+    std::ofstream(root / (std::string(n) + ".mp3")) << "x";
+    std::ofstream(root / "b" / (std::string(n) + ".mp3")) << "x";
+  }
+  std::ofstream(root / "A" / "only.mp3") << "x";
+  PlayerState state;
+  state.AddPath(1, root.string());
+  for (int frame = 0; frame < 1000 && state.Adding(); ++frame) state.StepWalk();
+  ASSERT_FALSE(state.Adding());
+  std::vector<std::string> titles;
+  for (int i = 0; i < state.list.Count(); ++i) titles.push_back(state.list.At(i).title);
+  const std::vector<std::string> sorted = {"..x", "01", "02", "03", "04", "10", "11", "12", "13", "alpha", "Zed"};
+  std::vector<std::string> expected = {"only"};
+  expected.insert(expected.end(), sorted.begin(), sorted.end());  // b's
+  expected.insert(expected.end(), sorted.begin(), sorted.end());  // the folder's own
+  EXPECT_EQ(titles, expected);
+  EXPECT_EQ(state.list.At(0).path, (root / "A" / "only.mp3").string());
+  fs::remove_all(root);
+}
+
+}  // namespace
+
+namespace {
+
+// Saved playlists carry the extension the Load dialog lists.
+TEST(Mp3SavedName, ANameWithoutExtensionGetsPl3) {
+  struct Case {
+    const char* typed;
+    const char* saved;
+  };
+  const Case cases[] = {
+      {"/h/mylist", "/h/mylist.pl3"},  {"/h/mine.pl3", "/h/mine.pl3"}, {"/h/MINE.PL3", "/h/MINE.PL3"},
+      {"/h/my.list", "/h/my.list"},    {"/h/.hidden", "/h/.hidden.pl3"}, {"/h/a", "/h/a.pl3"},
+      {"/h.d/list", "/h.d/list.pl3"}, {"list", "list.pl3"},            {"/h/", "/h/"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ui::WithPlaylistExtension(c.typed), c.saved) << c.typed;
 }
 
 }  // namespace

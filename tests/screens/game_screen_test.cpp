@@ -202,7 +202,9 @@ TEST_F(GameScreenTest, BallPicturesByBallSet) {
     int set, ball, index;
   };
   const Case cases[] = {{1, 0, 0},   {1, 3, 3},   {1, 39, 39}, {0, 0, 0},     {0, 3, 24},
-                        {0, 15, 36}, {0, 19, -1}, {1, 40, -1}, {1, -1, -1},   {1, 1 << 30, -1}};
+                        {0, 15, 36}, {0, 19, -1}, {1, 40, -1}, {1, -1, -1},   {1, 1 << 30, -1},
+                        // Snooker: every red (1 to 15) is the red picture, the colours keep theirs.
+                        {2, 0, 0},   {2, 1, 37},  {2, 15, 37}, {2, 16, 16},   {2, 21, 21}};
   for (const Case& c : cases) {
     set = c.set;
     EXPECT_EQ(screen.BallTextureIndex(c.ball), c.index) << c.set << " " << c.ball;

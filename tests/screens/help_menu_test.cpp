@@ -3,6 +3,7 @@
 // close paths, hover and the slider's scrolling.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <string>
@@ -265,17 +266,31 @@ TEST_F(HelpTest, SliderScrollsTheShownPage) {
   help->visible = 1;
   ui::TextArea& area = *help->controlsArea;
   const int lines = area.lineCount;
-  ASSERT_GT(lines, 4);
+  ASSERT_GT(area.rows, 4);
+  ASSERT_GT(lines, area.rows + 4);
+  // The knob's travel spans the first lines that still fill the panel: at
+  // the bottom the last line is the panel's last row.
+  const int last = lines - area.rows;
   struct Case {
     float value;
     int top;
   };
-  for (const Case& c : {Case{5000, lines / 2}, Case{0, 0}, Case{10000, lines},
-                        Case{-300, 0}, Case{20000, lines}, Case{2500, lines / 4}}) {
+  for (const Case& c : {Case{5000, last / 2}, Case{0, 0}, Case{10000, last},
+                        Case{-300, 0}, Case{20000, last}, Case{2500, last / 4}}) {
     help->slider->SetValue(c.value);
     help->ScrollText();
     EXPECT_EQ(area.top, c.top) << c.value;
   }
+  // Texts that fit the panel, just fit, or pass it by one line.
+  const int rows = area.rows;
+  for (const int count : {0, rows - 1, rows, rows + 1, ui::TextArea::kMaxLines}) {
+    area.lineCount = count;
+    help->slider->SetValue(10000);
+    help->ScrollText();
+    EXPECT_EQ(area.top, count > rows ? count - rows : 0) << count;
+    EXPECT_LE(area.top + rows, std::max(count, rows)) << count;
+  }
+  area.lineCount = lines;
 
   // Dragging the thumb to the bottom of its track moves the text with it.
   help->slider->SetValue(0);
@@ -292,7 +307,8 @@ TEST_F(HelpTest, SliderScrollsTheShownPage) {
     help->OnMouse(n, held, n, n, n, 8, &x, &ty, &wheel, nullptr);
   }
   EXPECT_GT(help->slider->value, 9000.0f);
-  EXPECT_GT(area.top, lines * 9 / 10 - 1);
+  EXPECT_GT(area.top, last * 9 / 10 - 1);
+  EXPECT_LE(area.top, last);
 
   // The other page starts from its first line and the slider's top.
   help->SwitchPage();

@@ -63,6 +63,62 @@ TEST_F(HelpKey, F1ShowsTheRulesOfThisGameAndHoldsPlay) {
   EXPECT_TRUE(RunUntil([] { return game::CurrentPhase == game::PHASE_AIMING; }, 20));
 }
 
+// A click on a window's button stays in the window: closing the help or
+// resuming from the pause menu while the cue ball is in hand puts no ball
+// down, and the button still held afterwards draws no cue back.
+TEST_F(HelpKey, AClickThatAWindowTakesNeverReachesTheTable) {
+  struct Case {
+    const char* name;
+    int openKey;
+    ui::BaseMenu* (*window)();
+    ui::Control* (*button)();
+  };
+  const Case cases[] = {
+      {"help Close", core::DIK_F1, [] { return static_cast<ui::BaseMenu*>(game::TheHelpMenu); },
+       [] { return static_cast<ui::Control*>(game::TheHelpMenu->closeButton.get()); }},
+      {"pause Resume", core::DIK_ESCAPE, [] { return static_cast<ui::BaseMenu*>(game::TheEscMenu); },
+       [] { return static_cast<ui::Control*>(game::TheEscMenu->buttons[screens::EscMenu::kResume].get()); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameSettings s;
+    s.game = "nineball";
+    s.computerPlays = 0;
+    ASSERT_TRUE(Start(s));
+    // Opens the window and clicks its button, holding it for a few frames.
+    auto clickThrough = [&] {
+      PressKey(c.openKey);
+      Frame();
+      ASSERT_EQ(c.window()->visible, 1);
+      const core::FloatRect r = c.button()->rect;
+      core::CursorX = static_cast<int>((r.left + r.right) / 2);
+      core::CursorY = static_cast<int>((r.top + r.bottom) / 2);
+      PressButton(0);
+      HoldButton(0);
+      Frame();
+      EXPECT_EQ(c.window()->visible, 0);
+      for (int f = 0; f < 5; ++f) {
+        HoldButton(0);
+        Mouse(0, 20);
+        Frame();
+      }
+    };
+    ASSERT_EQ(game::CurrentPhase, game::PHASE_PLACE_CUE_BALL);
+    clickThrough();
+    EXPECT_EQ(game::CurrentPhase, game::PHASE_PLACE_CUE_BALL);
+
+    // Let go, then a click of its own places the ball.
+    Frame();
+    PressButton(0);
+    ASSERT_TRUE(RunUntil([] { return game::CurrentPhase == game::PHASE_AIMING && game::PhaseTime > 3.0f; }, 60));
+    game::CuePull = 100.0f;
+    clickThrough();
+    EXPECT_EQ(game::CurrentPhase, game::PHASE_AIMING);
+    EXPECT_EQ(game::CuePull, 100.0f);
+    game::FreeGame();
+  }
+}
+
 // The line of keys at the start of a game stays two minutes, fades over the
 // next one and is gone.
 TEST_F(HelpKey, TheKeyLineFadesAfterTwoMinutes) {

@@ -60,8 +60,11 @@ Canvas StartPanel() {
   sub.colour = Hex(0xE8D6A6);
   DrawTextCentred(c, "3D BILLIARDS", cx, 214, sub);
   c.Line({120, 244}, {392, 244}, 2, Hex(0xC9A24E, 0.8f));
-  for (int i = 0; i < 3; ++i)
-    DrawBall(c, cx - 70 + i * 70, 320, 30, PoolBallColour(3 + i * 4), i == 1, 3 + i * 4);
+  // Balls 3, 7 and 11 as the table has them: 9 and above are striped.
+  for (int i = 0; i < 3; ++i) {
+    const int number = 3 + i * 4;
+    DrawBall(c, cx - 70 + i * 70, 320, 30, PoolBallColour(number), number >= 9, number);
+  }
   // The main menu shows this panel too, so it carries no start-up words.
   sub.cap_height = 14;
   sub.stroke = 2.2f;

@@ -10,7 +10,9 @@ void PlayerState::PressPlayPause() {
       status = MP3_PAUSE;
       break;
     case MP3_STOP:
-      if (list.Count() > 0 && selection >= 0) {
+      // The marked row plays, not the selection: a list just loaded or
+      // added, with no row chosen, plays from its first track that plays.
+      if (list.Count() > 0) {
         command = MP3_PLAY;
         currentTrack = markedRow;
         status = MP3_PLAY;
@@ -133,6 +135,7 @@ void PlayerState::StopWalk() {
 
 bool PlayerState::LoadPlaylist(const std::string& path) {
   std::string why;
+  const std::string playing = markedRow >= 0 && markedRow < list.Count() ? list.At(markedRow).path : std::string();
   if (!list.ReplaceWithPlaylistFile(path, &why)) {
     loadFailed = true;
     notice = "Playlist not loaded, the list stays as it was: " + why;
@@ -140,6 +143,12 @@ bool PlayerState::LoadPlaylist(const std::string& path) {
   }
   loadFailed = false;
   markedRow = currentTrack = selection = -1;
+  // The track that plays on keeps its mark when the new list holds it.
+  for (int i = 0; i < list.Count() && !playing.empty(); ++i) {
+    if (list.At(i).path != playing) continue;
+    markedRow = currentTrack = i;
+    break;
+  }
   changed = listEdited = true;
   return true;
 }

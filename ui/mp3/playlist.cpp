@@ -39,6 +39,13 @@ std::string FileExtension(std::string_view name) {
   return ext;
 }
 
+std::string WithPlaylistExtension(std::string path) {
+  const size_t slash = path.find_last_of("/\\");
+  const size_t name = slash == std::string::npos ? 0 : slash + 1;
+  if (name < path.size() && path.find('.', name + 1) == std::string::npos) path += ".pl3";
+  return path;
+}
+
 std::string TrackTitle(std::string_view path) {
   const size_t slash = path.find_last_of("/\\");
   std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
@@ -317,6 +324,12 @@ Playlist::Unit Playlist::WalkOne(const WalkSlice& slice) {
     if (!more || f.entries.size() >= f.most) {
       f.reader.Close();
       f.listed = true;
+      // The file system gives names in no set order; the tracks come in
+      // the name order the open dialog shows.
+      std::stable_sort(f.entries.begin(), f.entries.end(),
+                       [](const platform::FolderEntry& a, const platform::FolderEntry& b) {
+                         return CompareEntryNames(b.name, a.name) == -1;
+                       });
       w.entriesLeft -= static_cast<int>(f.entries.size());
       // A listing cut short at the limit: its entries are still taken.
       if (f.entries.size() >= f.most && w.entriesLeft <= 0) w.limited = true;

@@ -62,6 +62,10 @@ std::string FileExtension(std::string_view name);
 // characters or fewer stays whole.
 std::string TrackTitle(std::string_view path);
 
+// A playlist file's path as saved: ".pl3" added when the file's name has no
+// extension (no '.' after its first character).
+std::string WithPlaylistExtension(std::string path);
+
 // Reads pairs of lines ending in LF or CR LF. Stops at the first empty title
 // line, at the end, or when `room` tracks were read. A pair with a line over
 // kMaxPlaylistLine bytes, a NUL byte or an empty path is skipped; a title

@@ -384,13 +384,17 @@ bool UdpServer::Open(const char* address, uint16_t port, const std::string& ownN
 
 bool UdpServer::ServerSession(int timeoutMs) {
   if (stateA != 0) return true;
+  const bool ok =
+      ReadWaiting(timeoutMs, "Server error : select in ServerSession failed", "Server error : recvfrom failed",
+                  [this](const NetPacket& p, platform::SocketAddress from) { return HandleLobbyPacket(p, from); });
+  // After the read: frames without steps (a window over the menus) must not
+  // let go a joiner whose first game message waits in the queue.
   if (HasPeer() && !peerConfirmed &&
       std::chrono::duration<float>(std::chrono::steady_clock::now() - lastRequest).count() > confirmLimit) {
     SendTo(RM_END_SESSION, kZeroes, sizeof kZeroes, firstAddress);
     DropPendingPeer("did not start the game");
   }
-  return ReadWaiting(timeoutMs, "Server error : select in ServerSession failed", "Server error : recvfrom failed",
-                     [this](const NetPacket& p, platform::SocketAddress from) { return HandleLobbyPacket(p, from); });
+  return ok;
 }
 
 bool UdpServer::HandleLobbyPacket(const NetPacket& packet, platform::SocketAddress from) {

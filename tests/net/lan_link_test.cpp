@@ -397,6 +397,18 @@ TEST_F(LobbyTest, AnAcceptedJoinerThatNeverPlaysIsLetGo) {
   EXPECT_LT(waited, 5.0);
   EXPECT_TRUE(Hears(stranger, core::RM_END_SESSION)) << "the one let go is told";
 
+  // A joiner whose first game message came while the host took no steps
+  // for longer than the limit (a window over the menus) is not let go.
+  SendRaw(stranger, core::RM_CONNECT, name, sizeof name, SocketAddress{kLoopback, port_});
+  for (int i = 0; i < 100 && !host.HasPeer(); ++i) host.ServerSession(10);
+  ASSERT_TRUE(host.HasPeer());
+  SendRaw(stranger, game::RM_ALIVE, word, 4, SocketAddress{kLoopback, port_});
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  host.ServerSession(10);
+  EXPECT_TRUE(host.PeerConfirmed());
+  host.Close();
+  ASSERT_TRUE(host.Open(nullptr, port_, "Table1"));
+
   host.confirmLimit = core::kJoinConfirmSeconds;
   ASSERT_TRUE(Step([&] { return Found(); }));
   Ask();

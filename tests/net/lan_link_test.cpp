@@ -420,6 +420,49 @@ TEST_F(LobbyTest, AnAcceptedJoinerThatNeverPlaysIsLetGo) {
   platform::CloseSocket(other);
 }
 
+// What starts the host's game, at the edges of the message types: a game
+// message (4 and up) from the accepted joiner's own address and port; not
+// the lobby's last type, not a type below zero, not the same message from
+// another port of that machine.
+TEST_F(LobbyTest, OnlyAGameMessageOfTheAcceptedJoinerStartsTheHostsGame) {
+  struct Case {
+    const char* what;
+    int type;
+    bool fromPeer;
+    bool starts;
+  };
+  const Case cases[] = {
+      {"the lobby's last type", core::RM_HOST_IS_BUSY, true, false},
+      {"the game's first type", core::kFirstGameMessage, true, true},
+      {"a type below zero", -1, true, false},
+      {"the highest type", 32767, true, true},
+      {"the game's keep-alive from another port", core::kJoinConfirmMessage, false, false},
+  };
+  const SocketAddress hostAt{kLoopback, port_};
+  uint8_t name[core::kHostInfoBytes] = {'P'};
+  uint8_t word[4] = {};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    core::TheServer.Close();
+    ASSERT_TRUE(core::TheServer.Open(nullptr, port_, "Table1"));
+    int peer = Stranger(), other = Stranger();
+    SendRaw(peer, core::RM_CONNECT, name, sizeof name, hostAt);
+    for (int i = 0; i < 100 && !core::TheServer.HasPeer(); ++i) core::TheServer.ServerSession(10);
+    ASSERT_TRUE(core::TheServer.HasPeer());
+    SendRaw(c.fromPeer ? peer : other, c.type, word, 4, hostAt);
+    for (int i = 0; i < 100 && !core::TheServer.PeerConfirmed() &&
+                    platform::WaitForDatagram(core::TheServer.socket, 0) != 0;
+         ++i) {
+      core::TheServer.ServerSession(10);
+    }
+    core::TheServer.ServerSession(10);
+    EXPECT_EQ(core::TheServer.PeerConfirmed(), c.starts);
+    EXPECT_TRUE(core::TheServer.HasPeer()) << "the accepted joiner is kept either way";
+    platform::CloseSocket(peer);
+    platform::CloseSocket(other);
+  }
+}
+
 // A burst of datagrams is read within a few lobby steps, not one a frame.
 TEST_F(LobbyTest, ABurstIsReadInAFewSteps) {
   // Another address than the host's: the list tells hosts apart by address.

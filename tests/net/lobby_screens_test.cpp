@@ -25,6 +25,7 @@
 #include "tests/support/headless_interface.h"
 #include "ui/button.h"
 #include "ui/edit_box.h"
+#include "ui/label.h"
 #include "ui/list_box.h"
 #include "ui/sprite.h"
 
@@ -279,6 +280,63 @@ TEST_F(LobbyScreens, TheNameBoxHoldsTheStoredNameAndThePicturesHaveNoFile) {
   EXPECT_EQ(TheNetworkGame->OwnName(), "Ann?Lee");
   EXPECT_STREQ(TheNetworkGame->gamePicture->texture.fileName, "");
   EXPECT_STREQ(TheNetworkGame->tablePicture->texture.fileName, "");
+}
+
+// The indexes the lobby screen takes from the list and from an offer, at
+// their edges: the selection names a found host from 0 to the last one; an
+// offer's game and table show a name only inside the names this
+// installation has (the offer check leaves the menu's names to the screen).
+TEST_F(LobbyScreens, TheSelectionAndTheOffersIndexesHoldAtTheirEdges) {
+  WriteOwnName("Guest");
+  ASSERT_EQ(Build(), 1);
+  NetworkGameMenu& lobby = *TheNetworkGame;
+  lobby.tickLobby = false;
+  const int games = static_cast<int>(lobby.gameNames.size());
+  const int tables = static_cast<int>(lobby.tableNames.size());
+  ASSERT_GT(games, 0);
+  ASSERT_GT(tables, 0);
+  core::TheClient.entries.clear();
+  for (int i = 0; i < 3; ++i) {
+    core::HostEntry e;
+    e.address = SocketAddress{kLoopback + static_cast<uint32_t>(i), port_};
+    std::snprintf(e.info.Name, sizeof e.info.Name, "Host%d", i);
+    core::TheClient.entries.push_back(e);
+  }
+  lobby.RefreshHostList();
+  const struct {
+    int selection, chosen;
+  } rows[] = {{-1, -1}, {0, 0}, {2, 2}, {3, -1}};
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.selection);
+    lobby.hostList->selection = r.selection;
+    EXPECT_EQ(lobby.ChosenHost(), r.chosen);
+  }
+
+  const struct {
+    const char* what;
+    int32_t module, table;
+    bool gameNamed, tableNamed;
+  } offers[] = {
+      {"the first game and table", 0, 0, true, true},
+      {"the last names here", games - 1, tables - 1, true, true},
+      {"past the names here", games, tables, false, false},
+  };
+  lobby.hostList->selection = 0;
+  for (const auto& o : offers) {
+    SCOPED_TRACE(o.what);
+    core::TheClient.entries[0].info.RuleModule = o.module;
+    core::TheClient.entries[0].info.TableType = o.table;
+    lobby.Render(1);
+    EXPECT_EQ(std::string(lobby.gameLabel->caption.CStr()).empty(), !o.gameNamed);
+    EXPECT_EQ(std::string(lobby.tableLabel->caption.CStr()).empty(), !o.tableNamed);
+    if (!o.gameNamed) {
+      EXPECT_EQ(lobby.gamePicture->visible, 0);
+    }
+    if (!o.tableNamed) {
+      EXPECT_EQ(lobby.tablePicture->visible, 0);
+    }
+  }
+  core::TheClient.entries.clear();
 }
 
 }  // namespace

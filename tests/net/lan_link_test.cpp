@@ -5,6 +5,7 @@
 #include "core/lan_link.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -46,6 +47,10 @@ class LobbyTest : public ::testing::Test {
     const fs::path folder = fs::path(TARNVIK_TEST_TMP) / "net_lobby";
     fs::create_directories(folder);
     std::strncpy(core::StartDirectory, folder.c_str(), sizeof(core::StartDirectory) - 1);
+    // A network log of this program's own: suites that run side by side
+    // start in one folder and would share "syslog.log".
+    core::TheSysLog.close();
+    core::TheSysLog.OpenFile((folder / ("syslog." + std::to_string(::getpid()) + ".log")).c_str());
   }
   static void TearDownTestSuite() { core::FreeRulePlugins(); }
 
@@ -141,13 +146,13 @@ bool Hears(int socket, int type) {
 
 // The network log's text from a byte offset on.
 std::string LogFrom(size_t offset) {
-  std::ifstream in(fs::current_path() / core::TheSysLog.fileName, std::ios::binary);
+  std::ifstream in(core::TheSysLog.fileName, std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   return offset < text.size() ? text.substr(offset) : std::string();
 }
 size_t LogSize() {
   std::error_code ec;
-  const auto size = fs::file_size(fs::current_path() / core::TheSysLog.fileName, ec);
+  const auto size = fs::file_size(core::TheSysLog.fileName, ec);
   return ec ? 0 : static_cast<size_t>(size);
 }
 

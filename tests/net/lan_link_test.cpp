@@ -567,6 +567,30 @@ TEST_F(LobbyTest, TheLogSaysWhatFailed) {
   platform::CloseSocket(stranger);
 }
 
+// A line begun without its end ("... -> ") is ended by the next line, and
+// under the log's flood cut the two are written or held back together:
+// never an end alone, never a begun line that another message goes on.
+TEST_F(LobbyTest, ALineBegunIsEndedByTheNextOneOrHeldBackWithIt) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  size_t before = LogSize();
+  core::NetLogPart("Begun -> ");
+  core::NetLogLine("ended.");
+  EXPECT_EQ(LogFrom(before), "Begun -> ended.\n");
+
+  // A flood, then a begun line and its end, then a line after the cut.
+  before = LogSize();
+  for (int i = 0; i < 300; ++i) core::NetLogLine("flood");
+  core::NetLogPart("Held -> ");
+  core::NetLogLine("with it.");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+  core::NetLogLine("after");
+  const std::string text = LogFrom(before);
+  EXPECT_NE(text.find("more lines held back\nafter\n"), std::string::npos) << text;
+  const bool written = text.find("\nHeld -> with it.\n") != std::string::npos;
+  const bool held = text.find("Held") == std::string::npos && text.find("with it.") == std::string::npos;
+  EXPECT_TRUE(written || held) << text;
+}
+
 // Every check of a received offer, datagram or join request, at its edge:
 // the last value inside each limit is taken, the first past it refused.
 TEST_F(LobbyTest, EveryCheckOfTheLobbyHoldsAtItsEdge) {

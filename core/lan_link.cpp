@@ -384,13 +384,16 @@ bool UdpServer::Open(const char* address, uint16_t port, const std::string& ownN
 
 bool UdpServer::ServerSession(int timeoutMs) {
   if (stateA != 0) return true;
-  const bool ok =
-      ReadWaiting(timeoutMs, "Server error : select in ServerSession failed", "Server error : recvfrom failed",
-                  [this](const NetPacket& p, platform::SocketAddress from) { return HandleLobbyPacket(p, from); });
+  const bool ok = ReadWaiting(timeoutMs, "Server error : select in ServerSession failed",
+                              "Server error : recvfrom failed",
+                              [this](const NetPacket& p, platform::SocketAddress from) {
+                                return HandleLobbyPacket(p, from);
+                              });
   // After the read: frames without steps (a window over the menus) must not
   // let go a joiner whose first game message waits in the queue.
   if (HasPeer() && !peerConfirmed &&
-      std::chrono::duration<float>(std::chrono::steady_clock::now() - lastRequest).count() > confirmLimit) {
+      std::chrono::duration<float>(std::chrono::steady_clock::now() - lastRequest).count() >
+          confirmLimit) {
     SendTo(RM_END_SESSION, kZeroes, sizeof kZeroes, firstAddress);
     DropPendingPeer("did not start the game");
   }
@@ -461,7 +464,8 @@ bool UdpServer::HandleLobbyPacket(const NetPacket& packet, platform::SocketAddre
 }
 
 void UdpServer::DropPendingPeer(const std::string& why) {
-  Log("The joiner " + joinerName + " at " + Where(firstAddress) + " " + why + "; waiting for players again");
+  Log("The joiner " + joinerName + " at " + Where(firstAddress) + " " + why +
+      "; waiting for players again");
   stateC = 0;
   peerConfirmed = false;
   firstAddress = platform::SocketAddress{};

@@ -103,8 +103,8 @@ struct HostEntry {
 inline constexpr int kReceivedPacket = 1;   // a checked packet and its sender
 inline constexpr int kReceivedRefused = 2;  // empty or of the wrong size (logged); only the sender
 inline constexpr int kReceivedNothing = 0;
-inline constexpr int kWaitFailed = -1;      // the wait for a datagram failed
-inline constexpr int kReadFailed = -2;      // the read failed
+inline constexpr int kWaitFailed = -1;  // the wait for a datagram failed
+inline constexpr int kReadFailed = -2;  // the read failed
 
 // A lobby step reads what is waiting for at most this long after the first
 // datagram, so that a burst neither piles up nor holds the frame.
@@ -123,7 +123,8 @@ class NetSession {
   // to handle, which answers false to leave the rest for the game. False
   // (with the error logged) when the wait or a read failed.
   using PacketHandler = std::function<bool(const NetPacket&, platform::SocketAddress)>;
-  bool ReadWaiting(int timeoutMs, const char* waitError, const char* readError, const PacketHandler& handle);
+  bool ReadWaiting(int timeoutMs, const char* waitError, const char* readError,
+                   const PacketHandler& handle);
 
   uint8_t stateA = 0, stateB = 0, stateC = 0;
   int socket = platform::kNoSocket;

@@ -302,7 +302,8 @@ bool LinkCarriesOn(int menu) {
     case MENU_HOST_WAIT:
       return core::NetRole == 1 && core::TheServer.Listening();
     case MENU_CLIENT_JOIN:
-      return core::NetRole == 0 && core::TheClient.socket != platform::kNoSocket && !core::TheClient.Joined();
+      return core::NetRole == 0 && core::TheClient.socket != platform::kNoSocket &&
+             !core::TheClient.Joined();
     case MENU_NETWORK_READY:
       return core::NetRole == 1 ? core::TheServer.PeerConfirmed() : core::TheClient.Joined();
     default:

@@ -53,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     joiner.joinAsked = (data[0] & 1) != 0;
     joiner.chosenKnown = (data[0] & 2) != 0;
     for (int i = 0; i < 70; ++i) {
-      joiner.HandleLobbyPacket(packet, platform::SocketAddress{0x7F000001u + static_cast<uint32_t>(i), 1});
+      joiner.HandleLobbyPacket(packet,
+                               platform::SocketAddress{0x7F000001u + static_cast<uint32_t>(i), 1});
     }
     joiner.HandleLobbyPacket(packet, sender);
     if (joiner.entries.size() > 64) __builtin_trap();
@@ -81,7 +82,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (!host.PeerConfirmed()) __builtin_trap();
     }
     for (int i = 0; i < 70; ++i) {
-      host.HandleLobbyPacket(packet, platform::SocketAddress{0x7F000002u + static_cast<uint32_t>(i), 1});
+      host.HandleLobbyPacket(packet,
+                             platform::SocketAddress{0x7F000002u + static_cast<uint32_t>(i), 1});
     }
     host.HandleLobbyPacket(packet, sender);
     if (host.entries.size() > 64) __builtin_trap();

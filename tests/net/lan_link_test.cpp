@@ -114,7 +114,9 @@ int LoseWaiting(int socket) {
   int lost = 0;
   uint8_t bytes[core::kPacketBytes + 1];
   SocketAddress from;
-  for (int i = 0; i < 100000 && platform::ReceiveDatagram(socket, bytes, sizeof bytes, &from) >= 0; ++i) ++lost;
+  for (int i = 0; i < 100000 && platform::ReceiveDatagram(socket, bytes, sizeof bytes, &from) >= 0;
+       ++i)
+    ++lost;
   return lost;
 }
 
@@ -125,7 +127,8 @@ int Stranger(uint32_t ip = kLoopback) {
   return s;
 }
 
-void SendRaw(int socket, int type, const void* payload, int length, SocketAddress to, int size = core::kPacketBytes) {
+void SendRaw(int socket, int type, const void* payload, int length, SocketAddress to,
+             int size = core::kPacketBytes) {
   uint8_t bytes[200] = {};
   core::WriteDatagram(type, payload, length, bytes);
   platform::SendDatagram(socket, bytes, static_cast<size_t>(size), to);
@@ -300,8 +303,10 @@ TEST_F(LobbyTest, MalformedLobbyDatagramsAreDropped) {
 // lets an accepted joiner go when it turns away or stays silent: whatever is
 // lost, both sides end in the game or both wait in the lobby.
 TEST_F(LobbyTest, AJoinEndsInTheGameOnBothSidesOrOnNeither) {
-  static_assert(core::kJoinConfirmMessage == game::RM_ALIVE, "the joiner confirms with the game's keep-alive");
-  static_assert(core::kFirstGameMessage == game::RM_CUE_BALL_MOVE, "the game's messages start here");
+  static_assert(core::kJoinConfirmMessage == game::RM_ALIVE,
+                "the joiner confirms with the game's keep-alive");
+  static_assert(core::kFirstGameMessage == game::RM_CUE_BALL_MOVE,
+                "the game's messages start here");
   core::UdpServer& host = core::TheServer;
   core::UdpClient& joiner = core::TheClient;
   // Steps the join as the interface does (the joiner asks every frame while
@@ -328,7 +333,8 @@ TEST_F(LobbyTest, AJoinEndsInTheGameOnBothSidesOrOnNeither) {
       {"the acceptance is lost once", [&] { EXPECT_GE(LoseWaiting(joiner.socket), 1); }, true},
       // The list aged while the answer was on its way (no searches run
       // while a joiner waits): the host left the list, not the join.
-      {"the acceptance comes after the host left the joiner's list", [&] { joiner.entries.clear(); }, true},
+      {"the acceptance comes after the host left the joiner's list",
+       [&] { joiner.entries.clear(); }, true},
       {"the joiner gives up and says so",
        [&] {
          LoseWaiting(joiner.socket);
@@ -396,7 +402,8 @@ TEST_F(LobbyTest, AnAcceptedJoinerThatNeverPlaysIsLetGo) {
 
   const auto start = std::chrono::steady_clock::now();
   for (int i = 0; i < 600 && host.HasPeer(); ++i) host.ServerSession(10);
-  const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double waited =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_FALSE(host.HasPeer());
   EXPECT_TRUE(host.Listening());
   EXPECT_LT(waited, 5.0);
@@ -417,10 +424,12 @@ TEST_F(LobbyTest, AnAcceptedJoinerThatNeverPlaysIsLetGo) {
   host.confirmLimit = core::kJoinConfirmSeconds;
   ASSERT_TRUE(Step([&] { return Found(); }));
   Ask();
-  EXPECT_TRUE(Step([&] {
-    if (!core::TheClient.Joined()) core::JoinHost("Guest");
-    return core::TheClient.Joined() && host.PeerConfirmed();
-  }, false));
+  EXPECT_TRUE(Step(
+      [&] {
+        if (!core::TheClient.Joined()) core::JoinHost("Guest");
+        return core::TheClient.Joined() && host.PeerConfirmed();
+      },
+      false));
   platform::CloseSocket(stranger);
   platform::CloseSocket(other);
 }
@@ -496,7 +505,8 @@ TEST_F(LobbyTest, ABurstIsReadInAFewSteps) {
   }
   EXPECT_LT(steps, 20) << "the queues were not emptied";
   bool listed = false;
-  for (const core::HostEntry& e : core::TheClient.entries) listed = listed || std::string(e.info.Name) == "Burst";
+  for (const core::HostEntry& e : core::TheClient.entries)
+    listed = listed || std::string(e.info.Name) == "Burst";
   EXPECT_TRUE(listed);
   platform::CloseSocket(stranger);
 }
@@ -540,7 +550,8 @@ TEST_F(LobbyTest, TheLogSaysWhatFailed) {
          platform::CloseSocket(core::TheServer.socket);
          EXPECT_EQ(core::NetSessionTick(), 0);
        },
-       "Server error : select in ServerSession failed\nServerSession() return false. -> Server Table1 session "
+       "Server error : select in ServerSession failed\nServerSession() return false. -> Server "
+       "Table1 session "
        "closed.\n"},
       {"the host side cannot open",
        [&] {
@@ -587,7 +598,8 @@ TEST_F(LobbyTest, ALineBegunIsEndedByTheNextOneOrHeldBackWithIt) {
   const std::string text = LogFrom(before);
   EXPECT_NE(text.find("more lines held back\nafter\n"), std::string::npos) << text;
   const bool written = text.find("\nHeld -> with it.\n") != std::string::npos;
-  const bool held = text.find("Held") == std::string::npos && text.find("with it.") == std::string::npos;
+  const bool held =
+      text.find("Held") == std::string::npos && text.find("with it.") == std::string::npos;
   EXPECT_TRUE(written || held) << text;
 }
 
@@ -639,7 +651,8 @@ TEST_F(LobbyTest, EveryCheckOfTheLobbyHoldsAtItsEdge) {
     core::PutInt(info, 108, o.points);
     core::PutInt(info, 112, o.frames);
     SendRaw(stranger, core::RM_HOST_NAME, info, sizeof info, joiner, o.size);
-    for (int i = 0; i < 20 && core::TheClient.entries.empty(); ++i) core::TheClient.ClientSession(5);
+    for (int i = 0; i < 20 && core::TheClient.entries.empty(); ++i)
+      core::TheClient.ClientSession(5);
     ASSERT_EQ(core::TheClient.entries.size(), o.listed ? 1u : 0u);
     if (o.listed) {
       EXPECT_EQ(std::strlen(core::TheClient.entries[0].info.Name), o.nameLength);

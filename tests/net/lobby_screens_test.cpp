@@ -190,10 +190,11 @@ TEST_F(LobbyScreens, TheHostStartsTheGameOnlyWhenItsJoinerPlays) {
   // A joiner that finds the host, asks, is accepted and plays.
   core::UdpClient guest;
   ASSERT_TRUE(guest.Open("Guest", port_));
-  ASSERT_TRUE(Frames([&] { return !guest.entries.empty(); }, [&] {
-    guest.BroadcastHostName();
-    guest.ClientSession(5);
-  }));
+  ASSERT_TRUE(Frames([&] { return !guest.entries.empty(); },
+                     [&] {
+                       guest.BroadcastHostName();
+                       guest.ClientSession(5);
+                     }));
   guest.secondAddress = guest.entries[0].address;
   guest.joinAsked = true;
   guest.chosen = guest.entries[0].info;
@@ -227,7 +228,8 @@ TEST_F(LobbyScreens, TheJoinerAsksUntilAnsweredOrGivesUpAndSaysSo) {
   ASSERT_TRUE(table.Open(nullptr, port_, "Table9"));
   ASSERT_TRUE(core::StartClient());
   CurrentMenu = TargetMenu = MENU_NETWORK_GAME;
-  ASSERT_TRUE(Frames([] { return !core::TheClient.entries.empty(); }, [&] { table.ServerSession(1); }));
+  ASSERT_TRUE(
+      Frames([] { return !core::TheClient.entries.empty(); }, [&] { table.ServerSession(1); }));
   TheNetworkGame->hostList->selection = 0;
   ui::Button* join = TheNetworkGame->joinButton;
   join->callbacks.onClick(join, 0.0f, 0.0f);
@@ -238,7 +240,9 @@ TEST_F(LobbyScreens, TheJoinerAsksUntilAnsweredOrGivesUpAndSaysSo) {
   uint8_t bytes[core::kPacketBytes + 1];
   SocketAddress from;
   int lost = 0;
-  while (lost < 1000 && platform::ReceiveDatagram(core::TheClient.socket, bytes, sizeof bytes, &from) >= 0) ++lost;
+  while (lost < 1000 &&
+         platform::ReceiveDatagram(core::TheClient.socket, bytes, sizeof bytes, &from) >= 0)
+    ++lost;
   EXPECT_GE(lost, 1);
   EXPECT_TRUE(Frames([&] { return table.PeerConfirmed(); }, [&] { table.ServerSession(1); }));
   EXPECT_EQ(CurrentMenu, MENU_NETWORK_READY);
@@ -252,7 +256,8 @@ TEST_F(LobbyScreens, TheJoinerAsksUntilAnsweredOrGivesUpAndSaysSo) {
   ASSERT_TRUE(table.Open(nullptr, port_, "Table9"));
   ASSERT_TRUE(core::StartClient());
   CurrentMenu = TargetMenu = MENU_NETWORK_GAME;
-  ASSERT_TRUE(Frames([] { return !core::TheClient.entries.empty(); }, [&] { table.ServerSession(1); }));
+  ASSERT_TRUE(
+      Frames([] { return !core::TheClient.entries.empty(); }, [&] { table.ServerSession(1); }));
   TheNetworkGame->hostList->selection = 0;
   join = TheNetworkGame->joinButton;
   join->callbacks.onClick(join, 0.0f, 0.0f);
@@ -272,7 +277,9 @@ TEST_F(LobbyScreens, TheJoinerAsksUntilAnsweredOrGivesUpAndSaysSo) {
 // box itself keeps what fits its width), the published name is the cleaned
 // one, and the two pictures have no file of their own.
 TEST_F(LobbyScreens, TheNameBoxHoldsTheStoredNameAndThePicturesHaveNoFile) {
-  const std::string stored = "Ann\x1F" "Lee";
+  const std::string stored =
+      "Ann\x1F"
+      "Lee";
   WriteOwnName(stored);
   ASSERT_EQ(Build(), 1);
   ASSERT_NE(TheNetworkGame, nullptr);
@@ -303,9 +310,7 @@ TEST_F(LobbyScreens, TheSelectionAndTheOffersIndexesHoldAtTheirEdges) {
     core::TheClient.entries.push_back(e);
   }
   lobby.RefreshHostList();
-  const struct {
-    int selection, chosen;
-  } rows[] = {{-1, -1}, {0, 0}, {2, 2}, {3, -1}};
+  const struct { int selection, chosen; } rows[] = {{-1, -1}, {0, 0}, {2, 2}, {3, -1}};
   for (const auto& r : rows) {
     SCOPED_TRACE(r.selection);
     lobby.hostList->selection = r.selection;

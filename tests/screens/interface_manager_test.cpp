@@ -438,12 +438,13 @@ TEST_F(InterfaceFrame, AResetWhileWaitingKeepsTheWaitWhileItsLinkIsOpen) {
       {"hosting screen slides into the wait", MENU_CREATE_NETWORK_GAME, MENU_HOST_WAIT, 1, kHost,
        MENU_CREATE_NETWORK_GAME, true},
       {"joiner joins", MENU_CLIENT_JOIN, MENU_CLIENT_JOIN, 0, kJoiner, MENU_CLIENT_JOIN, true},
-      {"joined, the game about to start", MENU_NETWORK_READY, MENU_NETWORK_READY, 0, kJoined, MENU_NETWORK_READY,
-       true},
-      {"back from the wait, the link already closed", MENU_HOST_WAIT, MENU_CREATE_NETWORK_GAME, -1, kNone,
-       MENU_HOST_WAIT, false},
+      {"joined, the game about to start", MENU_NETWORK_READY, MENU_NETWORK_READY, 0, kJoined,
+       MENU_NETWORK_READY, true},
+      {"back from the wait, the link already closed", MENU_HOST_WAIT, MENU_CREATE_NETWORK_GAME, -1,
+       kNone, MENU_HOST_WAIT, false},
       {"host waits, its link gone", MENU_HOST_WAIT, MENU_HOST_WAIT, 0, kNone, MENU_MAIN, false},
-      {"joiner joins, only a host link open", MENU_CLIENT_JOIN, MENU_CLIENT_JOIN, 0, kHost, MENU_MAIN, false},
+      {"joiner joins, only a host link open", MENU_CLIENT_JOIN, MENU_CLIENT_JOIN, 0, kHost,
+       MENU_MAIN, false},
       {"ready, never joined", MENU_NETWORK_READY, MENU_NETWORK_READY, 0, kJoiner, MENU_MAIN, false},
   };
   auto freePort = [] {
@@ -473,7 +474,8 @@ TEST_F(InterfaceFrame, AResetWhileWaitingKeepsTheWaitWhileItsLinkIsOpen) {
     FreeInterface();
     ASSERT_EQ(RestoreInterfaceStateWith(FakeParts(true)), 1);
     EXPECT_EQ(CurrentMenu, c.menuAfter);
-    const bool open = core::TheServer.socket != platform::kNoSocket || core::TheClient.socket != platform::kNoSocket;
+    const bool open = core::TheServer.socket != platform::kNoSocket ||
+                      core::TheClient.socket != platform::kNoSocket;
     EXPECT_EQ(open, c.linkOpenAfter);
     SetKeys({});
     UpdateInterface();

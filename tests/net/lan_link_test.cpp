@@ -23,6 +23,7 @@
 #include "core/net_log.h"
 #include "core/rule_loader.h"
 #include "game/net_game.h"
+#include "tests/support/free_port.h"
 
 namespace {
 
@@ -31,13 +32,7 @@ using platform::SocketAddress;
 
 constexpr uint32_t kLoopback = 0x7F000001u;
 
-uint16_t FreePort() {
-  int s = platform::OpenUdpSocket();
-  platform::BindUdpSocket(s, SocketAddress{0, 0});
-  const uint16_t port = platform::LocalAddress(s)->port;
-  platform::CloseSocket(s);
-  return port;
-}
+using test_support::FreePort;
 
 class LobbyTest : public ::testing::Test {
  protected:

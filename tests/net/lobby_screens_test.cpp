@@ -22,6 +22,7 @@
 #include "screens/interface_manager.h"
 #include "screens/network_game_menu.h"
 #include "screens/select_game_menu.h"
+#include "tests/support/free_port.h"
 #include "tests/support/headless_interface.h"
 #include "ui/button.h"
 #include "ui/edit_box.h"
@@ -37,13 +38,7 @@ namespace {
 
 constexpr uint32_t kLoopback = 0x7F000001u;
 
-uint16_t FreePort() {
-  int s = platform::OpenUdpSocket();
-  platform::BindUdpSocket(s, SocketAddress{kLoopback, 0});
-  const uint16_t port = platform::LocalAddress(s)->port;
-  platform::CloseSocket(s);
-  return port;
-}
+using test_support::FreePort;
 
 class LobbyScreens : public ::testing::Test {
  protected:

@@ -18,6 +18,7 @@
 #include "game/session_state.h"
 #include "screens/exit_to_windows_menu.h"
 #include "screens/saved_interface_state.h"
+#include "tests/support/free_port.h"
 #include "ui/base_menu.h"
 #include "ui/mp3_player.h"
 
@@ -447,23 +448,16 @@ TEST_F(InterfaceFrame, AResetWhileWaitingKeepsTheWaitWhileItsLinkIsOpen) {
        MENU_MAIN, false},
       {"ready, never joined", MENU_NETWORK_READY, MENU_NETWORK_READY, 0, kJoiner, MENU_MAIN, false},
   };
-  auto freePort = [] {
-    int s = platform::OpenUdpSocket();
-    platform::BindUdpSocket(s, platform::SocketAddress{0x7F000001u, 0});
-    const uint16_t port = platform::LocalAddress(s)->port;
-    platform::CloseSocket(s);
-    return port;
-  };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     core::TheServer.Close();
     core::TheClient.Close();
     if (c.link == kHost) {
       core::NetRole = 1;
-      ASSERT_TRUE(core::TheServer.Open("127.0.0.1", freePort(), "Host"));
+      ASSERT_TRUE(core::TheServer.Open("127.0.0.1", test_support::FreePort(), "Host"));
     } else if (c.link != kNone) {
       core::NetRole = 0;
-      ASSERT_TRUE(core::TheClient.Open("Guest", freePort()));
+      ASSERT_TRUE(core::TheClient.Open("Guest", test_support::FreePort()));
       core::TheClient.stateB = c.link == kJoined ? 1 : 0;
     }
     ASSERT_EQ(InitInterfaceWith(FakeParts(true)), 1);

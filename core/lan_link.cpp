@@ -19,6 +19,9 @@ namespace {
 
 Timer NetTimer;
 constexpr float kHostEntryLife = 2.0f;
+// Hosts a joiner lists, joiners a host keeps: room for any real LAN, and a
+// flood of invented senders cannot grow either list without end.
+constexpr size_t kMaxHostEntries = 64;
 const uint8_t kZeroes[16] = {};
 
 void Log(const std::string& line) { NetLogLine(line); }
@@ -182,18 +185,44 @@ bool NetSession::SendTo(int type, const void* payload, int length, platform::Soc
 
 int NetSession::Receive(NetPacket* out, platform::SocketAddress* from, int timeoutMs) {
   const int waiting = platform::WaitForDatagram(socket, timeoutMs);
-  if (waiting <= 0) return waiting;
+  if (waiting < 0) return kWaitFailed;
+  if (waiting == 0) return kReceivedNothing;
   // One byte more than a packet, so that a long datagram shows as long.
   uint8_t bytes[kPacketBytes + 1];
   const int got = platform::ReceiveDatagram(socket, bytes, sizeof bytes, from);
-  if (got == platform::kNoDatagram) return 0;
-  if (got < 0) return -1;
+  if (got == platform::kNoDatagram) return kReceivedNothing;
+  if (got < 0) return kReadFailed;
+  if (got == 0) {
+    Log("The connection has been gracefully closed.");
+    return kReceivedRefused;
+  }
   const char* why = nullptr;
   if (!ReadDatagram(bytes, got, out, &why)) {
     Log(std::string("Dropped datagram from ") + Where(*from) + ": " + why);
-    return 2;
+    return kReceivedRefused;
   }
-  return 1;
+  return kReceivedPacket;
+}
+
+bool NetSession::ReadWaiting(int timeoutMs, const char* waitError, const char* readError,
+                             const PacketHandler& handle) {
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point until{};
+  // The count only backs up the clock: far more than a socket's queue holds.
+  for (int n = 0; n < 100000; ++n) {
+    NetPacket packet;
+    platform::SocketAddress from;
+    const int got = Receive(&packet, &from, n == 0 ? timeoutMs : 0);
+    if (got == kWaitFailed || got == kReadFailed) {
+      Log(got == kWaitFailed ? waitError : readError);
+      return false;
+    }
+    if (got == kReceivedNothing) break;
+    if (n == 0) until = Clock::now() + std::chrono::milliseconds(kLobbyDrainMs);
+    if (got == kReceivedPacket && !handle(packet, from)) break;
+    if (Clock::now() >= until) break;
+  }
+  return true;
 }
 
 // ---- Joiner ----
@@ -229,68 +258,79 @@ bool UdpClient::BroadcastHostName() {
 bool UdpClient::ClientSession(int timeoutMs) {
   const float dt = static_cast<float>(NetTimer.Elapsed());
   for (HostEntry& e : entries) e.age += dt;
-  NetPacket packet;
-  platform::SocketAddress from;
-  const int got = Receive(&packet, &from, timeoutMs);
-  if (got < 0) {
-    Log("Error : recvfrom failed");
-    return false;
-  }
-  if (got == 1) {
-    switch (packet.type) {
-      case RM_END_SESSION:
-        return true;
-      case RM_CONNECT: {
-        // Only the host this side asked may accept it.
-        if (Joined() || !joinAsked || !(from == secondAddress)) {
-          Log("Ignored RM_CONNECT from " + Where(from));
-          break;
-        }
-        HostEntry* chosen = FindEntry(entries, from);
-        if (chosen == nullptr) {
-          Log("Ignored RM_CONNECT from a host no longer listed: " + Where(from));
-          break;
-        }
-        accepted = chosen->info;
-        secondName = LanName(accepted.Name, kLanNameBytes);
-        firstName = Distinct(firstName, secondName);
-        for (const HostEntry& e : entries) {
-          if (!(e.address.ip == from.ip)) SendTo(RM_END_SESSION, kZeroes, sizeof kZeroes, e.address);
-        }
-        entries.clear();
-        stateB = 1;
-        justJoined = true;
-        Log("Joined host " + secondName + " at " + Where(from));
-        break;
-      }
-      case RM_HOST_NAME: {
-        if (Joined()) {
-          SendTo(RM_HOST_IS_BUSY, nullptr, 0, from);
-          break;
-        }
-        HostInfo info;
-        const char* why = nullptr;
-        if (!ReadHostInfo(packet.payload, &info, &why)) {
-          Log("Dropped host answer from " + Where(from) + ": " + why);
-          break;
-        }
-        if (HostEntry* e = FindEntry(entries, from)) {
-          e->age = 0.0f;
-          e->info = info;
-        } else if (entries.size() < 64) {
-          entries.push_back(HostEntry{from, info, 0.0f});
-        }
-        break;
-      }
-      case RM_HOST_IS_BUSY:
-        RemoveEntry(entries, from);
-        break;
-      default:
-        break;
-    }
-  }
+  const bool ok = ReadWaiting(timeoutMs, "Error : select failed", "Error : recvfrom failed",
+                              [this](const NetPacket& p, platform::SocketAddress from) {
+                                return HandleLobbyPacket(p, from);
+                              });
   RemoveOld(entries);
-  return true;
+  return ok;
+}
+
+bool UdpClient::HandleLobbyPacket(const NetPacket& packet, platform::SocketAddress from) {
+  switch (packet.type) {
+    case RM_END_SESSION:
+      break;
+    case RM_CONNECT: {
+      // Only the host this side asked may accept it.
+      if (Joined() || !joinAsked || !(from == secondAddress)) {
+        Log("Ignored RM_CONNECT from " + Where(from));
+        break;
+      }
+      if (!chosenKnown) {
+        Log("Ignored RM_CONNECT from a host that was never listed: " + Where(from));
+        break;
+      }
+      accepted = chosen;
+      secondName = LanName(accepted.Name, kLanNameBytes);
+      firstName = Distinct(firstName, secondName);
+      for (const HostEntry& e : entries) {
+        if (!(e.address.ip == from.ip)) SendTo(RM_END_SESSION, kZeroes, sizeof kZeroes, e.address);
+      }
+      entries.clear();
+      stateB = 1;
+      justJoined = true;
+      // The host starts its game on this side's first in-game message; the
+      // game's own follow only once the table here has loaded. Three, as
+      // one may be lost.
+      for (int i = 0; i < 3; ++i) SendTo(kJoinConfirmMessage, kZeroes, 4, from);
+      Log("Joined host " + secondName + " at " + Where(from));
+      return false;
+    }
+    case RM_HOST_NAME: {
+      if (Joined()) {
+        SendTo(RM_HOST_IS_BUSY, nullptr, 0, from);
+        break;
+      }
+      HostInfo info;
+      const char* why = nullptr;
+      if (!ReadHostInfo(packet.payload, &info, &why)) {
+        Log("Dropped host answer from " + Where(from) + ": " + why);
+        break;
+      }
+      if (HostEntry* e = FindEntry(entries, from)) {
+        e->age = 0.0f;
+        e->info = info;
+      } else if (entries.size() < kMaxHostEntries) {
+        entries.push_back(HostEntry{from, info, 0.0f});
+      }
+      break;
+    }
+    case RM_HOST_IS_BUSY:
+      RemoveEntry(entries, from);
+      break;
+    default:
+      break;
+  }
+  return !Joined();
+}
+
+void UdpClient::CancelJoin() {
+  if (!joinAsked || Joined()) return;
+  joinAsked = false;
+  chosenKnown = false;
+  if (socket == platform::kNoSocket) return;
+  SendTo(RM_END_SESSION, kZeroes, sizeof kZeroes, secondAddress);
+  Log("Join request to " + Where(secondAddress) + " withdrawn");
 }
 
 bool UdpClient::SendToServer(int type, const void* payload, int length) {
@@ -313,6 +353,7 @@ void UdpClient::Close() {
   entries.clear();
   stateB = 0;
   joinAsked = false;
+  chosenKnown = false;
   justJoined = false;
 }
 
@@ -337,24 +378,44 @@ bool UdpServer::Open(const char* address, uint16_t port, const std::string& ownN
   stateA = 0;
   stateB = 1;
   stateC = 0;
+  peerConfirmed = false;
   return true;
 }
 
 bool UdpServer::ServerSession(int timeoutMs) {
   if (stateA != 0) return true;
-  NetPacket packet;
-  platform::SocketAddress from;
-  const int got = Receive(&packet, &from, timeoutMs);
-  if (got < 0) {
-    Log("Server error : recvfrom failed");
-    return false;
+  const bool ok = ReadWaiting(timeoutMs, "Server error : select in ServerSession failed",
+                              "Server error : recvfrom failed",
+                              [this](const NetPacket& p, platform::SocketAddress from) {
+                                return HandleLobbyPacket(p, from);
+                              });
+  // After the read: frames without steps (a window over the menus) must not
+  // let go a joiner whose first game message waits in the queue.
+  if (HasPeer() && !peerConfirmed &&
+      std::chrono::duration<float>(std::chrono::steady_clock::now() - lastRequest).count() >
+          confirmLimit) {
+    SendTo(RM_END_SESSION, kZeroes, sizeof kZeroes, firstAddress);
+    DropPendingPeer("did not start the game");
   }
-  if (got != 1) return true;
+  return ok;
+}
+
+bool UdpServer::HandleLobbyPacket(const NetPacket& packet, platform::SocketAddress from) {
+  // The accepted joiner before its game started: only an in-game message
+  // says it plays; any lobby message but its join request says it does not.
+  const bool fromPending = HasPeer() && !peerConfirmed && from == firstAddress;
   switch (packet.type) {
     case RM_END_SESSION:
+      if (fromPending) DropPendingPeer("left before the game started");
       RemoveEntry(entries, from);
       break;
     case RM_CONNECT: {
+      if (fromPending) {
+        // The joiner asks again: the acceptance it waits for was lost.
+        SendTo(RM_CONNECT, nullptr, 0, from);
+        lastRequest = std::chrono::steady_clock::now();
+        break;
+      }
       if (HasPeer()) {
         // A second request, or a stranger's: this host is taken.
         if (!(from == firstAddress)) SendTo(RM_HOST_IS_BUSY, kZeroes, sizeof kZeroes, from);
@@ -365,6 +426,8 @@ bool UdpServer::ServerSession(int timeoutMs) {
       firstAddress = from;
       SendTo(RM_CONNECT, nullptr, 0, from);
       stateC = 1;
+      peerConfirmed = false;
+      lastRequest = std::chrono::steady_clock::now();
       for (const HostEntry& e : entries) {
         if (!(e.address == from)) SendTo(RM_HOST_IS_BUSY, kZeroes, sizeof kZeroes, e.address);
       }
@@ -376,6 +439,8 @@ bool UdpServer::ServerSession(int timeoutMs) {
       break;
     }
     case RM_HOST_NAME: {
+      // A joiner searches only while it has not joined.
+      if (fromPending) DropPendingPeer("is searching for hosts again");
       if (HasPeer()) {
         SendTo(RM_HOST_IS_BUSY, nullptr, 0, from);
         break;
@@ -383,13 +448,29 @@ bool UdpServer::ServerSession(int timeoutMs) {
       uint8_t offer[kHostInfoBytes];
       WriteHostInfo(info, offer);
       SendTo(RM_HOST_NAME, offer, sizeof offer, from);
-      if (FindEntry(entries, from) == nullptr && entries.size() < 64) entries.push_back(HostEntry{from, {}, 0.0f});
+      if (FindEntry(entries, from) == nullptr && entries.size() < kMaxHostEntries) {
+        entries.push_back(HostEntry{from, {}, 0.0f});
+      }
       break;
     }
     default:
+      if (fromPending && packet.type >= kFirstGameMessage) {
+        peerConfirmed = true;
+        Log("The joiner " + joinerName + " started the game");
+      }
       break;
   }
-  return true;
+  return !PeerConfirmed();
+}
+
+void UdpServer::DropPendingPeer(const std::string& why) {
+  Log("The joiner " + joinerName + " at " + Where(firstAddress) + " " + why +
+      "; waiting for players again");
+  stateC = 0;
+  peerConfirmed = false;
+  firstAddress = platform::SocketAddress{};
+  firstName.clear();
+  joinerName.clear();
 }
 
 bool UdpServer::SendToPeer(int type, const void* payload, int length) {
@@ -414,6 +495,7 @@ void UdpServer::Close() {
   firstAddress = secondAddress = platform::SocketAddress{};
   stateB = 0;
   stateC = 0;
+  peerConfirmed = false;
   stateA = 1;
   entries.clear();
 }
@@ -434,10 +516,13 @@ bool StartClient() {
 }
 
 bool StartServer() {
-  NetRole = 1;
   TheClient.Close();
-  if (!TheServer.Open(nullptr, LanPort(), LanName(TheServer.info.Name, kLanNameBytes))) {
-    Log("Error init udp server");
+  NetRole = 1;
+  ConfigRecord settings;
+  settings.LoadOrDefaults(FixedString("Player1"), FixedString("Player2"));
+  const std::string name = LanName(settings.NameNetOwn.CStr(), settings.NameNetOwn.Length());
+  if (!TheServer.Open(nullptr, LanPort(), name)) {
+    Log("Error init udp server " + name);
     return false;
   }
   return true;
@@ -451,7 +536,7 @@ int NetSessionTick() {
     TheClient.BroadcastHostName();
     if (TheClient.ClientSession()) return 1;
     const std::string name = TheClient.firstName;
-    Log("ClientSession() return false. -> ");
+    NetLogPart("ClientSession() return false. -> ");
     TheClient.Close();
     Log("Client " + name + " session closed.");
     return 0;
@@ -459,7 +544,7 @@ int NetSessionTick() {
   if (NetRole == 1) {
     if (TheServer.ServerSession()) return 1;
     const std::string name = TheServer.secondName;
-    Log("ServerSession() return false. -> ");
+    NetLogPart("ServerSession() return false. -> ");
     TheServer.Close();
     Log("Server " + name + " session closed.");
     return 0;
@@ -472,6 +557,11 @@ int JoinHost(const std::string& ownName) {
   const std::string name = LanName(ownName.c_str(), static_cast<int>(ownName.size()));
   std::memcpy(payload, name.data(), name.size());
   if (!name.empty()) TheClient.firstName = name;
+  if (!TheClient.joinAsked) TheClient.chosenKnown = false;
+  if (const HostEntry* listed = FindEntry(TheClient.entries, TheClient.secondAddress)) {
+    TheClient.chosen = listed->info;
+    TheClient.chosenKnown = true;
+  }
   TheClient.joinAsked = true;
   TheClient.SendTo(RM_CONNECT, payload, sizeof payload, TheClient.secondAddress);
   TheClient.ClientSession();

@@ -15,7 +15,9 @@
 // listed or reaches the settings. Every refusal is a line in the network log.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,16 @@ enum LobbyMessage : int16_t {
   RM_HOST_NAME = 2,
   RM_HOST_IS_BUSY = 3,
 };
+// Types from here up are the game's own messages (game/net_game.h).
+inline constexpr int16_t kFirstGameMessage = 4;
+// The game's keep-alive: the joiner's first in-game message, sent as soon as
+// the host accepts it. The host starts its game only on such a message.
+inline constexpr int16_t kJoinConfirmMessage = 32;
+// Seconds a host waits after the last join request of its accepted joiner
+// for that joiner's first in-game message, before it waits for players
+// again: as long as a joiner's table may take to load (the game's own
+// limit for a peer that has not yet loaded, game/net_game.h).
+inline constexpr float kJoinConfirmSeconds = 15.0f;
 
 // One received datagram: the type and the 128 payload bytes.
 struct NetPacket {
@@ -87,15 +99,32 @@ struct HostEntry {
 
 // ---- Endpoints ----
 
+// Results of NetSession::Receive.
+inline constexpr int kReceivedPacket = 1;   // a checked packet and its sender
+inline constexpr int kReceivedRefused = 2;  // empty or of the wrong size (logged); only the sender
+inline constexpr int kReceivedNothing = 0;
+inline constexpr int kWaitFailed = -1;  // the wait for a datagram failed
+inline constexpr int kReadFailed = -2;  // the read failed
+
+// A lobby step reads what is waiting for at most this long after the first
+// datagram, so that a burst neither piles up nor holds the frame.
+inline constexpr int kLobbyDrainMs = 5;
+
 class NetSession {
  public:
   virtual ~NetSession();
   // Sends type and payload as one packet; false when it could not be sent.
   bool SendTo(int type, const void* payload, int length, platform::SocketAddress to);
-  // Waits at most timeoutMs for one datagram and reads it: 1 a checked
-  // packet and its sender, 2 a datagram of the wrong size (logged; only its
-  // sender is given), 0 nothing, -1 an error of the socket.
+  // Waits at most timeoutMs for one datagram and reads it (kReceived...,
+  // kWaitFailed, kReadFailed).
   int Receive(NetPacket* out, platform::SocketAddress* from, int timeoutMs);
+  // The lobby's read: waits at most timeoutMs for a datagram, then reads
+  // every one waiting, for at most kLobbyDrainMs; each checked packet goes
+  // to handle, which answers false to leave the rest for the game. False
+  // (with the error logged) when the wait or a read failed.
+  using PacketHandler = std::function<bool(const NetPacket&, platform::SocketAddress)>;
+  bool ReadWaiting(int timeoutMs, const char* waitError, const char* readError,
+                   const PacketHandler& handle);
 
   uint8_t stateA = 0, stateB = 0, stateC = 0;
   int socket = platform::kNoSocket;
@@ -114,9 +143,18 @@ class UdpClient : public NetSession {
   void Close();
   bool SendToServer(int type, const void* payload, int length);
   bool Joined() const { return stateB != 0; }
+  // Gives up asking the chosen host (Escape, or no answer in time) and tells
+  // it, so that a host that did accept waits for players again.
+  void CancelJoin();
+  // Handles one lobby datagram; false once joined (the rest is the game's).
+  bool HandleLobbyPacket(const NetPacket& packet, platform::SocketAddress from);
 
   // The host chosen with Join; the acceptance counts only from it.
   bool joinAsked = false;
+  // Its offer as listed when the join began: the list ages while this side
+  // waits for the answer, the offer must not.
+  HostInfo chosen;
+  bool chosenKnown = false;
   // The host's offer as accepted (names terminated, values checked).
   HostInfo accepted;
   // Set by the acceptance: the game may start.
@@ -130,10 +168,24 @@ class UdpServer : public NetSession {
   void Close();
   bool SendToPeer(int type, const void* payload, int length);
   bool Listening() const { return stateB != 0; }
+  // A joiner was accepted; until it confirms, the host still only waits.
   bool HasPeer() const { return stateC != 0; }
+  // The accepted joiner sent its first in-game message: the game may start.
+  bool PeerConfirmed() const { return HasPeer() && peerConfirmed; }
+  // Handles one lobby datagram; false once the peer confirmed.
+  bool HandleLobbyPacket(const NetPacket& packet, platform::SocketAddress from);
 
   HostInfo info;
   std::string joinerName;  // the peer's name as it asked, "1" added on a clash
+  // Seconds after the peer's last join request without its first in-game
+  // message before the host waits for players again (tests shorten it).
+  float confirmLimit = kJoinConfirmSeconds;
+
+ private:
+  // The accepted joiner is let go: the host listens for players again.
+  void DropPendingPeer(const std::string& why);
+  bool peerConfirmed = false;
+  std::chrono::steady_clock::time_point lastRequest;
 };
 
 extern UdpClient TheClient;
@@ -150,7 +202,8 @@ uint16_t LanPort();
 bool InitWinsock();
 // Joiner: opens TheClient with NameNetOwn of the settings.
 bool StartClient();
-// Host: opens TheServer on the lobby port with its filled-in HostInfo.
+// Host: opens TheServer on the lobby port with NameNetOwn of the settings;
+// the caller fills its HostInfo once it is open.
 bool StartServer();
 void StopClient();
 void StopServer();

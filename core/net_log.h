@@ -42,5 +42,8 @@ extern LogStream TheSysLog;
 // writes from the main thread, a game's receive thread its refusals. A flood
 // is cut to 100 lines a second; the rest are counted in one line.
 void NetLogLine(const std::string& text);
+// The start of a line without its line end (flushed); the next NetLogLine
+// goes on from it, whatever the flood cut allows, as the line was counted.
+void NetLogPart(const std::string& text);
 
 }  // namespace core

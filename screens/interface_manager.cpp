@@ -155,7 +155,7 @@ void OnEscape() {
       GoBack(MENU_NETWORK_GAME);
       break;
     case MENU_CLIENT_JOIN:
-      core::TheClient.joinAsked = false;
+      core::TheClient.CancelJoin();
       GoBack(MENU_NETWORK_GAME);
       break;
     case MENU_HOST_WAIT:
@@ -184,39 +184,36 @@ bool IsWaitRequest(int menu) { return menu == MENU_HOST_WAIT || menu == MENU_CLI
 // to the lobby: a host that vanished must not hold the screen.
 constexpr double kJoinPatience = 5.0;
 core::Timer JoinTimer;
-bool JoinTimerRunning = false;
 
 void LobbyLine(const char* text) { core::NetLogLine(text); }
 
-// The host waits for a partner; a partner that joined starts the game.
+// The host waits for a partner; the game starts once the accepted partner
+// sent its first in-game message, so that no host sits at a table alone.
 void HostWaitTick() {
   if (core::NetSessionTick() == 0) {
     GoBack(MENU_CREATE_NETWORK_GAME);
     return;
   }
-  if (core::TheServer.HasPeer()) {
+  if (core::TheServer.PeerConfirmed()) {
     if (!core::StoreJoinedSettings(true)) LobbyLine("Error write settings for the network game");
     CurrentMenu = MENU_NETWORK_READY;
   }
 }
 
-// The joiner asks the chosen host until it accepts, or gives up.
+// The joiner asks the chosen host every frame until it accepts, or gives up
+// and tells it.
 void ClientJoinTick() {
-  if (!JoinTimerRunning) {
-    JoinTimer.Reset();
-    JoinTimerRunning = true;
-  }
+  // A new attempt: the one before was answered, given up or cancelled.
+  if (!core::TheClient.joinAsked) JoinTimer.Reset();
   core::JoinHost(TheNetworkGame != nullptr ? TheNetworkGame->OwnName() : core::TheClient.firstName);
   if (core::TheClient.justJoined) {
-    JoinTimerRunning = false;
     core::TheClient.justJoined = false;
     if (!core::StoreJoinedSettings(false)) LobbyLine("Error write settings for the network game");
     CurrentMenu = MENU_NETWORK_READY;
     return;
   }
   if (JoinTimer.SinceReset() > kJoinPatience) {
-    JoinTimerRunning = false;
-    core::TheClient.joinAsked = false;
+    core::TheClient.CancelJoin();
     LobbyLine("The host did not answer the join request");
     GoBack(MENU_NETWORK_GAME);
   }
@@ -341,12 +338,37 @@ bool TakeInterfaceState(SavedInterfaceState* state, const char** failure) {
   return ReadInterfaceStateFile(path.c_str(), state);
 }
 
+// Whether the link a network request goes on with is still open: the lobby
+// link is no device object, a reset leaves it as it was.
+bool LinkCarriesOn(int menu) {
+  switch (menu) {
+    case MENU_HOST_WAIT:
+      return core::NetRole == 1 && core::TheServer.Listening();
+    case MENU_CLIENT_JOIN:
+      return core::NetRole == 0 && core::TheClient.socket != platform::kNoSocket &&
+             !core::TheClient.Joined();
+    case MENU_NETWORK_READY:
+      return core::NetRole == 1 ? core::TheServer.PeerConfirmed() : core::TheClient.Joined();
+    default:
+      return false;
+  }
+}
+
 // A screen the restored interface can show, or a request the next frame
-// carries out. The network requests need a link a reset does not keep, and
-// the quit request is never left behind in the file.
-bool Restorable(int menu) {
-  if (NamesScreen(menu)) return ScreenFor(menu) != nullptr;
-  return menu == MENU_START_GAME || menu == MENU_START_LOAD || menu == MENU_CONTINUE;
+// carries out: a network request only while its link is open, and the quit
+// request is never left behind in the file. A slide must lead to a screen,
+// or forward into a wait whose link is open.
+bool Restorable(const SavedInterfaceState& state) {
+  const int current = state.currentMenu, target = state.targetMenu;
+  if (state.menuTransition != 0 && ScreenFor(target) == nullptr &&
+      !(state.menuTransition == 1 && IsWaitRequest(target) && LinkCarriesOn(target))) {
+    return false;
+  }
+  if (NamesScreen(current)) return ScreenFor(current) != nullptr;
+  // Sliding back from a wait needs no link: Escape has closed it.
+  if (IsWaitRequest(current)) return state.menuTransition == -1 || LinkCarriesOn(current);
+  if (current == MENU_NETWORK_READY) return LinkCarriesOn(current);
+  return current == MENU_START_GAME || current == MENU_START_LOAD || current == MENU_CONTINUE;
 }
 
 }  // namespace
@@ -467,9 +489,9 @@ void SaveInterfaceState() {
   KeepInterfaceState(state);
   Store(Parts.storeOptions);
   Store(Parts.storePlayer);
+  Store(Parts.storeNetworkGame);
   if (CurrentMenu == MENU_SELECT_GAME) Store(Parts.storeSelectGame);
   if (CurrentMenu == MENU_CREATE_NETWORK_GAME) Store(Parts.storeCreateGame);
-  if (CurrentMenu == MENU_NETWORK_GAME) Store(Parts.storeNetworkGame);
 }
 
 int RestoreInterfaceStateWith(const InterfaceParts& parts) {
@@ -483,12 +505,13 @@ int RestoreInterfaceStateWith(const InterfaceParts& parts) {
   const char* failure = "";
   bool read = TakeInterfaceState(&state, &failure);
   // Only a screen that can be shown comes back; a slide must lead to one.
-  bool usable = read && Restorable(state.currentMenu) &&
-                (state.menuTransition == 0 || ScreenFor(state.targetMenu) != nullptr);
-  if (!usable) {
+  if (!read || !Restorable(state)) {
     core::LogError(
         read ? "Saved interface state names a screen that cannot be shown; back to the main menu"
              : failure);
+    // The main menu has no link: one left open would answer for nobody.
+    core::StopClient();
+    if (core::TheServer.Listening()) core::StopServer();
     CurrentMenu = MENU_MAIN;
     TargetMenu = MENU_MAIN;
     MenuTransition = 0;

@@ -36,7 +36,7 @@ ui::Sprite* MakeSprite(const char* picture, const core::FloatRect& rect, int alp
                        int blendMode) {
   ui::SpriteDesc desc;
   desc.device = MenuDevice();
-  desc.textureFile = InterfacePicture(picture);
+  desc.textureFile = picture[0] != '\0' ? InterfacePicture(picture) : core::FixedString("");
   desc.rect = rect;
   desc.visible = 1;
   desc.alphaTexture = alphaTexture;

@@ -30,7 +30,8 @@ core::FixedString InterfacePicture(const char* name);
 core::FloatRect Scaled(float left, float top, float right, float bottom);
 core::FloatRect Scaled(const core::FloatRect& design);
 
-// A sprite of the picture over rect; null (nothing left) when it cannot be made.
+// A sprite of the picture over rect ("" for none: it shows a shared texture);
+// null (nothing left) when it cannot be made.
 ui::Sprite* MakeSprite(const char* picture, const core::FloatRect& rect, int alphaTexture,
                        int blendMode = 0);
 // A button from the record; null when Create fails.

@@ -148,8 +148,9 @@ int NetworkGameMenu::Init() {
   if (!(panel = MakeSprite("panel002.jpg", Scaled(kPanel), 0))) return 0;
   if (!(gameFrame = MakeSprite("pdkl001.tga", Scaled(kGameFrame), 1))) return 0;
   if (!(tableFrame = MakeSprite("pdkl001.tga", Scaled(kTableFrame), 1))) return 0;
-  if (!(gamePicture = MakeSprite("game1.jpg", Scaled(kGamePicture), 0))) return 0;
-  if (!(tablePicture = MakeSprite("game1.jpg", Scaled(kTablePicture), 0))) return 0;
+  // No file of their own: they show the chosen host's pictures.
+  if (!(gamePicture = MakeSprite("", Scaled(kGamePicture), 0))) return 0;
+  if (!(tablePicture = MakeSprite("", Scaled(kTablePicture), 0))) return 0;
   if (!(joinButton = MakeSideButton(".Buttons.But1", kJoin, JoinClick, JoinHover))) return 0;
   if (!(createButton = MakeSideButton(".Buttons.But2", kCreate, CreateClick, CreateHover))) return 0;
   if (!(backButton = MakeSideButton(".Buttons.But3", kBack, BackClick, BackHover))) return 0;
@@ -166,7 +167,8 @@ int NetworkGameMenu::Init() {
   box.rect = Scaled(kNameBox);
   box.textRect = Scaled(kNameText);
   FillEditBoxTexts(&box, Key(".EditNamePlayer").c_str());
-  box.defaultText = core::LanName(record.NameNetOwn.CStr(), record.NameNetOwn.Length()).c_str();
+  // Whole, as stored: the name is cut only where it is published.
+  box.defaultText = record.NameNetOwn;
   if (!(nameBox = MakeWidget<ui::EditBox>(box))) return 0;
 
   ui::ListBoxDesc list;

@@ -88,11 +88,12 @@ void CreateGameOkClick(ui::Control*, float, float) {
   info.TableType = entry->tableIds[c.tableRow];
   info.Frames = std::clamp(TextAsNumber(c.framesText.CStr()), 1, core::kMaxFrames);
   info.Points = entry->targetScore != 0 ? std::clamp(TextAsNumber(c.pointsText.CStr()), 0, core::kMaxPoints) : 0;
-  core::TheServer.info = info;
+  // A host side that cannot open leaves the published offer as it was.
   if (!core::StartServer()) return;
   TargetMenu = MENU_HOST_WAIT;
   StoreCreateGameSettings();
   core::CanContinueGame = 0;
+  core::TheServer.info = info;
   MenuTransition = 1;
   m->slideTime = 0.0f;
 }

@@ -1,6 +1,8 @@
 // Any bytes as a datagram of the LAN link: the lobby's reader and offer
-// check, then the in-game check for both roles. What is accepted must be
-// safe to apply: ball and pocket numbers inside the arrays, floats finite.
+// check, both lobby endpoints' handling of it, then the in-game check for
+// both roles. What is accepted must be safe to apply: ball and pocket
+// numbers inside the arrays, floats finite; the lobby's lists stay bounded
+// and its names terminated.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -37,6 +39,58 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (core::ReadHostInfo(packet.payload, &offer, &why)) {
     if (std::strlen(offer.Name) >= static_cast<size_t>(core::kLanNameBytes)) __builtin_trap();
     if (offer.RuleModule < 0 || offer.RuleModule >= 4 || offer.TableType < 0 || offer.TableType > 8) __builtin_trap();
+  }
+
+  // The lobby endpoints, without sockets (their answers go nowhere): a
+  // joiner that asked the sender, then a host that already met that sender
+  // in one of three states, so that each branch of the handlers is reached.
+  const platform::SocketAddress sender{0x7F000001u, core::kLanPort};
+  {
+    core::UdpClient joiner;
+    joiner.stateA = 1;
+    joiner.firstName = "Guest";
+    joiner.secondAddress = sender;
+    joiner.joinAsked = (data[0] & 1) != 0;
+    joiner.chosenKnown = (data[0] & 2) != 0;
+    for (int i = 0; i < 70; ++i) {
+      joiner.HandleLobbyPacket(packet,
+                               platform::SocketAddress{0x7F000001u + static_cast<uint32_t>(i), 1});
+    }
+    joiner.HandleLobbyPacket(packet, sender);
+    if (joiner.entries.size() > 64) __builtin_trap();
+    for (const core::HostEntry& e : joiner.entries) {
+      if (std::strlen(e.info.Name) >= static_cast<size_t>(core::kLanNameBytes)) __builtin_trap();
+    }
+    if (joiner.secondName.size() >= static_cast<size_t>(core::kLanNameBytes)) __builtin_trap();
+    if (joiner.firstName.size() >= static_cast<size_t>(core::kLanNameBytes)) __builtin_trap();
+  }
+  {
+    core::UdpServer host;
+    host.stateB = 1;
+    std::memcpy(host.info.Name, "Host", 5);
+    const int state = (data[0] >> 2) % 3;  // 0 waiting, 1 sender accepted, 2 sender playing
+    if (state > 0) {
+      core::NetPacket ask;
+      ask.type = core::RM_CONNECT;
+      host.HandleLobbyPacket(ask, sender);
+      if (!host.HasPeer()) __builtin_trap();
+    }
+    if (state > 1) {
+      core::NetPacket alive;
+      alive.type = core::kJoinConfirmMessage;
+      host.HandleLobbyPacket(alive, sender);
+      if (!host.PeerConfirmed()) __builtin_trap();
+    }
+    for (int i = 0; i < 70; ++i) {
+      host.HandleLobbyPacket(packet,
+                             platform::SocketAddress{0x7F000002u + static_cast<uint32_t>(i), 1});
+    }
+    host.HandleLobbyPacket(packet, sender);
+    if (host.entries.size() > 64) __builtin_trap();
+    if (host.joinerName.size() >= static_cast<size_t>(core::kLanNameBytes)) __builtin_trap();
+    // Only the peer's in-game message confirms it; nothing takes it back.
+    if (state == 2 && !host.PeerConfirmed()) __builtin_trap();
+    if (host.PeerConfirmed() && !(host.firstAddress == sender)) __builtin_trap();
   }
 
   for (int32_t role = 0; role < 2; ++role) {

@@ -22,6 +22,7 @@
 #include "game/session.h"
 #include "game/session_state.h"
 #include "screens/interface_manager.h"
+#include "tests/support/free_port.h"
 #include "tests/support/headless_interface.h"
 
 namespace {
@@ -31,13 +32,7 @@ using platform::SocketAddress;
 
 constexpr uint32_t kLoopback = 0x7F000001u;
 
-uint16_t FreePort() {
-  int s = platform::OpenUdpSocket();
-  platform::BindUdpSocket(s, SocketAddress{0, 0});
-  const uint16_t port = platform::LocalAddress(s)->port;
-  platform::CloseSocket(s);
-  return port;
-}
+using test_support::FreePort;
 
 int hostileCount = 30;
 int HostileCount() { return hostileCount; }

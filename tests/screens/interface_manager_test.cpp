@@ -18,10 +18,12 @@
 
 #include "core/globals.h"
 #include "core/input_state.h"
+#include "core/lan_link.h"
 #include "game/session_state.h"
 #include "outside/brintor/brintor.h"
 #include "screens/exit_to_windows_menu.h"
 #include "screens/saved_interface_state.h"
+#include "tests/support/free_port.h"
 #include "ui/base_menu.h"
 #include "ui/mp3_player.h"
 
@@ -35,7 +37,7 @@ struct Log {
   std::string input;     // "S<n>" per screen fed, "X" exit question
   std::string animate;   // "<n>:<dir>" per Animate call
   std::string prepared;  // "<n>F" / "<n>B"
-  std::string stored;    // "P" player, "O" options, "G" game selection
+  std::string stored;    // "P" player, "O" options, "G" game selection, "N" network name
   int clicks = 0, moves = 0;
   float lastDt = 0;
   void Clear() { *this = Log(); }
@@ -109,6 +111,7 @@ InterfaceParts FakeParts(bool withNetworkAndLoad) {
   parts.storePlayer = [] { frameLog.stored += "P"; };
   parts.storeOptions = [] { frameLog.stored += "O"; };
   parts.storeSelectGame = [] { frameLog.stored += "G"; };
+  parts.storeNetworkGame = [] { frameLog.stored += "N"; };
   return parts;
 }
 
@@ -355,7 +358,7 @@ TEST_F(InterfaceFrame, SaveAndRestoreBringTheSameStateBack) {
   core::TheExitMenu->SetHighlights(1, 0);
   core::TheMP3Player->Visible = 1;
   SaveInterfaceState();
-  EXPECT_EQ(frameLog.stored, "OPG");
+  EXPECT_EQ(frameLog.stored, "OPNG") << "the network name is stored from every screen";
   ASSERT_TRUE(fs::exists("Save/saveint.si"));
   FreeInterface();
   CurrentMenu = MENU_MAIN;
@@ -408,7 +411,8 @@ TEST_F(InterfaceFrame, ABrokenOrMissingStateFileFallsBackToTheMainMenu) {
 
 TEST_F(InterfaceFrame, AStateThatCannotBeShownFallsBackToTheMainMenu) {
   // States the file can hold but no restored interface can show: the
-  // network requests (no link survives a reset) and the quit request.
+  // network requests without their link (none is open here) and the quit
+  // request.
   struct Case {
     int current, target, transition;
     int menuAfter;
@@ -445,6 +449,62 @@ TEST_F(InterfaceFrame, AStateThatCannotBeShownFallsBackToTheMainMenu) {
     }
     FreeInterface();
   }
+}
+
+// A reset while the host waits or the joiner joins keeps that state as long
+// as its link is open (a reset leaves the link alone); without its link the
+// interface opens on the main menu and closes whatever link is left.
+TEST_F(InterfaceFrame, AResetWhileWaitingKeepsTheWaitWhileItsLinkIsOpen) {
+  enum Link { kNone, kHost, kJoiner, kJoined };
+  struct Case {
+    const char* what;
+    int current, target, transition;
+    Link link;
+    int menuAfter;
+    bool linkOpenAfter;
+  } cases[] = {
+      {"host waits", MENU_HOST_WAIT, MENU_HOST_WAIT, 0, kHost, MENU_HOST_WAIT, true},
+      {"hosting screen slides into the wait", MENU_CREATE_NETWORK_GAME, MENU_HOST_WAIT, 1, kHost,
+       MENU_CREATE_NETWORK_GAME, true},
+      {"joiner joins", MENU_CLIENT_JOIN, MENU_CLIENT_JOIN, 0, kJoiner, MENU_CLIENT_JOIN, true},
+      {"joined, the game about to start", MENU_NETWORK_READY, MENU_NETWORK_READY, 0, kJoined,
+       MENU_NETWORK_READY, true},
+      {"back from the wait, the link already closed", MENU_HOST_WAIT, MENU_CREATE_NETWORK_GAME, -1,
+       kNone, MENU_HOST_WAIT, false},
+      {"host waits, its link gone", MENU_HOST_WAIT, MENU_HOST_WAIT, 0, kNone, MENU_MAIN, false},
+      {"joiner joins, only a host link open", MENU_CLIENT_JOIN, MENU_CLIENT_JOIN, 0, kHost,
+       MENU_MAIN, false},
+      {"ready, never joined", MENU_NETWORK_READY, MENU_NETWORK_READY, 0, kJoiner, MENU_MAIN, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    core::TheServer.Close();
+    core::TheClient.Close();
+    if (c.link == kHost) {
+      core::NetRole = 1;
+      ASSERT_TRUE(core::TheServer.Open("127.0.0.1", test_support::FreePort(), "Host"));
+    } else if (c.link != kNone) {
+      core::NetRole = 0;
+      ASSERT_TRUE(core::TheClient.Open("Guest", test_support::FreePort()));
+      core::TheClient.stateB = c.link == kJoined ? 1 : 0;
+    }
+    ASSERT_EQ(InitInterfaceWith(FakeParts(true)), 1);
+    CurrentMenu = c.current;
+    TargetMenu = c.target;
+    MenuTransition = c.transition;
+    SaveInterfaceState();
+    FreeInterface();
+    ASSERT_EQ(RestoreInterfaceStateWith(FakeParts(true)), 1);
+    EXPECT_EQ(CurrentMenu, c.menuAfter);
+    const bool open = core::TheServer.socket != platform::kNoSocket ||
+                      core::TheClient.socket != platform::kNoSocket;
+    EXPECT_EQ(open, c.linkOpenAfter);
+    SetKeys({});
+    UpdateInterface();
+    FreeInterface();
+  }
+  core::TheServer.Close();
+  core::TheClient.Close();
 }
 
 TEST_F(InterfaceFrame, ALinkedSaveFolderIsNeitherReadNorWrittenThrough) {

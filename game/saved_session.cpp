@@ -184,19 +184,7 @@ bool StartSavedSession(const SavedGameRecord& r) {
   core::ConfigRecord before;
   before.LoadOrDefaults(core::FixedString("Player1"), core::FixedString("Player2"));
   core::ConfigRecord settings = before;
-  settings.RuleModule = r.RulePluginIndex;
-  settings.TableType = r.TableType;
-  const int32_t idB = r.Match[1];
-  if (idB < 0) {
-    settings.ComputerPlays = 1;
-    settings.ComputerLevel = r.OpponentId + 4;
-  } else {
-    settings.ComputerPlays = 0;
-  }
-  settings.Frames = r.FramesSetting;
-  settings.Points = r.PointsSetting;
-  settings.NamePlayer1 = core::FixedString(r.NameA);
-  settings.NamePlayer2 = core::FixedString(r.NameB);
+  PutSavedSetup(r, &settings);
   // A network game restored over a device reset already plays what the
   // lobby wrote; its names are the partners' network names, which must not
   // take the place of the player's own.
@@ -289,7 +277,7 @@ bool ReadSavedGame(const char* path, void*, int keepWindows) {
   // settings, the running game and the windows as they were.
   auto checked = std::make_unique<SavedGameRecord>();
   std::string error;
-  if (!ReadSavedGameFile(path != nullptr ? path : "", LoadedGameLimits(), checked.get(), &error)) {
+  if (!ReadSavedGameFile(path != nullptr ? path : "", LoadedGameLimits(IsNetworkGame != 0), checked.get(), &error)) {
     LastError = error;
     LogLine(std::string(" Error open file ") + (path != nullptr ? path : "") + ": " + error);
     return false;

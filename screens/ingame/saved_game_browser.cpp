@@ -52,11 +52,29 @@ std::vector<std::string> ListSavedGameNames() {
     if ((e.attributes & (platform::kAttrDirectory | platform::kAttrLink | platform::kAttrSystem)) != 0) continue;
     if (!EndsWith(e.name, kExtension)) continue;
     const std::string base = e.name.substr(0, e.name.size() - 4);
-    if (base.empty() || IsOwnSlot(base)) continue;
+    // A name with a separator or ".." would be opened somewhere else.
+    if (!IsSaveNameAllowed(base) || IsOwnSlot(base)) continue;
     names.push_back(base);
     if (static_cast<int>(names.size()) >= kMaxSavedGameRows) break;
   }
   return names;
+}
+
+void RefillSavedGameList(ui::ListBox* list) {
+  if (list == nullptr) return;
+  const int kept = list->selection;
+  const std::string keptName = kept >= 0 && kept < list->count ? list->texts[kept].CStr() : "";
+  list->Clear();
+  int found = -1;
+  for (const std::string& name : ListSavedGameNames()) {
+    if (name == keptName && found < 0) found = list->count;
+    list->AddItem(0, core::FixedString(name.c_str()));
+  }
+  if (found >= 0) {
+    list->selection = found;
+  } else {
+    list->selection = kept < list->count ? kept : list->count - 1;
+  }
 }
 
 bool IsSaveNameAllowed(const std::string& name) {

@@ -151,11 +151,9 @@ void LoadGameMenu::SetSelectedRow(int row) {
 
 void LoadGameMenu::ListSavedGames() {
   if (list == nullptr) return;
-  const int kept = list->selection;
-  list->Clear();
-  for (const std::string& name : ListSavedGameNames()) list->AddItem(0, core::FixedString(name.c_str()));
-  list->selection = kept < list->count ? kept : list->count - 1;
-  if (list->selection < 0) previewShown_ = errorShown_ = false;
+  RefillSavedGameList(list);
+  // The files may have changed since the last preview: read the row again.
+  SelectRow(list->selection);
 }
 
 void LoadGameMenu::SelectRow(int row) {
@@ -197,7 +195,6 @@ void LoadGameMenu::DeleteClick() {
   if (row < 0) return;
   DeleteSavedGame(std::string(list->texts[row].CStr()) + ".sav");
   ListSavedGames();
-  SelectRow(SelectedRow());
 }
 
 void LoadGameMenu::BackClick() {

@@ -46,8 +46,8 @@ class LoadGameMenu : public ui::BaseMenu {
   void LoadClick();
   void DeleteClick();
   void BackClick();
-  // Refills the list from Save; keeps the selection when it still fits,
-  // else the last row.
+  // Refills the list from Save, keeps the selected file selected (or the
+  // row number when it is gone) and previews that row again.
   void ListSavedGames();
   // Previews the row, or says the file cannot be read.
   void SelectRow(int row);

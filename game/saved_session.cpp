@@ -144,6 +144,13 @@ void FillRecord(SavedGameRecord& r) {
     r.RuleBalls[i] = RuleBalls[i];
     r.RuleBallsBefore[i] = RuleBallsBefore[i];
   }
+  // Slots past this game's balls are cleared: a ball left there by an
+  // earlier save must not pass for one of this game's.
+  for (int i = BallCount < 0 ? 0 : BallCount; i < kSavedBalls; ++i) {
+    std::memset(&r.Balls[i], 0, sizeof(r.Balls[i]));
+    std::memset(&r.RuleBalls[i], 0, sizeof(r.RuleBalls[i]));
+    std::memset(&r.RuleBallsBefore[i], 0, sizeof(r.RuleBallsBefore[i]));
+  }
   r.CueBallIndex = CueBallIndex;
   r.CalledPocket = ShootersCalledPocket();
   D3DXVECTOR3 position(0, 0, 0), direction(0, 0, 1);

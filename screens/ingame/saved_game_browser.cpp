@@ -23,8 +23,9 @@ bool EndsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// The folder Save exists as a folder (not a link to one), created if missing.
-bool SaveFolderReady() {
+}  // namespace
+
+bool SavedGameFolderReady() {
   const std::string folder = platform::ResolvePath(kFolder);
   struct stat info{};
   if (::lstat(folder.c_str(), &info) != 0) {
@@ -33,6 +34,8 @@ bool SaveFolderReady() {
   }
   return S_ISDIR(info.st_mode);
 }
+
+namespace {
 
 core::FloatRect Relative(float l, float t, float r, float b) {
   return core::FloatRect(l, t, r, b).Scale(core::ScaleX, core::ScaleY);
@@ -44,7 +47,7 @@ bool IsOwnSlot(const std::string& name) { return name == "save" || name == "save
 
 std::vector<std::string> ListSavedGameNames() {
   std::vector<std::string> names;
-  if (!SaveFolderReady()) return names;
+  if (!SavedGameFolderReady()) return names;
   std::vector<platform::FolderEntry> entries;
   if (!platform::ListFolder(kFolder, "*.sav", &entries)) return names;
   for (const platform::FolderEntry& e : entries) {
@@ -89,7 +92,7 @@ std::string SavedGamePath(const std::string& name) { return std::string(kFolder)
 
 bool DeleteSavedGame(const std::string& fileName) {
   if (fileName.empty() || !EndsWith(fileName, kExtension) || !IsSaveNameAllowed(fileName)) return false;
-  if (!SaveFolderReady()) return false;
+  if (!SavedGameFolderReady()) return false;
   const auto path = platform::ResolveInside(kFolder, fileName);
   if (!path) return false;
   struct stat info{};

@@ -159,8 +159,11 @@ TEST_F(SavedGameScreens, TheListsNeverLeadOutsideTheRealSaveFolder) {
   WriteBytes(outside / "victim.sav", good_);
   fs::rename(folder_ / "Save", folder_ / "Save.real");
   fs::create_directory_symlink(outside, folder_ / "Save");
+  EXPECT_FALSE(menu.FolderRefused());
   menu.ListSavedGames();
   EXPECT_EQ(menu.list->count, 0);
+  EXPECT_TRUE(menu.FolderRefused());
+  EXPECT_STRNE(menu.folderLine->caption.CStr(), "");
   screens::SaveMenu& save = *game::TheSaveMenu;
   save.visible = 1;
   save.ListSavedGames();

@@ -97,7 +97,9 @@ bool Within(int32_t v, int32_t low, int32_t high) { return v >= low && v <= high
 // Player A is the local player, id 1. Player B's id: a second player (2),
 // the computer by level (-3..-1), or in a network game the peer (0).
 constexpr int32_t kLocalPlayer = 1;
-bool OpponentFits(int32_t id, bool peerAllowed) { return id == 2 || (id >= -3 && id <= -1) || (peerAllowed && id == 0); }
+bool OpponentFits(int32_t id, bool peerAllowed) {
+  return id == 2 || (id >= -3 && id <= -1) || (peerAllowed && id == 0);
+}
 
 bool MatchFits(const SavedGameRecord& r, int32_t balls, bool peerAllowed) {
   rules::MatchState m;
@@ -148,6 +150,21 @@ bool AimFits(const SavedGameRecord& r) {
 
 constexpr const char* kSaveFolder = "Save";
 
+}  // namespace
+
+bool SavedGameFolderReady(bool create, std::string* error) {
+  const std::string folder = platform::ResolvePath(kSaveFolder);
+  struct stat info{};
+  if (::lstat(folder.c_str(), &info) != 0) {
+    if (!create || ::mkdir(folder.c_str(), 0755) != 0) return Refuse(error, "the folder Save cannot be made");
+    return true;
+  }
+  if (!S_ISDIR(info.st_mode)) return Refuse(error, "the folder Save is a link or not a folder");
+  return true;
+}
+
+namespace {
+
 // The file a path "Save\<name>" names inside the real folder Save. Refused
 // when the folder is a link or not a folder (so nothing outside the run
 // folder is read or written through it), and when the name is not one
@@ -161,13 +178,7 @@ bool SavedGameLocation(const std::string& path, bool create, std::string* resolv
   if (name == "." || name == ".." || name.find_first_of(std::string("/\\\0", 3)) != std::string::npos ||
       !platform::IsNameInside(name))
     return Refuse(error, "not a plain file name");
-  const std::string folder = platform::ResolvePath(kSaveFolder);
-  struct stat info{};
-  if (::lstat(folder.c_str(), &info) != 0) {
-    if (!create || ::mkdir(folder.c_str(), 0755) != 0) return Refuse(error, "the folder Save cannot be made");
-  } else if (!S_ISDIR(info.st_mode)) {
-    return Refuse(error, "the folder Save is a link or not a folder");
-  }
+  if (!SavedGameFolderReady(create, error)) return false;
   const auto inside = platform::ResolveInside(kSaveFolder, name);
   if (!inside) return Refuse(error, "not a plain file name");
   *resolved = *inside;
@@ -306,14 +317,18 @@ bool KeptGameReady() {
   return ReadSavedGameFile(kKeptGamePath, LoadedGameLimits(), record.get());
 }
 
-void ForgetKeptGame() {
-  core::CanContinueGame = 0;
+bool RemoveSavedGameFile(const std::string& path) {
   std::string resolved;
   struct stat info{};
-  // Only a file or a link in the real folder Save goes; what a link points at stays.
-  if (SavedGameLocation(kKeptGamePath, false, &resolved, nullptr) && ::lstat(resolved.c_str(), &info) == 0 &&
-      !S_ISDIR(info.st_mode))
-    ::unlink(resolved.c_str());
+  if (!SavedGameLocation(path, false, &resolved, nullptr) || ::lstat(resolved.c_str(), &info) != 0 ||
+      S_ISDIR(info.st_mode))
+    return false;
+  return ::unlink(resolved.c_str()) == 0;
+}
+
+void ForgetKeptGame() {
+  core::CanContinueGame = 0;
+  RemoveSavedGameFile(kKeptGamePath);
 }
 
 }  // namespace game

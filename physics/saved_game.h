@@ -194,6 +194,14 @@ bool ReadSavedGameFile(const std::string& path, const SavedGameLimits& limits, S
 // when Save is a link or the name would leave it.
 bool WriteSavedGameFile(const std::string& path, const SavedGameRecord& record, std::string* error = nullptr);
 
+// The folder Save is a real folder (not a link to one, not a file); with
+// create, a missing one is made. False with the reason otherwise.
+bool SavedGameFolderReady(bool create = true, std::string* error = nullptr);
+
+// Removes the file or link at path ("Save\<name>") in the real folder Save,
+// never what a link points at and never a folder; false when nothing went.
+bool RemoveSavedGameFile(const std::string& path);
+
 // Whether the kept game is there and the reader takes it.
 bool KeptGameReady();
 // Continue is no longer offered, and the kept game is removed so that a

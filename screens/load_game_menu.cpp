@@ -157,7 +157,7 @@ void LoadGameMenu::SetSelectedRow(int row) {
 
 void LoadGameMenu::ListSavedGames() {
   if (list == nullptr) return;
-  folderRefused_ = !SavedGameFolderReady();
+  folderRefused_ = !game::SavedGameFolderReady();
   RefillSavedGameList(list);
   // The files may have changed since the last preview: read the row again.
   SelectRow(list->selection);

@@ -1,8 +1,5 @@
 #include "screens/ingame/saved_game_browser.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "core/globals.h"
 #include "core/rule_loader.h"
 #include "core/settings_tree.h"
@@ -23,20 +20,6 @@ bool EndsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-}  // namespace
-
-bool SavedGameFolderReady() {
-  const std::string folder = platform::ResolvePath(kFolder);
-  struct stat info{};
-  if (::lstat(folder.c_str(), &info) != 0) {
-    if (::mkdir(folder.c_str(), 0755) != 0) return false;
-    return true;
-  }
-  return S_ISDIR(info.st_mode);
-}
-
-namespace {
-
 core::FloatRect Relative(float l, float t, float r, float b) {
   return core::FloatRect(l, t, r, b).Scale(core::ScaleX, core::ScaleY);
 }
@@ -47,7 +30,7 @@ bool IsOwnSlot(const std::string& name) { return name == "save" || name == "save
 
 std::vector<std::string> ListSavedGameNames() {
   std::vector<std::string> names;
-  if (!SavedGameFolderReady()) return names;
+  if (!game::SavedGameFolderReady()) return names;
   std::vector<platform::FolderEntry> entries;
   if (!platform::ListFolder(kFolder, "*.sav", &entries)) return names;
   for (const platform::FolderEntry& e : entries) {
@@ -92,12 +75,7 @@ std::string SavedGamePath(const std::string& name) { return std::string(kFolder)
 
 bool DeleteSavedGame(const std::string& fileName) {
   if (fileName.empty() || !EndsWith(fileName, kExtension) || !IsSaveNameAllowed(fileName)) return false;
-  if (!SavedGameFolderReady()) return false;
-  const auto path = platform::ResolveInside(kFolder, fileName);
-  if (!path) return false;
-  struct stat info{};
-  if (::lstat(path->c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
-  return ::unlink(path->c_str()) == 0;
+  return game::RemoveSavedGameFile(std::string(kFolder) + "\\" + fileName);
 }
 
 bool PreviewSavedGame(const std::string& path, const core::FixedString* gameNames, game::SavedGameRecord* record,

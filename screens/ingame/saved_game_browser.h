@@ -25,10 +25,6 @@ inline constexpr int kGameNameEntries = 20;
 // state) are the program's own: never listed, compared with letter case.
 bool IsOwnSlot(const std::string& name);
 
-// The folder Save exists as a folder (not a link to one), created if
-// missing; false when it cannot be made or is a link or a file.
-bool SavedGameFolderReady();
-
 // Names (without ".sav") of the regular files "*.sav" in Save, in the file
 // system's order, at most 200; folders, links, FIFOs, devices and names a
 // save could not use (a separator, "..") are left out and never opened.

@@ -115,7 +115,10 @@ TEST_F(AppGameReset, ADamagedKeptGameGoesToTheMenusOnContinue) {
   std::ofstream(folder_ / "Save" / "savec.sav") << "damaged";
   row.leave();
   core::CanContinueGame = 1;
+  testing::internal::CaptureStderr();
   row.enter();
+  // The player is told (the message box's text also goes to stderr).
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("The saved game cannot be played"), std::string::npos);
   EXPECT_EQ(core::CanContinueGame, 0);
   EXPECT_EQ(game::SessionBuilt, 0);
   EXPECT_EQ(game::UpdateGame(), game::GR_TO_INTERFACE);

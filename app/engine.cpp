@@ -16,6 +16,7 @@
 #include "core/input_state.h"
 #include "core/settings_tree.h"
 #include "outside/brintor/brintor.h"
+#include "physics/saved_game.h"
 #include "outside/kinnel/kinnel.h"
 #include "outside/lumetra/lumetra.h"
 #include "ui/sprite.h"
@@ -186,7 +187,8 @@ HRESULT InitEngine() {
     TakeStartDirectory();
     PendingStartSteps.clear();
     DeviceResetRequest = kResetNone;
-    CanContinueGame = 0;
+    // A game kept by "save and leave" in an earlier run is offered again.
+    CanContinueGame = game::KeptGameReady() ? 1 : 0;
 
     FixedString first;
     FixedString second;

@@ -13,6 +13,7 @@
 #include "game/net_game.h"
 #include "game/session.h"
 #include "game/session_state.h"
+#include "physics/saved_game.h"
 #include "platform/message_box.h"
 #include "screens/interface_manager.h"
 #include "screens/screen_zastavka.h"
@@ -36,7 +37,7 @@ constexpr int kCaptionNetworkGame = 4;
 // Where a running game is kept over a device reset, and the game the
 // menus offer to resume.
 constexpr const char* kResetSaveFile = "Save\\save.sav";
-constexpr const char* kContinueSaveFile = "Save\\savec.sav";
+constexpr const char* kContinueSaveFile = game::kKeptGamePath;
 
 // ---- Start-up pictures ----
 
@@ -92,21 +93,31 @@ bool DeclineGame() {
   return true;
 }
 
-// A saved game the reader refuses leaves no session either: the first frame
-// then goes back to the menus (the reason is in the log) instead of ending
+// A saved game the reader refuses leaves no session either: the player is
+// told why, and the first frame goes back to the menus instead of ending
 // the program over a file.
+bool ReadGameOrTell(const char* path) {
+  if (game::ReadSavedGame(path, core::MainWindow, 0)) return true;
+  const std::string text = std::string("The saved game cannot be played: ") + game::LastSavedGameError() + ".";
+  core::LogError(text.c_str());
+  platform::ShowMessageBox(text.c_str(), "Tarnvik", platform::MessageBoxIcon::Warning);
+  return false;
+}
+
+// A resumed game is no longer kept: a later start must not offer it again.
 void EnterGame() {
   if (CanContinueGame) {
     CanContinueGame = 0;
-    game::ReadSavedGame(kContinueSaveFile, core::MainWindow, 0);
+    if (ReadGameOrTell(kContinueSaveFile)) game::ForgetKeptGame();
   } else if (!game::InitGame() && !DeclineGame()) {
     throw "ChangeGameState : Can't initialize game";
   }
 }
 
+// Another game set aside the kept one.
 void EnterLoadedGame() {
-  CanContinueGame = 0;
-  game::ReadSavedGame(core::LoadGamePath.CStr(), core::MainWindow, 0);
+  game::ForgetKeptGame();
+  ReadGameOrTell(core::LoadGamePath.CStr());
 }
 
 // Why the game the lobby agreed on cannot start here, or "" when nothing
@@ -133,7 +144,7 @@ std::string NetworkGameObstacle() {
 // tells the partner, the player reads why, and the next frame goes back to
 // the network lobby.
 void EnterNetworkGame() {
-  CanContinueGame = 0;
+  game::ForgetKeptGame();
   std::string why = NetworkGameObstacle();
   if (why.empty() && game::InitGame()) return;
   if (why.empty()) why = game::DeclinedGame();
@@ -153,7 +164,7 @@ bool GameFrame() {
   if (result == game::GR_TO_INTERFACE) {
     GoToLoadingScreen(GameState::Interface, kCaptionBackToMenus);
     // A LAN game cannot be resumed alone.
-    if (state == GameState::NetworkGame) CanContinueGame = 0;
+    if (state == GameState::NetworkGame) game::ForgetKeptGame();
   } else if (result == game::GR_QUIT) {
     ChangeGameState(GameState::Quit);
     return false;

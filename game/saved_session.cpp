@@ -144,6 +144,13 @@ void FillRecord(SavedGameRecord& r) {
     r.RuleBalls[i] = RuleBalls[i];
     r.RuleBallsBefore[i] = RuleBallsBefore[i];
   }
+  // Slots past this game's balls are cleared: a ball left there by an
+  // earlier save must not pass for one of this game's.
+  for (int i = BallCount < 0 ? 0 : BallCount; i < kSavedBalls; ++i) {
+    std::memset(&r.Balls[i], 0, sizeof(r.Balls[i]));
+    std::memset(&r.RuleBalls[i], 0, sizeof(r.RuleBalls[i]));
+    std::memset(&r.RuleBallsBefore[i], 0, sizeof(r.RuleBallsBefore[i]));
+  }
   r.CueBallIndex = CueBallIndex;
   r.CalledPocket = ShootersCalledPocket();
   D3DXVECTOR3 position(0, 0, 0), direction(0, 0, 1);
@@ -184,19 +191,7 @@ bool StartSavedSession(const SavedGameRecord& r) {
   core::ConfigRecord before;
   before.LoadOrDefaults(core::FixedString("Player1"), core::FixedString("Player2"));
   core::ConfigRecord settings = before;
-  settings.RuleModule = r.RulePluginIndex;
-  settings.TableType = r.TableType;
-  const int32_t idB = r.Match[1];
-  if (idB < 0) {
-    settings.ComputerPlays = 1;
-    settings.ComputerLevel = r.OpponentId + 4;
-  } else {
-    settings.ComputerPlays = 0;
-  }
-  settings.Frames = r.FramesSetting;
-  settings.Points = r.PointsSetting;
-  settings.NamePlayer1 = core::FixedString(r.NameA);
-  settings.NamePlayer2 = core::FixedString(r.NameB);
+  PutSavedSetup(r, &settings);
   // A network game restored over a device reset already plays what the
   // lobby wrote; its names are the partners' network names, which must not
   // take the place of the player's own.
@@ -289,7 +284,7 @@ bool ReadSavedGame(const char* path, void*, int keepWindows) {
   // settings, the running game and the windows as they were.
   auto checked = std::make_unique<SavedGameRecord>();
   std::string error;
-  if (!ReadSavedGameFile(path != nullptr ? path : "", LoadedGameLimits(), checked.get(), &error)) {
+  if (!ReadSavedGameFile(path != nullptr ? path : "", LoadedGameLimits(IsNetworkGame != 0), checked.get(), &error)) {
     LastError = error;
     LogLine(std::string(" Error open file ") + (path != nullptr ? path : "") + ": " + error);
     return false;

@@ -14,6 +14,7 @@
 #include "outside/brintor/brintor.h"
 #include "outside/lumetra/lumetra.h"
 #include "platform/crand.h"
+#include "physics/saved_game.h"
 #include "physics/table_catalog.h"
 
 namespace game {
@@ -29,7 +30,6 @@ void DeleteObject(T*& p) {
 }
 
 // The game the main menu's Continue resumes.
-constexpr const char* kContinueSaveFile = "Save\\savec.sav";
 
 void LogLine(const std::string& text) {
   if (core::UtilityUnit != nullptr) {
@@ -228,11 +228,14 @@ bool InitGame() {
       if (TheSaveMenu != nullptr) TheSaveMenu->visible = 1;
     };
     TheEscMenu->saveAndLeave = [] {
-      // Continue is offered only for a game that was really kept: an old
-      // file left by a failed write would resume some other game.
-      const bool kept = WriteSavedGame(kContinueSaveFile);
+      // A game that could not be written is not left: the player stays at
+      // the table and the save window says the write failed.
+      if (!WriteSavedGame(kKeptGamePath)) {
+        if (TheSaveMenu != nullptr) TheSaveMenu->ShowWriteFailed();
+        return;
+      }
       CurrentPhase = PHASE_EXIT_TO_MENU;
-      core::CanContinueGame = kept ? 1 : 0;
+      core::CanContinueGame = 1;
     };
     // The session takes ReplayRequested in its next frame.
     TheEscMenu->replay = [] {};

@@ -7,8 +7,12 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <strings.h>
 #include <memory>
 
+#include "core/config_record.h"
+#include "core/globals.h"
+#include "core/lan_link.h"
 #include "core/rule_loader.h"
 #include "platform/files/safe_file.h"
 #include "platform/paths.h"
@@ -54,6 +58,22 @@ bool EventsFit(int32_t count, const int32_t* events) {
   return true;
 }
 
+// A ball's turn is a rotation with no translation: a slot the writer never
+// filled (all zero) is no ball, and would not even be drawn.
+bool IsRotation(const float (&o)[16]) {
+  constexpr float kSlack = 1e-3f;
+  if (o[3] != 0.0f || o[7] != 0.0f || o[11] != 0.0f || o[12] != 0.0f || o[13] != 0.0f || o[14] != 0.0f ||
+      o[15] != 1.0f)
+    return false;
+  for (int a = 0; a < 3; ++a) {
+    for (int b = a; b < 3; ++b) {
+      const float dot = o[4 * a] * o[4 * b] + o[4 * a + 1] * o[4 * b + 1] + o[4 * a + 2] * o[4 * b + 2];
+      if (std::fabs(dot - (a == b ? 1.0f : 0.0f)) > kSlack) return false;
+    }
+  }
+  return true;
+}
+
 bool BallFits(const SavedBall& b, int32_t balls) {
   if (!Flag(b.InPlay) || !Flag(b.Moving) || !Flag(b.LeftTable) || b.Contact < 0 || b.Contact > 2) return false;
   if (!PocketOrNone(b.Pocket)) return false;
@@ -61,6 +81,7 @@ bool BallFits(const SavedBall& b, int32_t balls) {
   for (float v : b.Orientation) {
     if (!Finite(v)) return false;
   }
+  if (!IsRotation(b.Orientation)) return false;
   return ListFits(b.HitCount, b.Hits, balls) && ListFits(b.CushionCount, nullptr, balls) &&
          EventsFit(b.EventCount, b.Events);
 }
@@ -71,18 +92,48 @@ bool RuleBallFits(const rules::RuleBallRecord& b, int32_t balls) {
          EventsFit(b.EventCount, b.Events);
 }
 
-// Player B's id: a second player (2), the LAN peer (0) or the computer by
-// level (-3..-1).
-bool OpponentFits(int32_t id) { return id == 2 || (id >= -3 && id <= 0); }
+bool Within(int32_t v, int32_t low, int32_t high) { return v >= low && v <= high; }
 
-bool MatchFits(const SavedGameRecord& r, int32_t balls) {
+// Player A is the local player, id 1. Player B's id: a second player (2),
+// the computer by level (-3..-1), or in a network game the peer (0).
+constexpr int32_t kLocalPlayer = 1;
+bool OpponentFits(int32_t id, bool peerAllowed) {
+  return id == 2 || (id >= -3 && id <= -1) || (peerAllowed && id == 0);
+}
+
+bool MatchFits(const SavedGameRecord& r, int32_t balls, bool peerAllowed) {
   rules::MatchState m;
   std::memcpy(&m.IdA, r.Match, sizeof(r.Match));
-  if (!OpponentFits(m.IdB) || (m.Shooter != m.IdA && m.Shooter != m.IdB)) return false;
+  if (m.IdA != kLocalPlayer || m.IdB != r.OpponentId || !OpponentFits(m.IdB, peerAllowed)) return false;
+  if (m.Shooter != m.IdA && m.Shooter != m.IdB) return false;
   for (int k = 0; k < 2; ++k) {
     if (m.BallOn[k] < -1 || m.BallOn[k] >= balls || !PocketOrNone(m.CalledPocket[k])) return false;
   }
   return m.InHandZone >= 0 && m.InHandZone <= 2;
+}
+
+// Every count the referees add to stays within what a match reaches.
+bool CountsFit(const SavedGameRecord& r) {
+  rules::MatchState m;
+  std::memcpy(&m.IdA, r.Match, sizeof(r.Match));
+  if (!Within(r.ShotCount, 0, kMaxSavedShots)) return false;
+  if (!Within(m.FramesToWin, 1, core::kMaxFrames) || !Within(m.TargetScore, 0, core::kMaxPoints)) return false;
+  for (int k = 0; k < 2; ++k) {
+    if (!Within(m.Fouls[k], 0, kMaxSavedShots) || !Within(m.Score[k], -kMaxSavedScore, kMaxSavedScore) ||
+        !Within(m.Frames[k], 0, core::kMaxFrames))
+      return false;
+  }
+  return true;
+}
+
+// What a load writes into the settings passes the settings file's checks,
+// and frames and points are ones a game can be set up with.
+bool SetupFits(const SavedGameRecord& r) {
+  if (!Within(r.FramesSetting, 1, core::kMaxFrames) || !Within(r.PointsSetting, 0, core::kMaxPoints)) return false;
+  core::ConfigRecord settings;
+  settings.SetDefaults(core::FixedString("Player1"), core::FixedString("Player2"));
+  PutSavedSetup(r, &settings);
+  return settings.IsSound();
 }
 
 bool AimFits(const SavedGameRecord& r) {
@@ -97,6 +148,43 @@ bool AimFits(const SavedGameRecord& r) {
   return Flag(r.BallNominated) && Flag(r.PocketNominated) && Flag(r.AimAid);
 }
 
+constexpr const char* kSaveFolder = "Save";
+
+}  // namespace
+
+bool SavedGameFolderReady(bool create, std::string* error) {
+  const std::string folder = platform::ResolvePath(kSaveFolder);
+  struct stat info{};
+  if (::lstat(folder.c_str(), &info) != 0) {
+    if (!create || ::mkdir(folder.c_str(), 0755) != 0) return Refuse(error, "the folder Save cannot be made");
+    return true;
+  }
+  if (!S_ISDIR(info.st_mode)) return Refuse(error, "the folder Save is a link or not a folder");
+  return true;
+}
+
+namespace {
+
+// The file a path "Save\<name>" names inside the real folder Save. Refused
+// when the folder is a link or not a folder (so nothing outside the run
+// folder is read or written through it), and when the name is not one
+// plain file name. With create, a missing folder is made.
+bool SavedGameLocation(const std::string& path, bool create, std::string* resolved, std::string* error) {
+  const size_t prefix = std::strlen(kSaveFolder);
+  if (path.size() <= prefix + 1 || strncasecmp(path.c_str(), kSaveFolder, prefix) != 0 ||
+      (path[prefix] != '\\' && path[prefix] != '/'))
+    return Refuse(error, "not a name in the folder Save");
+  const std::string name = path.substr(prefix + 1);
+  if (name == "." || name == ".." || name.find_first_of(std::string("/\\\0", 3)) != std::string::npos ||
+      !platform::IsNameInside(name))
+    return Refuse(error, "not a plain file name");
+  if (!SavedGameFolderReady(create, error)) return false;
+  const auto inside = platform::ResolveInside(kSaveFolder, name);
+  if (!inside) return Refuse(error, "not a plain file name");
+  *resolved = *inside;
+  return true;
+}
+
 }  // namespace
 
 bool IsSavedPhase(int32_t phase) {
@@ -106,8 +194,25 @@ bool IsSavedPhase(int32_t phase) {
   return false;
 }
 
-SavedGameLimits LoadedGameLimits() {
+void PutSavedSetup(const SavedGameRecord& r, core::ConfigRecord* settings) {
+  settings->RuleModule = r.RulePluginIndex;
+  settings->TableType = r.TableType;
+  const int32_t idB = r.Match[1];
+  if (idB < 0) {
+    settings->ComputerPlays = 1;
+    settings->ComputerLevel = r.OpponentId + 4;
+  } else {
+    settings->ComputerPlays = 0;
+  }
+  settings->Frames = r.FramesSetting;
+  settings->Points = r.PointsSetting;
+  settings->NamePlayer1 = core::FixedString(r.NameA);
+  settings->NamePlayer2 = core::FixedString(r.NameB);
+}
+
+SavedGameLimits LoadedGameLimits(bool networkGame) {
   SavedGameLimits limits;
+  limits.peerAllowed = networkGame;
   limits.moduleCount = core::GetRulePluginCount();
   limits.ballCount = [](int32_t module) -> int32_t {
     rules::RulePlugin p;
@@ -144,7 +249,8 @@ bool DecodeSavedGame(const uint8_t* data, size_t size, const SavedGameLimits& li
   if (r->TableType < 0 || r->TableType >= kTableTypes ||
       (limits.tableAllowed && !limits.tableAllowed(r->RulePluginIndex, r->TableType)))
     return Refuse(error, "the table is not played in this game");
-  if (!OpponentFits(r->OpponentId)) return Refuse(error, "opponent out of range");
+  if (r->PlayerId != kLocalPlayer || !OpponentFits(r->OpponentId, limits.peerAllowed))
+    return Refuse(error, "player or opponent out of range");
   if (!Terminated(r->NameA) || !Terminated(r->NameB) || !Terminated(r->PreviewNameA) ||
       !Terminated(r->PreviewNameB))
     return Refuse(error, "unterminated name");
@@ -159,7 +265,9 @@ bool DecodeSavedGame(const uint8_t* data, size_t size, const SavedGameLimits& li
   if (r->CueBallIndex < 0 || r->CueBallIndex >= balls) return Refuse(error, "cue ball out of range");
   if (!PocketOrNone(r->CalledPocket)) return Refuse(error, "called pocket out of range");
   if (!AimFits(*r)) return Refuse(error, "aim or camera out of range");
-  if (!MatchFits(*r, balls)) return Refuse(error, "match record out of range");
+  if (!MatchFits(*r, balls, limits.peerAllowed)) return Refuse(error, "match record out of range");
+  if (!CountsFit(*r)) return Refuse(error, "a count beyond what a match reaches");
+  if (!SetupFits(*r)) return Refuse(error, "the game's set-up is not one the settings take");
   for (int32_t shown : r->WindowShown) {
     if (!Flag(shown)) return Refuse(error, "window flag out of range");
   }
@@ -169,7 +277,8 @@ bool DecodeSavedGame(const uint8_t* data, size_t size, const SavedGameLimits& li
 
 bool ReadSavedGameFile(const std::string& path, const SavedGameLimits& limits, SavedGameRecord* out,
                        std::string* error) {
-  const std::string resolved = platform::ResolvePath(path);
+  std::string resolved;
+  if (!SavedGameLocation(path, false, &resolved, error)) return false;
   // No link is followed and nothing but a regular file is waited on.
   const int fd = ::open(resolved.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW);
   if (fd < 0) return Refuse(error, "cannot open the file");
@@ -196,12 +305,30 @@ bool ReadSavedGameFile(const std::string& path, const SavedGameLimits& limits, S
 }
 
 bool WriteSavedGameFile(const std::string& path, const SavedGameRecord& record, std::string* error) {
-  const std::string folder = platform::ResolvePath("Save");
-  struct stat info{};
-  if (::lstat(folder.c_str(), &info) != 0) ::mkdir(folder.c_str(), 0755);
+  std::string resolved;
+  if (!SavedGameLocation(path, true, &resolved, error)) return false;
   auto bytes = std::make_unique<SavedGameRecord>(record);
   bytes->Marker = kSavedGameMarker;
-  return platform::ReplaceFile(path, bytes.get(), kSavedGameSize, error);
+  return platform::ReplaceFile(resolved, bytes.get(), kSavedGameSize, error);
+}
+
+bool KeptGameReady() {
+  auto record = std::make_unique<SavedGameRecord>();
+  return ReadSavedGameFile(kKeptGamePath, LoadedGameLimits(), record.get());
+}
+
+bool RemoveSavedGameFile(const std::string& path) {
+  std::string resolved;
+  struct stat info{};
+  if (!SavedGameLocation(path, false, &resolved, nullptr) || ::lstat(resolved.c_str(), &info) != 0 ||
+      S_ISDIR(info.st_mode))
+    return false;
+  return ::unlink(resolved.c_str()) == 0;
+}
+
+void ForgetKeptGame() {
+  core::CanContinueGame = 0;
+  RemoveSavedGameFile(kKeptGamePath);
 }
 
 }  // namespace game

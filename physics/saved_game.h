@@ -17,6 +17,10 @@
 
 #include "rules/common/records.h"
 
+namespace core {
+struct ConfigRecord;
+}
+
 namespace game {
 
 inline constexpr size_t kSavedGameSize = 48052;
@@ -136,9 +140,22 @@ static_assert(offsetof(SavedGameRecord, Match) == 47956);
 static_assert(offsetof(SavedGameRecord, WindowShown) == 48032);
 static_assert(sizeof(SavedGameRecord::Match) == sizeof(rules::MatchState) - offsetof(rules::MatchState, IdA));
 
+// The most a real match reaches: a million shots is far beyond any match,
+// and one shot moves a counter by a few dozen at most, so nothing the
+// referees add to a loaded count can overflow.
+inline constexpr int32_t kMaxSavedShots = 1000000;
+inline constexpr int32_t kMaxSavedScore = 1000000;
+
+// The game kept for Continue: written by "save and leave", offered at the
+// next start while the reader takes it, removed once resumed or set aside.
+inline constexpr const char* kKeptGamePath = "Save\\savec.sav";
+
 // What the program has loaded, against which a record is checked.
 struct SavedGameLimits {
   int32_t moduleCount = 0;
+  // A network game (over a device reset) plays against the peer, id 0; a
+  // local game never does.
+  bool peerAllowed = false;
   // Balls the module of that index plays (1..22), or 0 when it cannot say.
   std::function<int32_t(int32_t module)> ballCount;
   // Whether that module is played on that table type.
@@ -146,27 +163,49 @@ struct SavedGameLimits {
 };
 
 // The limits of the rule modules loaded now (core's rule-module table).
-SavedGameLimits LoadedGameLimits();
+SavedGameLimits LoadedGameLimits(bool networkGame = false);
+
+// Puts the record's set-up (game, table, opponent, frames, points, names)
+// into the settings, as a load does before the session starts.
+void PutSavedSetup(const SavedGameRecord& record, core::ConfigRecord* settings);
 
 // The phases a game can be saved in.
 bool IsSavedPhase(int32_t phase);
 
 // True and *out filled when data is exactly one record that this program
 // can play: every count, ball number, pocket, phase, module and table in
-// range, every float finite, every name terminated. Otherwise false with a
-// short reason in *error and *out untouched.
+// range, every count within what a match reaches, every float finite, every
+// name terminated, each ball the module plays a real ball, and the set-up
+// one the settings file takes. Otherwise false with a short reason in
+// *error and *out untouched.
 bool DecodeSavedGame(const uint8_t* data, size_t size, const SavedGameLimits& limits, SavedGameRecord* out,
                      std::string* error = nullptr);
 
-// Reads the saved game at path (a name as the program spells it) without
-// following a link and without blocking on anything but a regular file,
-// then decodes it. False with the reason when anything fails.
+// Reads the saved game at path ("Save\<name>") without following a link
+// and without blocking on anything but a regular file, then decodes it.
+// False with the reason when anything fails, when the folder Save is a link
+// or not a folder, or when the name is not one plain file name in it.
 bool ReadSavedGameFile(const std::string& path, const SavedGameLimits& limits, SavedGameRecord* out,
                        std::string* error = nullptr);
 
-// Writes the record (marker included) over path through a temporary file,
-// so a failed write keeps the old file; creates the folder "Save" when it is
-// missing. False with the reason when anything fails.
+// Writes the record (marker included) over path ("Save\<name>") through a
+// temporary file, so a failed write keeps the old file; creates the folder
+// "Save" when it is missing. False with the reason when anything fails, and
+// when Save is a link or the name would leave it.
 bool WriteSavedGameFile(const std::string& path, const SavedGameRecord& record, std::string* error = nullptr);
+
+// The folder Save is a real folder (not a link to one, not a file); with
+// create, a missing one is made. False with the reason otherwise.
+bool SavedGameFolderReady(bool create = true, std::string* error = nullptr);
+
+// Removes the file or link at path ("Save\<name>") in the real folder Save,
+// never what a link points at and never a folder; false when nothing went.
+bool RemoveSavedGameFile(const std::string& path);
+
+// Whether the kept game is there and the reader takes it.
+bool KeptGameReady();
+// Continue is no longer offered, and the kept game is removed so that a
+// later start does not offer it either.
+void ForgetKeptGame();
 
 }  // namespace game

@@ -106,6 +106,9 @@ int LoadGameMenu::Init() {
   errorLine = MakeLine(LineKey("LError"), kLineRects[0]);
   if (errorLine == nullptr) return 0;
   core::GetMenuString(LineKey("LError").c_str(), "Caption", &errorLine->caption);
+  folderLine = MakeLine(LineKey("LError"), kLineRects[0]);
+  if (folderLine == nullptr) return 0;
+  core::GetMenuString("Interface.LoadGame.LoadGameMenu.LError", "Folder", &folderLine->caption);
   ui::ListBoxDesc listDesc;
   FillSavedGameList(&listDesc, MenuDevice(), Scaled(kListRect), LineKey("ListBoxProperty").c_str());
   listDesc.onSelect = Picked;
@@ -114,7 +117,8 @@ int LoadGameMenu::Init() {
   ListSavedGames();
   ReadGameNames(gameNames_);
   // Buttons leave and arrive Back first, then Delete, then Load.
-  slide_.Setup({panel, list, namePanel, previewLines[0], previewLines[1], previewLines[2], errorLine},
+  slide_.Setup({panel, list, namePanel, previewLines[0], previewLines[1], previewLines[2], errorLine,
+                folderLine},
                {buttons[kBack], buttons[kDelete], buttons[kLoad]}, {0, 1, 2}, Scaled(kButtonRects[0]).left);
   slideTime = 0.0f;
   return 1;
@@ -138,6 +142,8 @@ void LoadGameMenu::Release() {
   }
   delete errorLine;
   errorLine = nullptr;
+  delete folderLine;
+  folderLine = nullptr;
   previewShown_ = errorShown_ = false;
 }
 
@@ -151,11 +157,10 @@ void LoadGameMenu::SetSelectedRow(int row) {
 
 void LoadGameMenu::ListSavedGames() {
   if (list == nullptr) return;
-  const int kept = list->selection;
-  list->Clear();
-  for (const std::string& name : ListSavedGameNames()) list->AddItem(0, core::FixedString(name.c_str()));
-  list->selection = kept < list->count ? kept : list->count - 1;
-  if (list->selection < 0) previewShown_ = errorShown_ = false;
+  folderRefused_ = !game::SavedGameFolderReady();
+  RefillSavedGameList(list);
+  // The files may have changed since the last preview: read the row again.
+  SelectRow(list->selection);
 }
 
 void LoadGameMenu::SelectRow(int row) {
@@ -197,7 +202,6 @@ void LoadGameMenu::DeleteClick() {
   if (row < 0) return;
   DeleteSavedGame(std::string(list->texts[row].CStr()) + ".sav");
   ListSavedGames();
-  SelectRow(SelectedRow());
 }
 
 void LoadGameMenu::BackClick() {
@@ -217,6 +221,8 @@ int LoadGameMenu::Render(int keep) {
     for (ui::Label* l : previewLines) l->Render(keep);
   } else if (SelectedRow() >= 0 && errorShown_ && errorLine != nullptr) {
     errorLine->Render(keep);
+  } else if (folderRefused_ && folderLine != nullptr) {
+    folderLine->Render(keep);
   }
   return 0;
 }

@@ -46,8 +46,8 @@ class LoadGameMenu : public ui::BaseMenu {
   void LoadClick();
   void DeleteClick();
   void BackClick();
-  // Refills the list from Save; keeps the selection when it still fits,
-  // else the last row.
+  // Refills the list from Save, keeps the selected file selected (or the
+  // row number when it is gone) and previews that row again.
   void ListSavedGames();
   // Previews the row, or says the file cannot be read.
   void SelectRow(int row);
@@ -61,6 +61,9 @@ class LoadGameMenu : public ui::BaseMenu {
   ui::Button* buttons[kEntryCount] = {};
   ui::Label* previewLines[3] = {};  // player, opponent, game
   ui::Label* errorLine = nullptr;   // shown in place of the preview
+  ui::Label* folderLine = nullptr;  // the folder Save is refused
+  // The folder Save is a link or not a folder: nothing is listed from it.
+  bool FolderRefused() const { return folderRefused_; }
 
  private:
   void Highlight(bool arm);
@@ -71,6 +74,7 @@ class LoadGameMenu : public ui::BaseMenu {
   std::unique_ptr<game::SavedGameRecord> previewRecord_;
   bool previewShown_ = false;
   bool errorShown_ = false;
+  bool folderRefused_ = false;
 };
 
 extern LoadGameMenu* TheLoadGameMenu;

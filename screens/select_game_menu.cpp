@@ -8,6 +8,7 @@
 #include "core/config_record.h"
 #include "core/lan_link.h"
 #include "core/settings_tree.h"
+#include "physics/saved_game.h"
 #include "platform/d3d8/d3dx8.h"
 #include "screens/interface_manager.h"
 #include "screens/network_game_menu.h"
@@ -63,7 +64,8 @@ void OkClick(ui::Control*, float, float) {
   PlayMenuClick();
   CurrentMenu = MENU_START_GAME;
   StoreSelectGameSettings();
-  core::CanContinueGame = 0;
+  // A new game sets the kept one aside for good.
+  game::ForgetKeptGame();
 }
 
 void BackClick(ui::Control*, float, float) {

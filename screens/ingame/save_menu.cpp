@@ -326,12 +326,14 @@ void SaveMenu::ShowError(Problem problem) {
   if (successLabel) successLabel->visible = 0;
 }
 
+void SaveMenu::ShowWriteFailed() {
+  visible = 1;
+  ShowError(kWriteFailed);
+}
+
 void SaveMenu::ListSavedGames() {
   if (!list) return;
-  const int kept = list->selection;
-  list->Clear();
-  for (const std::string& name : ListSavedGameNames()) list->AddItem(0, core::FixedString(name.c_str()));
-  list->selection = kept < list->count ? kept : list->count - 1;
+  RefillSavedGameList(list.get());
   if (list->selection < 0) previewShown_ = false;
 }
 

@@ -58,6 +58,9 @@ class SaveMenu : public ui::BaseMenu {
   void ListSavedGames();
   // Row picked: its name into the name box, then its preview.
   void SelectRow(int row);
+  // Opens the window with its message that the game could not be written
+  // (a "save and leave" whose write failed).
+  void ShowWriteFailed();
 
   // The name box's text (empty in a network game).
   std::string TypedName() const;

@@ -1,8 +1,5 @@
 #include "screens/ingame/saved_game_browser.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "core/globals.h"
 #include "core/rule_loader.h"
 #include "core/settings_tree.h"
@@ -23,17 +20,6 @@ bool EndsWith(const std::string& s, const std::string& tail) {
   return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-// The folder Save exists as a folder (not a link to one), created if missing.
-bool SaveFolderReady() {
-  const std::string folder = platform::ResolvePath(kFolder);
-  struct stat info{};
-  if (::lstat(folder.c_str(), &info) != 0) {
-    if (::mkdir(folder.c_str(), 0755) != 0) return false;
-    return true;
-  }
-  return S_ISDIR(info.st_mode);
-}
-
 core::FloatRect Relative(float l, float t, float r, float b) {
   return core::FloatRect(l, t, r, b).Scale(core::ScaleX, core::ScaleY);
 }
@@ -44,7 +30,7 @@ bool IsOwnSlot(const std::string& name) { return name == "save" || name == "save
 
 std::vector<std::string> ListSavedGameNames() {
   std::vector<std::string> names;
-  if (!SaveFolderReady()) return names;
+  if (!game::SavedGameFolderReady()) return names;
   std::vector<platform::FolderEntry> entries;
   if (!platform::ListFolder(kFolder, "*.sav", &entries)) return names;
   for (const platform::FolderEntry& e : entries) {
@@ -52,11 +38,29 @@ std::vector<std::string> ListSavedGameNames() {
     if ((e.attributes & (platform::kAttrDirectory | platform::kAttrLink | platform::kAttrSystem)) != 0) continue;
     if (!EndsWith(e.name, kExtension)) continue;
     const std::string base = e.name.substr(0, e.name.size() - 4);
-    if (base.empty() || IsOwnSlot(base)) continue;
+    // A name with a separator or ".." would be opened somewhere else.
+    if (!IsSaveNameAllowed(base) || IsOwnSlot(base)) continue;
     names.push_back(base);
     if (static_cast<int>(names.size()) >= kMaxSavedGameRows) break;
   }
   return names;
+}
+
+void RefillSavedGameList(ui::ListBox* list) {
+  if (list == nullptr) return;
+  const int kept = list->selection;
+  const std::string keptName = kept >= 0 && kept < list->count ? list->texts[kept].CStr() : "";
+  list->Clear();
+  int found = -1;
+  for (const std::string& name : ListSavedGameNames()) {
+    if (name == keptName && found < 0) found = list->count;
+    list->AddItem(0, core::FixedString(name.c_str()));
+  }
+  if (found >= 0) {
+    list->selection = found;
+  } else {
+    list->selection = kept < list->count ? kept : list->count - 1;
+  }
 }
 
 bool IsSaveNameAllowed(const std::string& name) {
@@ -71,12 +75,7 @@ std::string SavedGamePath(const std::string& name) { return std::string(kFolder)
 
 bool DeleteSavedGame(const std::string& fileName) {
   if (fileName.empty() || !EndsWith(fileName, kExtension) || !IsSaveNameAllowed(fileName)) return false;
-  if (!SaveFolderReady()) return false;
-  const auto path = platform::ResolveInside(kFolder, fileName);
-  if (!path) return false;
-  struct stat info{};
-  if (::lstat(path->c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return false;
-  return ::unlink(path->c_str()) == 0;
+  return game::RemoveSavedGameFile(std::string(kFolder) + "\\" + fileName);
 }
 
 bool PreviewSavedGame(const std::string& path, const core::FixedString* gameNames, game::SavedGameRecord* record,

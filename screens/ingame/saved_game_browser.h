@@ -11,6 +11,7 @@
 #include "platform/d3d8/d3d8.h"
 
 namespace ui {
+class ListBox;
 class ListBoxDesc;
 }
 
@@ -25,10 +26,15 @@ inline constexpr int kGameNameEntries = 20;
 bool IsOwnSlot(const std::string& name);
 
 // Names (without ".sav") of the regular files "*.sav" in Save, in the file
-// system's order, at most 200; folders, links, FIFOs and devices are left
-// out and never opened. Creates Save when it is missing; empty when it
-// cannot be read.
+// system's order, at most 200; folders, links, FIFOs, devices and names a
+// save could not use (a separator, "..") are left out and never opened.
+// Creates Save when it is missing; empty when it cannot be read or is a link.
 std::vector<std::string> ListSavedGameNames();
+
+// Fills the list again from Save. The row of the name that was selected
+// stays selected wherever it now stands; when that file is gone, the same
+// row number, or the last row.
+void RefillSavedGameList(ui::ListBox* list);
 
 // A typed name the save may use: not empty, no path separator, no ".."
 // or "." alone, no control byte, and short enough that "<name>.sav" is a

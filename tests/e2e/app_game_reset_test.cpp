@@ -75,6 +75,8 @@ TEST_F(AppGameReset, TheGameAndItsOpenWindowComeBackAfterAReset) {
   game::TheMatch.Frames[1] = 2;
   game::TheMatch.Score[0] = 11;
   game::TheMatch.Shooter = game::TheMatch.IdB;
+  // Aiming starts from the turn's start, as the turn start leaves it.
+  for (int i = 0; i < game::BallCount; ++i) game::TurnStartBalls[i] = game::LiveBalls[i];
   game::CurrentPhase = game::PHASE_AIMING;
   game::TurnStartBalls[4].Position.x = game::LiveBalls[4].Position.x = 123.0f;
   game::TheEscMenu->visible = 1;
@@ -113,7 +115,10 @@ TEST_F(AppGameReset, ADamagedKeptGameGoesToTheMenusOnContinue) {
   std::ofstream(folder_ / "Save" / "savec.sav") << "damaged";
   row.leave();
   core::CanContinueGame = 1;
+  testing::internal::CaptureStderr();
   row.enter();
+  // The player is told (the message box's text also goes to stderr).
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("The saved game cannot be played"), std::string::npos);
   EXPECT_EQ(core::CanContinueGame, 0);
   EXPECT_EQ(game::SessionBuilt, 0);
   EXPECT_EQ(game::UpdateGame(), game::GR_TO_INTERFACE);

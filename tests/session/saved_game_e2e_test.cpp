@@ -2,8 +2,9 @@
 // with xdotool: a game is started and struck, saved under a name in the
 // save window (F2), left with "Save and leave", resumed with Continue,
 // left again, loaded by name from the main menu's Load Game, and its last
-// shot replayed from the pause menu. Each step polls the screen with a
-// bound; the pictures stay in the build folder.
+// shot replayed from the pause menu; and a game kept by "Save and leave"
+// is continued after Exit and a new start. Each step polls the screen with
+// a bound; the pictures stay in the build folder.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -101,6 +102,25 @@ class SavedGameEndToEnd : public ::testing::Test {
     ASSERT_TRUE(WaitForFile(run_ / "Save" / "savec.sav"));
   }
 
+  bool StartProgram(const std::string& output) {
+    return app_.Start({(run_ / "tarnvik.dat").string()}, run_.string(), e2e::QuietProgramEnvironment(),
+                      (root_ / output).string());
+  }
+  // Left clicks place the cue ball in hand, the right button strikes, until
+  // the table moves; then the balls are given time to stop.
+  void StrikeFrom(const e2e::Picture& before) {
+    bool moved = false;
+    for (int attempt = 0; attempt < 20 && !moved; ++attempt) {
+      Click(512, 400, 1);
+      std::this_thread::sleep_for(1200ms);
+      Click(512, 400, 3);
+      std::this_thread::sleep_for(2s);
+      moved = Difference(before, Grab(), {0, 100, 1024, 768}) > 4.0f;
+    }
+    ASSERT_TRUE(moved) << "nothing moved on the table";
+    std::this_thread::sleep_for(6s);
+  }
+
   fs::path root_, run_;
   e2e::Process app_;
   e2e::Pointer pointer_;
@@ -190,6 +210,52 @@ TEST_F(SavedGameEndToEnd, SaveLeaveContinueLoadAndReplay) {
   std::this_thread::sleep_for(500ms);
   Click(883, 122);
   ASSERT_TRUE(WaitFor("loaded", [&](auto& s) { return TableAlone(s); }, 90s));
+  EXPECT_TRUE(app_.Running());
+}
+
+// Save and leave, Exit, a new start: Continue is offered and gives back the
+// table as it was left; once resumed, the kept game is gone from Save, so a
+// later start cannot offer it again.
+TEST_F(SavedGameEndToEnd, AKeptGameComesBackAfterARestart) {
+  ASSERT_TRUE(StartProgram("first"));
+  ASSERT_TRUE(WaitFor("restart-main", [&](auto& s) { return MainMenu(s); }, 90s))
+      << e2e::ReadFile((root_ / "first.err").string());
+  Click(883, 122);
+  std::this_thread::sleep_for(2500ms);
+  Click(883, 122);
+  std::this_thread::sleep_for(2500ms);
+  Click(883, 122);
+  ASSERT_TRUE(WaitFor("restart-table", [&](auto& s) { return Table(s); }, 90s));
+  const e2e::Picture start = last_;
+  StrikeFrom(start);
+  const e2e::Picture kept = Grab();
+  Keep("restart-kept");
+  LeaveWithSave();
+
+  // Exit, and Yes in the question.
+  Click(883, 498);
+  std::this_thread::sleep_for(2500ms);
+  Click(412, 424);
+  const auto code = app_.Wait(60s);
+  ASSERT_TRUE(code.has_value()) << "the program did not end";
+  ASSERT_TRUE(fs::is_regular_file(run_ / "Save" / "savec.sav"));
+
+  // A new start: the pointer starts again from the corner.
+  pointer_ = e2e::Pointer();
+  ASSERT_TRUE(StartProgram("second"));
+  ASSERT_TRUE(WaitFor("restart-main-again", [&](auto& s) { return MainMenu(s); }, 90s))
+      << e2e::ReadFile((root_ / "second.err").string());
+  std::this_thread::sleep_for(1000ms);
+  Click(883, 575);
+  ASSERT_TRUE(WaitFor("restart-continued", [&](auto& s) { return TableAlone(s); }, 90s))
+      << "no Continue after the restart";
+  std::this_thread::sleep_for(1500ms);
+  const e2e::Picture resumed = Grab();
+  Keep("restart-resumed");
+  const float fromKept = Difference(kept, resumed, {0, 100, 1024, 650});
+  EXPECT_LT(fromKept, 12.0f) << "the resumed table differs";
+  EXPECT_LT(fromKept, Difference(start, resumed, {0, 100, 1024, 650})) << "a new rack, not the kept table";
+  EXPECT_FALSE(fs::exists(run_ / "Save" / "savec.sav")) << "a resumed game is still kept";
   EXPECT_TRUE(app_.Running());
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -139,6 +140,88 @@ TEST_F(SavedGameScreens, TheLoadScreenListsPreviewsDeletesAndLoadsOnlyGoodFiles)
   EXPECT_EQ(Rows(*menu.list).count("alpha"), 0u);
   EXPECT_TRUE(fs::is_fifo(Save("pipe.sav")));
   EXPECT_TRUE(fs::is_directory(Save("folder.sav")));
+  screens::CurrentMenu = screens::MENU_MAIN;
+}
+
+// A listed name never leads outside Save, and a Save that links elsewhere
+// lists nothing and writes nothing there.
+TEST_F(SavedGameScreens, TheListsNeverLeadOutsideTheRealSaveFolder) {
+  WriteBytes(folder_ / "escape.sav", good_);
+  for (const char* name : {"..\\escape.sav", "a\\b.sav", "...sav", "kept.sav"}) WriteBytes(Save(name), good_);
+  screens::LoadGameMenu menu;
+  ASSERT_EQ(menu.Init(), 1);
+  EXPECT_EQ(Rows(*menu.list), (std::set<std::string>{"kept"}));
+  game::TheSaveMenu->ListSavedGames();
+  EXPECT_EQ(Rows(*game::TheSaveMenu->list), (std::set<std::string>{"kept"}));
+
+  const fs::path outside = folder_ / "outside";
+  fs::create_directory(outside);
+  WriteBytes(outside / "victim.sav", good_);
+  fs::rename(folder_ / "Save", folder_ / "Save.real");
+  fs::create_directory_symlink(outside, folder_ / "Save");
+  EXPECT_FALSE(menu.FolderRefused());
+  menu.ListSavedGames();
+  EXPECT_EQ(menu.list->count, 0);
+  EXPECT_TRUE(menu.FolderRefused());
+  EXPECT_STRNE(menu.folderLine->caption.CStr(), "");
+  screens::SaveMenu& save = *game::TheSaveMenu;
+  save.visible = 1;
+  save.ListSavedGames();
+  EXPECT_EQ(save.list->count, 0);
+  save.nameBox->text = core::FixedString("victim");
+  save.SaveClick();
+  if (save.QuestionShown()) save.Answer(true);
+  save.nameBox->text = core::FixedString("fresh");
+  save.SaveClick();
+  EXPECT_EQ(save.errorLabel->visible, 1);
+  std::set<std::string> files;
+  for (const auto& e : fs::directory_iterator(outside)) files.insert(e.path().filename().string());
+  EXPECT_EQ(files, (std::set<std::string>{"victim.sav"}));
+  EXPECT_EQ(ReadBytes(outside / "victim.sav"), good_);
+}
+
+// The preview always belongs to the highlighted row, also when the files
+// changed while the screen was away, and Load takes that row's file.
+TEST_F(SavedGameScreens, ThePreviewFollowsTheHighlightedFileOnReentry) {
+  auto withPlayer = [&](const char* player) {
+    std::string bytes = good_;
+    std::memset(bytes.data() + 47436, 0, 260);
+    std::memcpy(bytes.data() + 47436, player, std::strlen(player));
+    return bytes;
+  };
+  WriteBytes(Save("first.sav"), withPlayer("Cid"));
+  WriteBytes(Save("second.sav"), withPlayer("Dee"));
+  WriteBytes(Save("third.sav"), withPlayer("Eve"));
+  screens::LoadGameMenu menu;
+  ASSERT_EQ(menu.Init(), 1);
+  auto previewed = [&] { return std::string(menu.previewLines[0]->caption.CStr()); };
+  auto rowName = [&] { return std::string(menu.list->texts[menu.SelectedRow()].CStr()); };
+  menu.SetSelectedRow(RowOf(*menu.list, "second"));
+  ASSERT_NE(previewed().find("Dee"), std::string::npos);
+
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  } cases[] = {
+      {"another file gone", [&] { fs::remove(Save("first.sav")); }},
+      {"a new file beside it", [&] { WriteBytes(Save("fourth.sav"), withPlayer("Fay")); }},
+      {"its own file rewritten", [&] { WriteBytes(Save("second.sav"), withPlayer("Gus")); }},
+      {"its own file gone", [&] { fs::remove(Save("second.sav")); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    // As the main menu does on the way in.
+    menu.ListSavedGames();
+    ASSERT_GE(menu.SelectedRow(), 0);
+    const std::string row = rowName();
+    const std::string bytes = ReadBytes(Save(row + ".sav"));
+    ASSERT_EQ(bytes.size(), 48052u);
+    EXPECT_NE(previewed().find(bytes.data() + 47436), std::string::npos) << row << " previews " << previewed();
+    menu.LoadClick();
+    EXPECT_EQ(std::string(core::LoadGamePath.CStr()), "Save\\" + row + ".sav");
+    screens::CurrentMenu = screens::MENU_LOAD_GAME;
+  }
   screens::CurrentMenu = screens::MENU_MAIN;
 }
 

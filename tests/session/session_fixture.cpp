@@ -36,6 +36,8 @@ void Append(uint8_t* list, int scanCode) {
   }
 }
 
+}  // namespace
+
 int ModuleIndex(const std::string& name) {
   for (int i = 0; i < core::GetRulePluginCount(); ++i) {
     rules::RulePlugin p;
@@ -47,8 +49,6 @@ int ModuleIndex(const std::string& name) {
   }
   return -1;
 }
-
-}  // namespace
 
 void SessionTest::SetUpTestSuite() {
   fs::current_path(TARNVIK_RUN_DIR);

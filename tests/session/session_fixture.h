@@ -20,6 +20,9 @@ struct GameSettings {
   int points = 3;
 };
 
+// The index of a rule module by its file name without .so; -1 when not loaded.
+int ModuleIndex(const std::string& name);
+
 class SessionTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite();

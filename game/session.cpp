@@ -413,9 +413,9 @@ void DrawFrame() {
     if (TheGameScreen->HelpLabel != nullptr) TheGameScreen->HelpLabel->caption = TheGameScreen->HelpText;
     TheGameScreen->HelpShown = 1;
   }
-  // The network notice: the peer pauses, is silent, or has left.
+  // The network notice: the peer pauses, is not ready or silent, or has left.
   if (IsNetworkGame != 0 && TheGameScreen != nullptr && TheGameScreen->NetLabel &&
-      (PeerPaused == 1 || PeerSilence > kPeerSilenceLimit || PeerLeft == 1)) {
+      (PeerPaused == 1 || PeerReady == 0 || PeerSilence > kPeerSilenceLimit || PeerLeft == 1)) {
     TheGameScreen->NetLabel->Render(1);
   }
   if (ThePowerIndicator != nullptr && (CurrentPhase == PHASE_AIMING || CurrentPhase == PHASE_STROKE)) {

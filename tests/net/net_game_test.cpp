@@ -49,8 +49,9 @@ struct Payload {
 
 class NetGameTest : public session_test::SessionTest {
  protected:
-  // The session plays `role` (1 host, 0 joiner) of a three-ball game.
-  void StartAs(int role) {
+  // The session plays `role` (1 host, 0 joiner) of a three-ball game; with
+  // waitReady the peer's first keep-alive has arrived.
+  void StartAs(int role, bool waitReady = true) {
     peer_ = platform::OpenUdpSocket();
     ASSERT_TRUE(platform::BindUdpSocket(peer_, SocketAddress{kLoopback, 0}));
     peerAddress_ = *platform::LocalAddress(peer_);
@@ -75,7 +76,7 @@ class NetGameTest : public session_test::SessionTest {
     s.frames = 1;
     ASSERT_TRUE(Start(s));
     ASSERT_TRUE(NetGameRunning());
-    ASSERT_TRUE(Run([] { return PeerReady == 1; }, 100));
+    if (waitReady) ASSERT_TRUE(Run([] { return PeerReady == 1; }, 100));
   }
 
   void TearDown() override {
@@ -99,6 +100,7 @@ class NetGameTest : public session_test::SessionTest {
       Send(RM_READY);
       Send(RM_ALIVE);
       if (core::NetRole == 0) Send(RM_CURRENT_PLAYER, Payload().Int(0, peerTurn_ ? 0 : 1), 4);
+      Send(RM_PAUSE, Payload().Int(0, peerPaused_ ? 1 : 0), 4);
     }
     const int result = Frame();
     // The receive thread runs beside the frames: a frame as short as a
@@ -141,6 +143,7 @@ class NetGameTest : public session_test::SessionTest {
   std::vector<NetPacket> received_;
   bool alive_ = true;
   bool peerTurn_ = false;
+  bool peerPaused_ = false;
 };
 
 bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -230,15 +233,84 @@ TEST_F(NetGameTest, APeerThatLeavesOrFallsSilentEndsTheGameWithinSeconds) {
   EXPECT_FALSE(Received(RM_EXIT).empty());
 }
 
-TEST_F(NetGameTest, APeerThatVanishesIsNoticedAndTheGameGoesBack) {
+TEST_F(NetGameTest, APeerThatVanishesIsWaitedForLongThenTheGameGoesBack) {
   StartAs(1);
   alive_ = false;
-  // Silence: the game waits after 1 s, counts the peer gone after 4 s, and
-  // leaves 5 s later; frames are 0.05 s.
+  // Silence: the game waits after 1 s and says the peer is not answering.
   // Keep-alives still on their way may restart the count once or twice.
   ASSERT_TRUE(Run([] { return PeerSilence > kPeerSilenceLimit; }, 200));
-  ASSERT_TRUE(Run([] { return PeerLeft == 1; }, 200));
+  EXPECT_STREQ(TheGameScreen->NetLabel->caption.CStr(), TheGameScreen->SilentText.CStr());
+  EXPECT_STRNE(TheGameScreen->SilentText.CStr(), TheGameScreen->PauseText.CStr());
+  // A joiner's lobby requests come from the same address: not its game.
+  for (int i = 0; i < 20; ++i) {
+    Send(core::RM_CONNECT);
+    PeerFrame();
+  }
+  EXPECT_GT(PeerSilence, 1.5f);
+  // Still waiting well past a loaded machine's pauses; gone at the limit
+  // (frames are 0.05 s), then back to the menus 5 s later.
+  ASSERT_TRUE(Run([] { return PeerSilence > kPeerGoneSilence - 1.0f; }, 800));
+  EXPECT_EQ(PeerLeft, 0);
+  ASSERT_TRUE(Run([] { return PeerLeft == 1; }, 60));
+  EXPECT_STREQ(TheGameScreen->NetLabel->caption.CStr(), TheGameScreen->ExitText.CStr());
   ASSERT_TRUE(Run([this] { return lastResult == GR_TO_INTERFACE; }, 150));
+}
+
+// While the peer is not there to answer, Escape leaves at once; a peer that
+// answers again goes on as before.
+TEST_F(NetGameTest, EscapeLeavesAGameWaitingForItsPeer) {
+  struct Case {
+    const char* what;
+    bool everReady;
+  };
+  for (const Case& c : {Case{"never ready", false}, Case{"silent", true}}) {
+    SCOPED_TRACE(c.what);
+    alive_ = c.everReady;
+    StartAs(1, c.everReady);
+    alive_ = false;
+    ASSERT_TRUE(Run([] { return PeerSilence > kPeerSilenceLimit + 0.5f; }, 200));
+    EXPECT_STREQ(TheGameScreen->NetLabel->caption.CStr(),
+                 (c.everReady ? TheGameScreen->SilentText : TheGameScreen->NotReadyText).CStr());
+    EXPECT_EQ(PeerLeft, 0);
+    if (c.everReady) {
+      // It answers again: the game goes on, the line is gone.
+      alive_ = true;
+      ASSERT_TRUE(Run([] { return PeerSilence < kPeerSilenceLimit; }, 50));
+      PeerFrame();
+      EXPECT_EQ(lastResult, GR_CONTINUE);
+      alive_ = false;
+      ASSERT_TRUE(Run([] { return PeerSilence > kPeerSilenceLimit + 0.5f; }, 200));
+    }
+    PressKey(core::DIK_ESCAPE);
+    ASSERT_TRUE(Run([this] { return lastResult == GR_TO_INTERFACE; }, 5));
+    EXPECT_FALSE(NetGameRunning());
+    EXPECT_FALSE(Received(RM_EXIT).empty());
+    EXPECT_EQ(static_cast<int>(Received(RM_EXIT).size()) % kExitCopies, 0);
+    TearDown();
+    SetUp();
+    received_.clear();
+  }
+}
+
+TEST_F(NetGameTest, ChatTypedWhileThePeerPausesGoesOutWhole) {
+  StartAs(1);
+  peerPaused_ = true;
+  ASSERT_TRUE(Run([] { return PeerPaused == 1; }, 50));
+  EXPECT_STREQ(TheGameScreen->NetLabel->caption.CStr(), TheGameScreen->PauseText.CStr());
+  PressKey(core::DIK_GRAVE);
+  PeerFrame();
+  ASSERT_EQ(ChatTyping, 1);
+  constexpr int kKeyH = 0x23, kKeyI = 0x17;  // scan codes
+  for (int key : {kKeyH, kKeyI}) {
+    PressKey(key);
+    PeerFrame();
+  }
+  PressKey(core::DIK_RETURN);
+  PeerFrame();
+  EXPECT_EQ(ChatTyping, 0);
+  ASSERT_TRUE(Run([this] { return !Received(RM_CHAT).empty(); }, 50));
+  EXPECT_STREQ(reinterpret_cast<const char*>(Received(RM_CHAT)[0].payload), "hi");
+  EXPECT_EQ(PeerPaused, 1);
 }
 
 // ---- As joiner ----

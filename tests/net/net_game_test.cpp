@@ -313,6 +313,175 @@ TEST_F(NetGameTest, ChatTypedWhileThePeerPausesGoesOutWhole) {
   EXPECT_EQ(PeerPaused, 1);
 }
 
+// The joiner's moves meet the rules the host's own player meets: the
+// module's zone for the cue ball in hand, the free-spot check, the module's
+// answers on a cue-ball choice and on nominations. A refused move is logged
+// and the game goes on as it was.
+TEST_F(NetGameTest, HostRefusesMovesItsOwnPlayerCouldNotMake) {
+  StartAs(1);
+  TheMatch.Shooter = 0;
+  CurrentPhase = PHASE_PLACE_CUE_BALL;
+  InHandMode = 1;
+  const float r = BallRadius;
+  const float xEdge = TheTable.HalfWidth - r;
+  const float head = -TheTable.HalfLength / 2.0f;
+  // Ball 1 moved into the near zone so that the free-spot edge lies there.
+  const rules::Vec3 one{0.0f, r, head - 300.0f};
+  LiveBalls[1].Position = one;
+  auto packet = [](int type, const Payload& p) {
+    NetPacket out;
+    out.type = static_cast<int16_t>(type);
+    std::memcpy(out.payload, p.bytes, sizeof out.payload);
+    return out;
+  };
+  struct Case {
+    const char* what;
+    float x, z;
+    bool moveTaken;  // the ball may pass over others while it is moved
+    bool placeTaken;
+  };
+  const Case placements[] = {
+      {"20 m off the table", 20000.0f, -1000.0f, false, false},
+      {"exactly on ball 1", one.x, one.z, true, false},
+      {"just under two radii from ball 1", one.x + std::nextafter(2.0f * r, 0.0f), one.z, true, false},
+      {"two radii from ball 1", one.x + 2.0f * r, one.z, true, true},
+      {"on the side limit", xEdge, head - 100.0f, true, true},
+      {"just past the side limit", std::nextafter(xEdge, 1.0e9f), head - 100.0f, false, false},
+      {"on the head string", -300.0f, head, true, true},
+      {"just past the head string", -300.0f, std::nextafter(head, 0.0f), false, false},
+      {"beyond the foot string", -300.0f, -head, false, false},
+  };
+  for (const Case& c : placements) {
+    SCOPED_TRACE(c.what);
+    for (int type : {RM_CUE_BALL_MOVE, RM_CUE_BALL_PLACED}) {
+      CurrentPhase = PHASE_PLACE_CUE_BALL;
+      InHandMode = 1;
+      LiveBalls[CueBallIndex].Position = rules::Vec3{-200.0f, r, head - 500.0f};
+      const int before = NetDroppedCount();
+      ApplyNetMessage(packet(type, Payload().Vec(0, c.x, type == RM_CUE_BALL_MOVE ? 89.9f : r, c.z)));
+      const bool taken = type == RM_CUE_BALL_MOVE ? c.moveTaken : c.placeTaken;
+      const bool moved = LiveBalls[CueBallIndex].Position.x == c.x && LiveBalls[CueBallIndex].Position.z == c.z;
+      EXPECT_EQ(moved, taken) << type;
+      EXPECT_EQ(NetDroppedCount() > before, !taken) << type;
+      if (type == RM_CUE_BALL_PLACED) EXPECT_EQ(CurrentPhase != PHASE_PLACE_CUE_BALL, taken);
+    }
+  }
+
+  // Three-ball has no cue-ball choice and nothing to nominate.
+  struct Word {
+    const char* what;
+    int type;
+    Payload payload;
+    bool taken;
+  };
+  const Word words[] = {
+      {"ball 2 chosen as cue ball", RM_CUE_BALL_CHOICE,
+       Payload().Vec(12, 0, 0, 1).Vec(24, 0, 1, 0).Int(40, 2), false},
+      {"no ball chosen, only the cursor", RM_CUE_BALL_CHOICE,
+       Payload().Vec(12, 0, 0, 1).Vec(24, 0, 1, 0).Int(40, -1), true},
+      {"ball 1 nominated", RM_NOMINATION, Payload().Int(0, 1).Int(4, 1), false},
+      {"pocket 0 nominated", RM_NOMINATION, Payload().Int(0, 2).Int(4, 0), false},
+  };
+  for (const Word& w : words) {
+    SCOPED_TRACE(w.what);
+    CurrentPhase = PHASE_AIMING;
+    const int32_t cue = CueBallIndex;
+    const rules::MatchState match = TheMatch;
+    const int before = NetDroppedCount();
+    ApplyNetMessage(packet(w.type, w.payload));
+    EXPECT_EQ(NetDroppedCount() > before, !w.taken);
+    EXPECT_EQ(CueBallIndex, cue);
+    EXPECT_EQ(CurrentPhase, PHASE_AIMING);
+    EXPECT_EQ(0, std::memcmp(&match, &TheMatch, sizeof match));
+  }
+  // The game goes on.
+  EXPECT_EQ(PeerFrame(), GR_CONTINUE);
+}
+
+// The peer's one-off messages come again until it knows they took effect:
+// a repeat changes nothing here.
+TEST_F(NetGameTest, HostAppliesThePeersRepeatedPlacementAndStrikeOnce) {
+  StartAs(1);
+  TheMatch.Shooter = 0;
+  peerTurn_ = true;
+  ASSERT_TRUE(Run([] { return CurrentPhase == PHASE_PLACE_CUE_BALL || CurrentPhase == PHASE_AIMING; }, 100));
+  const rules::Vec3 c = LiveBalls[CueBallIndex].Position;
+  for (int i = 0; i < 3; ++i) {
+    if (CurrentPhase == PHASE_PLACE_CUE_BALL || i > 0) {
+      Send(RM_CUE_BALL_PLACED, Payload().Vec(0, c.x, BallRadius, c.z), 12);
+    }
+    PeerFrame();
+  }
+  ASSERT_TRUE(Run([] { return CurrentPhase == PHASE_AIMING; }, 100));
+  const rules::Vec3 t = LiveBalls[1].Position;
+  const float dx = t.x - c.x, dz = t.z - c.z, d = std::sqrt(dx * dx + dz * dz);
+  const Payload shot = Payload().Vec(0, 3000.0f * dx / d, 0, 3000.0f * dz / d).Vec(12, 0, 0, 0);
+  int strokes = 0;
+  int32_t phase = CurrentPhase;
+  // The strike and its repeats, every frame until the shot has ended.
+  for (int i = 0; i < 4000 && !(strokes > 0 && CurrentPhase != PHASE_ROLLING && CurrentPhase != PHASE_STROKE); ++i) {
+    Send(RM_SHOT, shot, 24);
+    PeerFrame();
+    if (CurrentPhase == PHASE_STROKE && phase != PHASE_STROKE) ++strokes;
+    phase = CurrentPhase;
+  }
+  EXPECT_EQ(strokes, 1);
+  EXPECT_NE(CurrentPhase, PHASE_ROLLING);
+  std::vector<NetPacket> rest;
+  for (const NetPacket& p : Received(RM_BALL_AT_REST)) {
+    if (core::PayloadInt(p.payload, 28) < BallCount) rest.push_back(p);
+  }
+  EXPECT_EQ(static_cast<int>(rest.size()), BallCount);
+}
+
+// The joiner's strike goes out again until the host's stroke shows it took
+// it; then the repeats stop.
+TEST_F(NetGameTest, JoinerRepeatsItsStrikeUntilTheHostStrokes) {
+  StartAs(0);
+  peerTurn_ = false;
+  ASSERT_TRUE(Run([] { return TheMatch.Shooter == TheMatch.IdA && CurrentPhase != PHASE_ROLLING; }, 300));
+  PressButton(0);
+  ASSERT_TRUE(Run([] { return CurrentPhase == PHASE_AIMING && PhaseTime > 3.2f; }, 300));
+  PressButton(1);
+  PeerFrame();
+  // Frames of 0.05 s: a repeat every other frame or so.
+  for (int i = 0; i < 10; ++i) PeerFrame();
+  const size_t shots = Received(RM_SHOT).size();
+  EXPECT_GE(shots, 4u);
+  EXPECT_GT(PendingTurnMessages(), 0);
+  for (size_t i = 1; i < shots; ++i) {
+    EXPECT_EQ(0, std::memcmp(Received(RM_SHOT)[0].payload, Received(RM_SHOT)[i].payload, 24));
+  }
+  Send(RM_STROKE, Payload().Float(0, 50.0f).Int(4, PHASE_STROKE), 8);
+  ASSERT_TRUE(Run([] { return PendingTurnMessages() == 0; }, 100));
+  const size_t after = Received(RM_SHOT).size();
+  for (int i = 0; i < 10; ++i) PeerFrame();
+  EXPECT_EQ(Received(RM_SHOT).size(), after);
+}
+
+// All of the host's strike and stroke datagrams lost: its first ball state
+// starts its shot on the joiner, and the shot ends with the rest series.
+TEST_F(NetGameTest, JoinerFollowsTheHostsShotWhoseStrikeWasLost) {
+  StartAs(0);
+  peerTurn_ = true;
+  ASSERT_TRUE(Run([] { return TheMatch.Shooter == 0 && CurrentPhase != PHASE_ROLLING; }, 300));
+  ASSERT_TRUE(Run([] { return CurrentPhase == PHASE_PLACE_CUE_BALL || CurrentPhase == PHASE_AIMING; }, 300));
+  const rules::Vec3 c = LiveBalls[CueBallIndex].Position;
+  if (CurrentPhase == PHASE_PLACE_CUE_BALL) Send(RM_CUE_BALL_PLACED, Payload().Vec(0, c.x, BallRadius, c.z), 12);
+  ASSERT_TRUE(Run([] { return CurrentPhase == PHASE_AIMING; }, 300));
+  Payload state;
+  state.Vec(0, c.x, BallRadius, c.z + 10.0f).Vec(12, 0, 0, 500.0f).Int(100, CueBallIndex);
+  for (int i = 0; i < 4; ++i) state.Float(36 + 20 * i, 1.0f);
+  Send(RM_BALL_STATE, state, 128);
+  ASSERT_TRUE(Run([] { return CurrentPhase == PHASE_ROLLING; }, 100));
+  EXPECT_EQ(LiveBalls[CueBallIndex].Position.z, c.z + 10.0f);
+  for (int b = 0; b < BallCount; ++b) {
+    const rules::Vec3 at = b == CueBallIndex ? rules::Vec3{c.x, BallRadius, c.z + 10.0f} : LiveBalls[b].Position;
+    Send(RM_BALL_AT_REST, Payload().Vec(0, at.x, at.y, at.z).Int(16, 1).Int(24, -1).Int(28, b), 32);
+  }
+  ASSERT_TRUE(Run([] { return CurrentPhase != PHASE_ROLLING; }, 100));
+}
+
 // ---- As joiner ----
 
 TEST_F(NetGameTest, JoinerTakesTheHostsBallsAtRestBitForBit) {

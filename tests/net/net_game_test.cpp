@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <thread>
@@ -689,6 +690,171 @@ TEST(NetCheck, AcceptsWhatAPeerSendsAndRefusesTheRest) {
   EXPECT_FALSE(CheckGameMessage(packet(RM_BALL_AT_REST, Payload().Int(28, 4)), host, &why));
   EXPECT_FALSE(CheckGameMessage(packet(RM_STROKE, Payload().Int(4, PHASE_STROKE)), host, &why));
   EXPECT_FALSE(CheckGameMessage(packet(38, Payload()), joiner, &why));
+}
+
+// Every check at its edge: the last value inside each limit is taken, the
+// first one past it refused. Each row changes one word of a message that
+// is taken as it stands.
+TEST(NetCheck, EachLimitAtItsEdge) {
+  constexpr int kBalls = 4;
+  const NetCheckContext joiner{0, kBalls, 29.0f};
+  const float big = 20000.0f, speed = 100000.0f;
+  const float up = std::numeric_limits<float>::infinity();
+  auto past = [up](float v) { return std::nextafter(v, v < 0 ? -up : up); };
+  auto within = [](float v) { return std::nextafter(v, 0.0f); };
+  auto valid = [](int type) {
+    Payload p;
+    switch (type) {
+      case RM_AIM_STATE:
+        p.Vec(12, 0, 0, 1).Vec(24, 0, 1, 0).Vec(48, 0, 0, 1).Vec(72, 0, 0, 1).Vec(84, 0, 1, 0);
+        p.Float(104, 100).Float(108, 0.2f).Float(112, 1500).Float(116, 0.1f);
+        break;
+      case RM_BALL_STATE:
+        p.Vec(0, 10, 29, 10).Int(100, 1);
+        for (int i = 0; i < 4; ++i) p.Float(36 + 20 * i, 1.0f);
+        break;
+      case RM_BALL_AT_REST:
+        p.Vec(0, 10, 29, 10).Int(16, 1).Int(24, -1).Int(28, 1);
+        break;
+      case RM_CURSOR:
+      case RM_CUE_BALL_CHOICE:
+        p.Vec(12, 0, 0, 1).Vec(24, 0, 1, 0).Int(40, -1);
+        break;
+      case RM_NOMINATION:
+        p.Int(0, 1).Int(4, 1);
+        break;
+      case RM_SOUND:
+        p.Int(0, 1);
+        break;
+      case RM_BALL_FLAGS:
+        p.Int(0, 1).Int(16, -1);
+        break;
+      case RM_STROKE:
+        p.Int(4, PHASE_STROKE);
+        break;
+      default:
+        break;
+    }
+    return p;
+  };
+  const float disc = std::sqrt(0.2f * 29.0f * 29.0f);
+  struct Row {
+    const char* what;
+    int type;
+    std::function<void(Payload&)> change;
+    bool taken;
+  };
+  const std::vector<Row> rows = {
+      {"cue ball x at 20 m", RM_CUE_BALL_PLACED, [&](Payload& p) { p.Float(0, -big); }, true},
+      {"cue ball x past 20 m", RM_CUE_BALL_PLACED, [&](Payload& p) { p.Float(0, past(-big)); }, false},
+      {"cue ball z at 20 m", RM_CUE_BALL_MOVE, [&](Payload& p) { p.Float(8, big); }, true},
+      {"cue ball z past 20 m", RM_CUE_BALL_MOVE, [&](Payload& p) { p.Float(8, past(big)); }, false},
+      {"shot speed at the limit", RM_SHOT, [&](Payload& p) { p.Float(8, speed); }, true},
+      {"shot speed past the limit", RM_SHOT, [&](Payload& p) { p.Float(8, past(speed)); }, false},
+      {"shot spin at the limit", RM_SHOT, [&](Payload& p) { p.Float(12, -speed); }, true},
+      {"shot spin past the limit", RM_SHOT, [&](Payload& p) { p.Float(12, past(-speed)); }, false},
+      {"cue direction just long enough", RM_AIM_STATE, [&](Payload& p) { p.Vec(12, 0, 0, past(0.5f)); }, true},
+      {"cue direction too short", RM_AIM_STATE, [&](Payload& p) { p.Vec(12, 0, 0, 0.5f); }, false},
+      {"cue direction just short enough", RM_AIM_STATE, [&](Payload& p) { p.Vec(12, 0, 0, within(1.5f)); }, true},
+      {"cue direction too long", RM_AIM_STATE, [&](Payload& p) { p.Vec(12, 0, 0, 1.5f); }, false},
+      {"spin mark on its disc", RM_AIM_STATE, [&](Payload& p) { p.Float(96, disc); }, true},
+      {"spin mark off its disc", RM_AIM_STATE, [&](Payload& p) { p.Float(96, disc * 1.001f); }, false},
+      {"cue pull 0", RM_AIM_STATE, [&](Payload& p) { p.Float(104, 0.0f); }, true},
+      {"cue pull below 0", RM_AIM_STATE, [&](Payload& p) { p.Float(104, std::nextafter(0.0f, -1.0f)); }, false},
+      {"cue pull at the most", RM_AIM_STATE, [&](Payload& p) { p.Float(104, kMaxCuePull); }, true},
+      {"cue pull past the most", RM_AIM_STATE, [&](Payload& p) { p.Float(104, past(kMaxCuePull)); }, false},
+      {"camera pitch at the limit", RM_AIM_STATE, [&](Payload& p) { p.Float(108, -1.6f); }, true},
+      {"camera pitch past the limit", RM_AIM_STATE, [&](Payload& p) { p.Float(108, past(-1.6f)); }, false},
+      {"camera distance just above 0", RM_AIM_STATE, [&](Payload& p) { p.Float(112, past(0.0f)); }, true},
+      {"camera distance 0", RM_AIM_STATE, [&](Payload& p) { p.Float(112, 0.0f); }, false},
+      {"camera distance at 20 m", RM_AIM_STATE, [&](Payload& p) { p.Float(112, big); }, true},
+      {"camera distance past 20 m", RM_AIM_STATE, [&](Payload& p) { p.Float(112, past(big)); }, false},
+      {"cue elevation at the top", RM_AIM_STATE, [&](Payload& p) { p.Float(116, kCueElevationMax * 1.001f); }, true},
+      {"cue elevation past the top", RM_AIM_STATE,
+       [&](Payload& p) { p.Float(116, past(kCueElevationMax * 1.001f)); }, false},
+      {"cue elevation at the bottom", RM_AIM_STATE, [&](Payload& p) { p.Float(116, kCueElevationMin * 0.999f); }, true},
+      {"cue elevation under the bottom", RM_AIM_STATE,
+       [&](Payload& p) { p.Float(116, within(kCueElevationMin * 0.999f)); }, false},
+      {"aim cursor flag 1", RM_AIM_STATE, [&](Payload& p) { p.Int(120, 1); }, true},
+      {"aim cursor flag 2", RM_AIM_STATE, [&](Payload& p) { p.Int(120, 2); }, false},
+      {"ball state of the last ball", RM_BALL_STATE, [&](Payload& p) { p.Int(100, kBalls - 1); }, true},
+      {"ball state of ball BallCount", RM_BALL_STATE, [&](Payload& p) { p.Int(100, kBalls); }, false},
+      {"ball state of ball 0", RM_BALL_STATE, [&](Payload& p) { p.Int(100, 0); }, true},
+      {"ball state of ball -1", RM_BALL_STATE, [&](Payload& p) { p.Int(100, -1); }, false},
+      {"ball speed at the limit", RM_BALL_STATE, [&](Payload& p) { p.Float(20, speed); }, true},
+      {"ball speed past the limit", RM_BALL_STATE, [&](Payload& p) { p.Float(20, past(speed)); }, false},
+      {"orientation at 1.5", RM_BALL_STATE, [&](Payload& p) { p.Float(40, -1.5f); }, true},
+      {"orientation past 1.5", RM_BALL_STATE, [&](Payload& p) { p.Float(40, past(-1.5f)); }, false},
+      {"cushion count 60", RM_BALL_STATE, [&](Payload& p) { p.Int(108, 60); }, true},
+      {"cushion count 61", RM_BALL_STATE, [&](Payload& p) { p.Int(108, 61); }, false},
+      {"cushion code 5", RM_BALL_STATE, [&](Payload& p) { p.Int(108, 1).Int(104, 5); }, true},
+      {"cushion code 6", RM_BALL_STATE, [&](Payload& p) { p.Int(108, 1).Int(104, 6); }, false},
+      {"hit count 60", RM_BALL_STATE, [&](Payload& p) { p.Int(116, 60); }, true},
+      {"hit count 61", RM_BALL_STATE, [&](Payload& p) { p.Int(116, 61); }, false},
+      {"hit count 0", RM_BALL_STATE, [&](Payload& p) { p.Int(116, 0); }, true},
+      {"hit count -1", RM_BALL_STATE, [&](Payload& p) { p.Int(116, -1); }, false},
+      {"hit of the last ball", RM_BALL_STATE, [&](Payload& p) { p.Int(116, 1).Int(112, kBalls - 1); }, true},
+      {"hit of ball BallCount", RM_BALL_STATE, [&](Payload& p) { p.Int(116, 1).Int(112, kBalls); }, false},
+      {"event count 60", RM_BALL_STATE, [&](Payload& p) { p.Int(124, 60).Int(120, 1); }, true},
+      {"event count 61", RM_BALL_STATE, [&](Payload& p) { p.Int(124, 61).Int(120, 1); }, false},
+      {"event code 2", RM_BALL_STATE, [&](Payload& p) { p.Int(124, 1).Int(120, 2); }, false},
+      {"rest end marker", RM_BALL_AT_REST, [&](Payload& p) { p.Int(28, kBalls); }, true},
+      {"rest past the marker", RM_BALL_AT_REST, [&](Payload& p) { p.Int(28, kBalls + 1); }, false},
+      {"rest of the last ball", RM_BALL_AT_REST, [&](Payload& p) { p.Int(28, kBalls - 1); }, true},
+      {"rest of ball -1", RM_BALL_AT_REST, [&](Payload& p) { p.Int(28, -1); }, false},
+      {"rest in pocket 5", RM_BALL_AT_REST, [&](Payload& p) { p.Int(24, 5); }, true},
+      {"rest in pocket 6", RM_BALL_AT_REST, [&](Payload& p) { p.Int(24, 6); }, false},
+      {"rest in pocket -2", RM_BALL_AT_REST, [&](Payload& p) { p.Int(24, -2); }, false},
+      {"rest left-table flag 2", RM_BALL_AT_REST, [&](Payload& p) { p.Int(12, 2); }, false},
+      {"rest x past 20 m", RM_BALL_AT_REST, [&](Payload& p) { p.Float(0, past(big)); }, false},
+      {"shooter 1", RM_CURRENT_PLAYER, [&](Payload& p) { p.Int(0, 1); }, true},
+      {"shooter 2", RM_CURRENT_PLAYER, [&](Payload& p) { p.Int(0, 2); }, false},
+      {"shooter -1", RM_CURRENT_PLAYER, [&](Payload& p) { p.Int(0, -1); }, false},
+      {"result closed 1", RM_RESULT_CLOSED, [&](Payload& p) { p.Int(0, 1); }, true},
+      {"result closed 2", RM_RESULT_CLOSED, [&](Payload& p) { p.Int(0, 2); }, false},
+      {"pause -1", RM_PAUSE, [&](Payload& p) { p.Int(0, -1); }, false},
+      {"cursor flag 2", RM_CURSOR, [&](Payload& p) { p.Int(36, 2); }, false},
+      {"cursor up too short", RM_CURSOR, [&](Payload& p) { p.Vec(24, 0, 0.5f, 0); }, false},
+      {"nominated last ball", RM_NOMINATION, [&](Payload& p) { p.Int(4, kBalls - 1); }, true},
+      {"nominated ball BallCount", RM_NOMINATION, [&](Payload& p) { p.Int(4, kBalls); }, false},
+      {"nominated pocket 5", RM_NOMINATION, [&](Payload& p) { p.Int(0, 2).Int(4, 5); }, true},
+      {"nominated pocket 6", RM_NOMINATION, [&](Payload& p) { p.Int(0, 2).Int(4, 6); }, false},
+      {"nominated pocket -1", RM_NOMINATION, [&](Payload& p) { p.Int(0, 2).Int(4, -1); }, false},
+      {"nomination kind 0", RM_NOMINATION, [&](Payload& p) { p.Int(0, 0); }, false},
+      {"chosen last ball", RM_CUE_BALL_CHOICE, [&](Payload& p) { p.Int(40, kBalls - 1); }, true},
+      {"chosen ball BallCount", RM_CUE_BALL_CHOICE, [&](Payload& p) { p.Int(40, kBalls); }, false},
+      {"chosen ball -2", RM_CUE_BALL_CHOICE, [&](Payload& p) { p.Int(40, -2); }, false},
+      {"sound 3", RM_SOUND, [&](Payload& p) { p.Int(0, 3); }, true},
+      {"sound 4", RM_SOUND, [&](Payload& p) { p.Int(0, 4); }, false},
+      {"sound 0", RM_SOUND, [&](Payload& p) { p.Int(0, 0); }, false},
+      {"flags of the last ball", RM_BALL_FLAGS, [&](Payload& p) { p.Int(0, kBalls - 1); }, true},
+      {"flags of ball BallCount", RM_BALL_FLAGS, [&](Payload& p) { p.Int(0, kBalls); }, false},
+      {"contact 2", RM_BALL_FLAGS, [&](Payload& p) { p.Int(8, 2); }, true},
+      {"contact 3", RM_BALL_FLAGS, [&](Payload& p) { p.Int(8, 3); }, false},
+      {"flags pocket 5", RM_BALL_FLAGS, [&](Payload& p) { p.Int(16, 5); }, true},
+      {"flags pocket 6", RM_BALL_FLAGS, [&](Payload& p) { p.Int(16, 6); }, false},
+      {"flags hit count 60", RM_BALL_FLAGS, [&](Payload& p) { p.Int(32, 60); }, true},
+      {"flags hit count 61", RM_BALL_FLAGS, [&](Payload& p) { p.Int(32, 61); }, false},
+      {"third hit of the last ball", RM_BALL_FLAGS, [&](Payload& p) { p.Int(32, 3).Int(28, kBalls - 1); }, true},
+      {"third hit of ball BallCount", RM_BALL_FLAGS, [&](Payload& p) { p.Int(32, 3).Int(28, kBalls); }, false},
+      {"third hit unread with two hits", RM_BALL_FLAGS, [&](Payload& p) { p.Int(32, 2).Int(28, kBalls); }, true},
+      {"stroke pull at the most back", RM_STROKE, [&](Payload& p) { p.Float(0, -kMaxCuePull); }, true},
+      {"stroke pull past it", RM_STROKE, [&](Payload& p) { p.Float(0, past(-kMaxCuePull)); }, false},
+      {"stroke phase 13", RM_STROKE, [&](Payload& p) { p.Int(4, PHASE_STROKE + 1); }, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    NetPacket base;
+    base.type = static_cast<int16_t>(row.type);
+    std::memcpy(base.payload, valid(row.type).bytes, sizeof base.payload);
+    const char* why = nullptr;
+    ASSERT_TRUE(CheckGameMessage(base, joiner, &why)) << why;
+    Payload changed = valid(row.type);
+    row.change(changed);
+    NetPacket packet = base;
+    std::memcpy(packet.payload, changed.bytes, sizeof packet.payload);
+    EXPECT_EQ(CheckGameMessage(packet, joiner, &why), row.taken) << (why ? why : "");
+  }
 }
 
 }  // namespace

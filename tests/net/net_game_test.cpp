@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -668,6 +670,59 @@ TEST_F(NetGameTest, MalformedDatagramsChangeNothing) {
   EXPECT_EQ(CurrentPhase, phase);
   EXPECT_EQ(0, std::memcmp(balls.data(), LiveBalls, balls.size()));
   EXPECT_EQ(0, std::memcmp(match.data(), &TheMatch, match.size()));
+}
+
+// The joiner's lists at their edges: a count of 60 fills the last entry,
+// the flags' three newest hits end at the ball's own count, and a count of
+// 0 writes no entry.
+TEST_F(NetGameTest, JoinerStoresListEntriesUpToTheLastRoom) {
+  StartAs(0);
+  auto packet = [](int type, const Payload& p) {
+    NetPacket out;
+    out.type = static_cast<int16_t>(type);
+    std::memcpy(out.payload, p.bytes, sizeof out.payload);
+    return out;
+  };
+  auto state = [](int32_t cushions, int32_t hits, int32_t events) {
+    Payload p;
+    p.Vec(0, 10, 29, 10).Int(100, 1);
+    for (int i = 0; i < 4; ++i) p.Float(36 + 20 * i, 1.0f);
+    return p.Int(104, 4).Int(108, cushions).Int(112, 2).Int(116, hits).Int(120, 1).Int(124, events);
+  };
+  struct Row {
+    const char* what;
+    int32_t count;  // every list's count in the state
+    int32_t flagsCount;
+    std::vector<int> hitsWritten;  // entries the flags' hits land in
+  };
+  const Row rows[] = {
+      {"lists full", 60, 3, {59, 58, 57}},
+      {"one entry", 1, 1, {0}},
+      {"two of three hits", 2, 2, {1, 0}},
+      {"empty lists", 0, 0, {}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    BallState& b = LiveBalls[1];
+    for (int i = 0; i < 60; ++i) b.Cushions[i] = b.Hits[i] = b.Events[i] = -7;
+    ApplyNetMessage(packet(RM_BALL_STATE, state(row.count, row.count, row.count)));
+    EXPECT_EQ(b.CushionCount, row.count);
+    EXPECT_EQ(b.HitCount, row.count);
+    EXPECT_EQ(b.EventCount, row.count);
+    for (int i = 0; i < 60; ++i) {
+      const bool last = i == row.count - 1;
+      EXPECT_EQ(b.Cushions[i], last ? 4 : -7) << i;
+      EXPECT_EQ(b.Events[i], last ? 1 : -7) << i;
+    }
+    ApplyNetMessage(packet(RM_BALL_FLAGS, Payload().Int(0, 1).Int(16, -1).Int(20, 3).Int(24, 0).Int(28, 2)
+                                              .Int(32, row.flagsCount)));
+    for (int i = 0; i < 60; ++i) {
+      const auto at = std::find(row.hitsWritten.begin(), row.hitsWritten.end(), i);
+      const int32_t want = at == row.hitsWritten.end() ? (i == row.count - 1 ? 2 : -7)
+                                                       : std::array<int32_t, 3>{3, 0, 2}[at - row.hitsWritten.begin()];
+      EXPECT_EQ(b.Hits[i], want) << i;
+    }
+  }
 }
 
 // The checks alone, with the numbers a joiner of a four-ball game knows.

@@ -58,9 +58,50 @@ enum class RestWait { kNone, kHostStroke, kOpen };
 RestWait restWait = RestWait::kNone;
 uint32_t restSeen = 0;  // balls whose rest state arrived in this shot
 
+// The entries of each ball's cushion, hit and event lists that arrived in
+// this shot, and the longest count seen: the referee judges the lists, so
+// the shot ends only with every entry in place.
+struct ListsSeen {
+  uint64_t entries[3] = {};
+  int32_t most[3] = {};
+};
+ListsSeen listsSeen[kMaxBalls];
+
 void OpenRestWait() {
   restWait = RestWait::kOpen;
   restSeen = 0;
+  for (ListsSeen& l : listsSeen) l = ListsSeen{};
+}
+
+void NoteListEntries(int ball, const int32_t counts[3]) {
+  if (ball < 0 || ball >= kMaxBalls) return;
+  for (int k = 0; k < 3; ++k) {
+    if (counts[k] < 1 || counts[k] > 60) continue;
+    listsSeen[ball].entries[k] |= uint64_t{1} << (counts[k] - 1);
+    listsSeen[ball].most[k] = std::max(listsSeen[ball].most[k], counts[k]);
+  }
+}
+
+bool ListsComplete() {
+  for (int b = 0; b < BallCount && b < kMaxBalls; ++b) {
+    const BallState& ball = LiveBalls[b];
+    const int32_t now[3] = {ball.CushionCount, ball.HitCount, ball.EventCount};
+    for (int k = 0; k < 3; ++k) {
+      const int32_t most = listsSeen[b].most[k];
+      const uint64_t all = (uint64_t{1} << most) - 1u;
+      if ((listsSeen[b].entries[k] & all) != all || now[k] != most) return false;
+    }
+  }
+  return true;
+}
+
+// A ball state of a shot in motion; the host's list replay after the shot
+// has every ball at rest.
+bool Moving(const core::NetPacket& packet) {
+  for (int at = 12; at < 36; at += 4) {
+    if (core::PayloadFloat(packet.payload, at) != 0.0f) return true;
+  }
+  return false;
 }
 
 // The test hooks of LoseSentDatagramForTest and LoseSentDatagramsForTest.
@@ -81,6 +122,9 @@ struct KeptMessage {
 // before the strike they belong to.
 std::vector<KeptMessage> turnMessages;
 float turnRepeatTime = 0.0f;
+// The host's replay of the last shot's lists, sent with each repeat of its
+// rest series.
+std::vector<KeptMessage> shotReplay;
 bool resultClosedRepeating = false;
 int32_t resultClosedWord = 0;
 float resultClosedTime = 0.0f, resultClosedRepeatTime = 0.0f;
@@ -202,9 +246,13 @@ bool RepeatOfThisShot(int type) {
 
 // The host's messages that belong to a shot after the one a joiner still
 // waits to end.
-bool OfALaterShot(int type) {
-  return type == RM_SHOT || type == RM_STROKE || type == RM_BALL_STATE || type == RM_BALL_FLAGS;
+bool OfALaterShot(const NetPacket& packet) {
+  return packet.type == RM_SHOT || packet.type == RM_STROKE || (packet.type == RM_BALL_STATE && Moving(packet));
 }
+
+// The host's end of the shot a joiner waits to end: the list replay and
+// the rest series.
+bool EndOfThisShot(int type) { return type == RM_BALL_AT_REST || type == RM_BALL_STATE || type == RM_BALL_FLAGS; }
 
 // ---- The host's checks of the joiner's moves ----
 // The same rules the host's own player meets: the rule module's answers
@@ -321,6 +369,7 @@ bool StartNetGame() {
   turnMessages.clear();
   resultClosedRepeating = false;
   phaseBefore = -1;
+  shotReplay.clear();
   stopRequested.store(false);
   NetCheckContext context;
   context.receiverRole = core::NetRole;
@@ -381,8 +430,8 @@ void ApplyNetMessages() {
     }
     // Behind a held message only the end of the shot the joiner waits for
     // may pass: the host's repeats of it come after its next turn began.
-    if (OfALaterShot(packet.type)) laterShot = true;
-    if (packet.type == RM_BALL_AT_REST && !laterShot) {
+    if (OfALaterShot(packet)) laterShot = true;
+    if (EndOfThisShot(packet.type) && !laterShot) {
       ApplyNetMessage(packet);
       continue;
     }
@@ -454,8 +503,13 @@ void ApplyNetMessage(const NetPacket& packet) {
       // Ball states come only while the host's shot rolls: they show the
       // host took this side's strike, and they start the host's own shot
       // here when its strike and strokes were all lost.
-      if (restWait == RestWait::kHostStroke) turnMessages.clear();
-      if (restWait != RestWait::kOpen) OpenRestWait();
+      // A state at rest outside a shot is the list replay of a shot that
+      // has ended here: it must neither open the next one nor count as it.
+      if (restWait != RestWait::kOpen) {
+        if (!Moving(packet)) break;
+        if (restWait == RestWait::kHostStroke) turnMessages.clear();
+        OpenRestWait();
+      }
       if (PeerShoots() && (CurrentPhase == PHASE_AIMING || CurrentPhase == PHASE_TURN_START)) {
         CurrentPhase = PHASE_STROKE;
         PhaseTime = 0.0f;
@@ -470,6 +524,8 @@ void ApplyNetMessage(const NetPacket& packet) {
       StoreCounted(PayloadInt(p, 108), PayloadInt(p, 104), b.Cushions, &b.CushionCount);
       StoreCounted(PayloadInt(p, 116), PayloadInt(p, 112), b.Hits, &b.HitCount);
       StoreCounted(PayloadInt(p, 124), PayloadInt(p, 120), b.Events, &b.EventCount);
+      const int32_t counts[3] = {PayloadInt(p, 108), PayloadInt(p, 116), PayloadInt(p, 124)};
+      NoteListEntries(PayloadInt(p, 100), counts);
       break;
     }
     case RM_CURRENT_PLAYER: {
@@ -496,9 +552,9 @@ void ApplyNetMessage(const NetPacket& packet) {
       ball.LeftTable = PayloadInt(p, 12);
       ball.InPlay = PayloadInt(p, 16);
       restSeen |= 1u << b;
-      // The shot ends with the whole series: a ball whose rest state was
-      // lost waits for the host's repeat.
-      if (restSeen == (1u << BallCount) - 1u) {
+      // The shot ends with the whole series and every list entry: a ball
+      // whose rest state or entry was lost waits for the host's repeat.
+      if (restSeen == (1u << BallCount) - 1u && ListsComplete()) {
         HostAtRest = 1;
         for (int i = 0; i < BallCount; ++i) {
           LiveBalls[i].Velocity = rules::Vec3{0, 0, 0};
@@ -582,6 +638,7 @@ void ApplyNetMessage(const NetPacket& packet) {
       break;
     }
     case RM_BALL_FLAGS: {
+      if (restWait != RestWait::kOpen) break;
       BallState& b = LiveBalls[PayloadInt(p, 0)];
       b.InPlay = PayloadInt(p, 4);
       b.Contact = PayloadInt(p, 8);
@@ -589,6 +646,9 @@ void ApplyNetMessage(const NetPacket& packet) {
       b.Pocket = PayloadInt(p, 16);
       const int32_t count = PayloadInt(p, 32);
       const int32_t have = b.HitCount;
+      // The newest hits belong where the ball state sent just before left
+      // the count; with that state lost they would land on other entries.
+      if (have != count) break;
       for (int k = 0; k < 3 && k < count; ++k) {
         const int32_t at = have - 1 - k;
         if (at >= 0 && at < kListRoom) b.Hits[at] = PayloadInt(p, 20 + 4 * k);
@@ -726,7 +786,18 @@ int32_t sentListLength[rules::kMaxBallRecords] = {};
 // entries in between go out first as messages of their own, each with the
 // counts that end at that entry: the joiner's lists then match the host's
 // entry for entry and both referees judge the same shot.
-void SendBallState(int i, int32_t step) {
+void SendKept(int type, const uint8_t* payload, int length, std::vector<KeptMessage>* keep) {
+  if (keep != nullptr) {
+    KeptMessage m;
+    m.type = type;
+    m.length = length;
+    std::memcpy(m.bytes, payload, static_cast<size_t>(length));
+    keep->push_back(m);
+  }
+  SendNet(type, payload, length);
+}
+
+void SendBallState(int i, int32_t step, std::vector<KeptMessage>* keep = nullptr) {
   const BallState& b = LiveBalls[i];
   const int32_t cushions = std::min(step, b.CushionCount), hits = std::min(step, b.HitCount),
                 events = std::min(step, b.EventCount);
@@ -742,7 +813,7 @@ void SendBallState(int i, int32_t step) {
   core::PutInt(p, 116, hits);
   core::PutInt(p, 120, Last(b.Events, events));
   core::PutInt(p, 124, events);
-  SendNet(RM_BALL_STATE, p, 128);
+  SendKept(RM_BALL_STATE, p, 128, keep);
   uint8_t f[36] = {};
   core::PutInt(f, 0, i);
   core::PutInt(f, 4, b.InPlay);
@@ -754,14 +825,17 @@ void SendBallState(int i, int32_t step) {
     core::PutInt(f, 20 + 4 * k, at >= 0 && at < kListRoom ? b.Hits[at] : 0);
   }
   core::PutInt(f, 32, hits);
-  SendNet(RM_BALL_FLAGS, f, 36);
+  SendKept(RM_BALL_FLAGS, f, 36, keep);
+}
+
+int32_t LongestList(const BallState& b) {
+  return std::min<int32_t>(kListRoom, std::max({b.CushionCount, b.HitCount, b.EventCount, int32_t{0}}));
 }
 
 void SendAllBallStates() {
   for (int i = 0; i < BallCount; ++i) {
     const BallState& b = LiveBalls[i];
-    const int32_t longest =
-        std::min<int32_t>(kListRoom, std::max({b.CushionCount, b.HitCount, b.EventCount, int32_t{0}}));
+    const int32_t longest = LongestList(b);
     // Shorter lists than were sent: a new shot began with empty lists.
     if (longest < sentListLength[i]) sentListLength[i] = 0;
     for (int32_t step = sentListLength[i] + 1; step < longest; ++step) SendBallState(i, step);
@@ -868,9 +942,15 @@ void EndNetShot() {
     restWait = RestWait::kNone;
     return;
   }
-  // The last frame's physics may have added entries the next frame would
-  // have sent: they go out before the end of the shot.
-  SendAllBallStates();
+  // Every ball's lists again, entry by entry, at rest: a ball state lost
+  // during the shot would otherwise leave the joiner's referee an entry
+  // short. The last frame's new entries go out with them.
+  shotReplay.clear();
+  for (int i = 0; i < BallCount; ++i) {
+    const int32_t longest = LongestList(LiveBalls[i]);
+    for (int32_t step = std::min<int32_t>(longest, 1); step <= longest; ++step) SendBallState(i, step, &shotReplay);
+    sentListLength[i] = longest;
+  }
   SessionWorld.BallStatesDue = 0;
   restSeriesBalls = std::min(BallCount, kMaxBalls);
   for (int i = 0; i < restSeriesBalls; ++i) {
@@ -898,6 +978,7 @@ void RepeatBallsAtRest(float dt) {
   restRepeatTime += dt;
   if (restRepeatTime < kRestRepeatSeconds) return;
   restRepeatTime = 0.0f;
+  for (const KeptMessage& m : shotReplay) SendNet(m.type, m.bytes, m.length);
   for (int i = 0; i < restSeriesBalls; ++i) SendNet(RM_BALL_AT_REST, restSeries[i], kRestBytes);
 }
 

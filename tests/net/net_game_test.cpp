@@ -696,11 +696,16 @@ TEST_F(NetGameTest, JoinerStoresListEntriesUpToTheLastRoom) {
     std::vector<int> hitsWritten;  // entries the flags' hits land in
   };
   const Row rows[] = {
-      {"lists full", 60, 3, {59, 58, 57}},
+      {"lists full", 60, 60, {59, 58, 57}},
       {"one entry", 1, 1, {0}},
       {"two of three hits", 2, 2, {1, 0}},
       {"empty lists", 0, 0, {}},
+      {"the flags of a state that was lost", 5, 6, {}},
   };
+  // The host's shot is running.
+  Payload moving = state(0, 0, 0);
+  moving.Float(12, 100.0f);
+  ApplyNetMessage(packet(RM_BALL_STATE, moving));
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     BallState& b = LiveBalls[1];

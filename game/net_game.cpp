@@ -680,7 +680,9 @@ void SendNet(int type, const void* payload, int length) {
     ++lostSent;
     return;
   }
-  if (loseChance > 0.0f) {
+  // Chat lines are not repeated: a repeat could not be told from the same
+  // line typed twice.
+  if (loseChance > 0.0f && type != RM_CHAT) {
     loseState = loseState * 1664525u + 1013904223u;
     if (static_cast<float>(loseState >> 8) < loseChance * 16777216.0f) {
       ++lostSent;

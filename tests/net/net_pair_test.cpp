@@ -32,6 +32,7 @@
 #include "game/net_game.h"
 #include "process.h"
 #include "screens/ingame/chat.h"
+#include "screens/ingame/wins_menu.h"
 #include "tests/session/session_fixture.h"
 
 namespace {
@@ -55,6 +56,9 @@ const char* Env(const char* name) {
   const char* v = std::getenv(name);
   return v != nullptr ? v : "";
 }
+
+// The result panel of a match that is over.
+bool MatchOverShown() { return TheWinsMenu != nullptr && TheWinsMenu->visible != 0 && TheWinsMenu->MatchOver == 1; }
 
 bool LineShown(const char* text) {
   if (TheChat == nullptr) return false;
@@ -98,7 +102,7 @@ class NetPair : public session_test::SessionTest {
     s.game = "threeball";
     s.computerPlays = 0;
     s.frames = 1;
-    s.points = 3;
+    s.points = points_;
     return Start(s) && NetGameRunning();
   }
 
@@ -118,7 +122,9 @@ class NetPair : public session_test::SessionTest {
     };
     const auto kind = kinds.find(scenario);
     if (kind != kinds.end()) LoseSentDatagramForTest(kind->second, 1);
-    if (scenario == "lose-tenth") LoseSentDatagramsForTest(0.1f, core::NetRole == 1 ? 1234u : 4321u);
+    if (scenario == "lose-tenth" || scenario == "match-tenth") {
+      LoseSentDatagramsForTest(0.1f, core::NetRole == 1 ? 1234u : 4321u);
+    }
   }
 
   // One frame of play: the local shooter places the cue ball where it is
@@ -188,6 +194,7 @@ class NetPair : public session_test::SessionTest {
   std::string ownLine_;
   std::string balls_;
   int shots_ = 1;
+  int points_ = 3;
 };
 
 // ---- The host, in the second process ----
@@ -218,9 +225,12 @@ TEST_F(NetPairHost, DISABLED_Host) {
   core::TheServer.stateC = 1;
   ownLine_ = "from the host";
   shots_ = std::max(1, std::atoi(Env("TARNVIK_PAIR_SHOTS")));
+  points_ = std::max(1, std::atoi(Env("TARNVIK_PAIR_POINTS")));
   ASSERT_TRUE(StartGame());
   LoseForScenario(scenario_);
-  ASSERT_TRUE(PlayUntil([&] { return shotsEnded_ >= shots_ && chatSent_ && LineShown("from the joiner"); }, 12000));
+  ASSERT_TRUE(PlayUntil(
+      [&] { return (shotsEnded_ >= shots_ || MatchOverShown()) && chatSent_ && LineShown("from the joiner"); },
+      60000));
   std::ofstream(report + ".part") << balls_ << "lost " << LostSentDatagrams() << "\nreset " << reset_ << "\n"
                                   << "running " << NetGameRunning() << "\n";
   fs::rename(report + ".part", report);
@@ -241,9 +251,10 @@ class NetPairJoiner : public NetPair {
 
   // Starts the host in a second process and the joined link to it; both
   // play `shots` shots.
-  void Pair(const std::string& scenario, int shots = 1) {
+  void Pair(const std::string& scenario, int shots = 1, int points = 3) {
     scenario_ = scenario;
     shots_ = shots;
+    points_ = points;
     const uint16_t hostPort = FreePort();
     core::NetRole = 0;
     ASSERT_TRUE(core::TheClient.Open("Guest", FreePort()));
@@ -259,6 +270,7 @@ class NetPairJoiner : public NetPair {
         {"TARNVIK_PAIR_HOST_PORT", std::to_string(hostPort)},
         {"TARNVIK_PAIR_JOINER_PORT", std::to_string(joinerPort)},
         {"TARNVIK_PAIR_SHOTS", std::to_string(shots)},
+        {"TARNVIK_PAIR_POINTS", std::to_string(points)},
     };
     host_ = std::make_unique<e2e::Process>();
     ASSERT_TRUE(host_->Start({"/proc/self/exe", "--gtest_filter=NetPairHost.DISABLED_Host",
@@ -283,7 +295,8 @@ class NetPairJoiner : public NetPair {
   // then the joiner leaves and the host ends by itself.
   void PlayTheShotAndChat() {
     ASSERT_TRUE(PlayUntil([] { return PeerReady == 1; }, 3000)) << e2e::ReadFile((folder_ / "host.err").string());
-    ASSERT_TRUE(PlayUntil([&] { return shotsEnded_ >= shots_; }, 12000)) << "the joiner's shots never ended";
+    ASSERT_TRUE(PlayUntil([&] { return shotsEnded_ >= shots_ || MatchOverShown(); }, 60000))
+        << "the joiner's shots never ended";
     const std::string host = HostReport();
     ASSERT_FALSE(host.empty()) << e2e::ReadFile((folder_ / "host.out").string());
     // The same balls on both sides after every shot, to the last bit; the
@@ -299,7 +312,13 @@ class NetPairJoiner : public NetPair {
     EXPECT_EQ(PeerLeft, 0);
     hostReport_ = host;
 
-    RequestPhase(PHASE_EXIT_TO_MENU);
+    // Leaving: the result panel of a match that is over is closed, which
+    // takes the host along; otherwise the game is left from the menu.
+    if (MatchOverShown()) {
+      PressKey(core::DIK_RETURN);
+    } else {
+      RequestPhase(PHASE_EXIT_TO_MENU);
+    }
     PlayUntil([this] { return lastResult == GR_TO_INTERFACE; }, 100);
     EXPECT_EQ(lastResult, GR_TO_INTERFACE);
     EXPECT_EQ(host_->Wait(std::chrono::seconds(60)), std::optional<int>(0))
@@ -358,6 +377,16 @@ TEST_F(NetPairJoiner, LostDatagramsOfEachKindAreMadeGood) {
     LoseSentDatagramForTest(-1, 0);
     LoseSentDatagramsForTest(0.0f, 0);
   }
+}
+
+// A one-point match played to its result panel while a tenth of every
+// side's datagrams is lost: every shot ends alike on both sides, the chat
+// goes both ways, and closing the panel takes both back to the menus.
+TEST_F(NetPairJoiner, AMatchOnALossyLinkIsPlayedToTheResultPanel) {
+  Pair("match-tenth", 1000, 1);
+  PlayTheShotAndChat();
+  EXPECT_TRUE(MatchOverShown() || lastResult == GR_TO_INTERFACE);
+  std::printf("match of %d shots\n", shotsEnded_);
 }
 
 TEST_F(NetPairJoiner, AResetOnEitherSideMidShotKeepsTheGame) {

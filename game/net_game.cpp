@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -321,8 +322,9 @@ bool HostAccepts(const NetPacket& packet) {
                ActiveRulePlugin.Game_IsChooseSharLusa(query, RuleBalls, &TheTable, &TheMatch, &ShotCount, RuleBalls);
       };
       if (kind == 2) {
-        if (!ask(1)) RefuseMove("no pocket to nominate");
-        return ask(1);
+        const bool pocketAsked = ask(1);
+        if (!pocketAsked) RefuseMove("no pocket to nominate");
+        return pocketAsked;
       }
       if (!ask(0)) {
         RefuseMove("no ball to nominate");
@@ -375,6 +377,12 @@ bool StartNetGame() {
   context.receiverRole = core::NetRole;
   context.ballCount = BallCount;
   context.ballRadius = BallRadius;
+  // A test of two programs on a lossy link: the share of in-game datagrams
+  // each side loses.
+  if (const char* loss = std::getenv("TARNVIK_NET_LOSS")) {
+    const float share = std::strtof(loss, nullptr);
+    if (share > 0.0f && share < 1.0f) LoseSentDatagramsForTest(share, core::NetRole == 1 ? 1234u : 4321u);
+  }
   receiver = std::thread(ReceiveLoop, link, PeerAddress(), context);
   running = true;
   core::NetLogLine(core::NetRole == 1 ? "Network game started as host" : "Network game started as joiner");

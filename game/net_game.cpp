@@ -881,8 +881,10 @@ bool PeerNotAnswering() { return PeerReady == 0 || PeerSilence > kPeerSilenceLim
 
 }  // namespace
 
-bool ShowPeerState() {
-  if (IsNetworkGame == 0) return false;
+bool PeerNoticeShown() { return IsNetworkGame != 0 && (PeerLeft == 1 || PeerNotAnswering() || PeerPaused == 1); }
+
+void ShowPeerState() {
+  if (IsNetworkGame == 0) return;
   const core::FixedString* text = nullptr;
   if (TheGameScreen != nullptr) {
     if (PeerLeft == 1) {
@@ -896,7 +898,6 @@ bool ShowPeerState() {
     }
     if (text != nullptr && TheGameScreen->NetLabel) TheGameScreen->NetLabel->caption = *text;
   }
-  return PeerLeft == 1 || PeerNotAnswering() || PeerPaused == 1;
 }
 
 bool LeaveWaitOnEscape() {
@@ -928,8 +929,10 @@ void UpdateChat(float dt) {
     return;
   }
   // The line takes its keys here, before any wait of the game: typing goes
-  // on while the peer pauses or is silent.
-  if (ChatTyping == 1 && !core::IsKeyInList(core::DIK_RETURN, core::KeysPressed, core::kKeyListSize)) {
+  // on while the peer pauses or is silent. The box types the keys pressed
+  // before an Enter and stops there, so a slow frame that holds a whole
+  // word and its Enter sends the word.
+  if (ChatTyping == 1) {
     TheChat->OnKeys(core::KeysPressed, core::KeysHeld, core::KeysRepeated, core::KeysReleased, 50);
   }
   if (core::IsKeyInList(core::DIK_F4, core::KeysPressed, core::kKeyListSize)) TheChat->ClearLines();

@@ -102,9 +102,10 @@ void SendKeepAlive();
 // The network status line of the game screen: the peer's leaving.
 void ShowPeerLeaving();
 // The network status line for the peer's state this frame: left, not yet
-// ready, not answering, or paused. True when the game waits for the peer
-// and the line is to be drawn.
-bool ShowPeerState();
+// ready, not answering, or paused.
+void ShowPeerState();
+// Whether that line is drawn: the game waits for the peer, or it left.
+bool PeerNoticeShown();
 // Silence that has lasted too long counts as the peer leaving.
 void CheckPeerSilence();
 // Escape while the game waits for a peer that is not ready or not

@@ -499,7 +499,7 @@ int UpdateGame() {
     // A joiner still rolling a shot the host has ended goes on to its own
     // end of it: the host's result panel, open on that end, pauses the
     // host, and holding the joiner then would hold both for good.
-    const bool followsEndedShot = NetRole == 0 && CurrentPhase == PHASE_ROLLING && PeerSilence <= kPeerSilenceLimit;
+    const bool followsEndedShot = NetRole == 0 && CurrentPhase == PHASE_ROLLING;
     if (((PeerPaused == 1 && !followsEndedShot) || PeerSilence > kPeerSilenceLimit) &&
         CurrentPhase != PHASE_EXIT_PROGRAM && CurrentPhase != PHASE_EXIT_TO_MENU) {
       return GR_CONTINUE;

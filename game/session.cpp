@@ -414,8 +414,7 @@ void DrawFrame() {
     TheGameScreen->HelpShown = 1;
   }
   // The network notice: the peer pauses, is not ready or silent, or has left.
-  if (IsNetworkGame != 0 && TheGameScreen != nullptr && TheGameScreen->NetLabel &&
-      (PeerPaused == 1 || PeerReady == 0 || PeerSilence > kPeerSilenceLimit || PeerLeft == 1)) {
+  if (TheGameScreen != nullptr && TheGameScreen->NetLabel && PeerNoticeShown()) {
     TheGameScreen->NetLabel->Render(1);
   }
   if (ThePowerIndicator != nullptr && (CurrentPhase == PHASE_AIMING || CurrentPhase == PHASE_STROKE)) {

@@ -314,6 +314,14 @@ TEST_F(NetGameTest, ChatTypedWhileThePeerPausesGoesOutWhole) {
   ASSERT_TRUE(Run([this] { return !Received(RM_CHAT).empty(); }, 50));
   EXPECT_STREQ(reinterpret_cast<const char*>(Received(RM_CHAT)[0].payload), "hi");
   EXPECT_EQ(PeerPaused, 1);
+  // A slow frame that holds the whole word and its Enter sends the word.
+  PressKey(core::DIK_GRAVE);
+  PeerFrame();
+  for (int key : {kKeyI, kKeyH, int{core::DIK_RETURN}}) PressKey(key);
+  PeerFrame();
+  EXPECT_EQ(ChatTyping, 0);
+  ASSERT_TRUE(Run([this] { return Received(RM_CHAT).size() == 2; }, 50));
+  EXPECT_STREQ(reinterpret_cast<const char*>(Received(RM_CHAT)[1].payload), "ih");
 }
 
 // The joiner's moves meet the rules the host's own player meets: the

@@ -460,14 +460,18 @@ TEST_F(NetGameTest, JoinerRepeatsItsStrikeUntilTheHostStrokes) {
   const size_t shots = Received(RM_SHOT).size();
   EXPECT_GE(shots, 4u);
   EXPECT_GT(PendingTurnMessages(), 0);
+  // The placement of the same turn goes out again with it, ahead of it.
+  const size_t placements = Received(RM_CUE_BALL_PLACED).size();
+  if (placements > 0) EXPECT_GE(placements, shots);
   for (size_t i = 1; i < shots; ++i) {
     EXPECT_EQ(0, std::memcmp(Received(RM_SHOT)[0].payload, Received(RM_SHOT)[i].payload, 24));
   }
   Send(RM_STROKE, Payload().Float(0, 50.0f).Int(4, PHASE_STROKE), 8);
   ASSERT_TRUE(Run([] { return PendingTurnMessages() == 0; }, 100));
-  const size_t after = Received(RM_SHOT).size();
+  const size_t after = Received(RM_SHOT).size(), placedAfter = Received(RM_CUE_BALL_PLACED).size();
   for (int i = 0; i < 10; ++i) PeerFrame();
   EXPECT_EQ(Received(RM_SHOT).size(), after);
+  EXPECT_EQ(Received(RM_CUE_BALL_PLACED).size(), placedAfter);
 }
 
 // All of the host's strike and stroke datagrams lost: its first ball state

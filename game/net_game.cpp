@@ -5,15 +5,18 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "core/globals.h"
 #include "core/input_state.h"
 #include "core/net_log.h"
 #include "game/session_state.h"
+#include "physics/rules_bridge.h"
 
 namespace game {
 
@@ -56,13 +59,79 @@ enum class RestWait { kNone, kHostStroke, kOpen };
 RestWait restWait = RestWait::kNone;
 uint32_t restSeen = 0;  // balls whose rest state arrived in this shot
 
+// The entries of each ball's cushion, hit and event lists that arrived in
+// this shot, and the longest count seen: the referee judges the lists, so
+// the shot ends only with every entry in place.
+struct ListsSeen {
+  uint64_t entries[3] = {};
+  int32_t most[3] = {};
+};
+ListsSeen listsSeen[kMaxBalls];
+
 void OpenRestWait() {
   restWait = RestWait::kOpen;
   restSeen = 0;
+  for (ListsSeen& l : listsSeen) l = ListsSeen{};
 }
 
-// The test hook of LoseSentDatagramForTest.
+void NoteListEntries(int ball, const int32_t counts[3]) {
+  if (ball < 0 || ball >= kMaxBalls) return;
+  for (int k = 0; k < 3; ++k) {
+    if (counts[k] < 1 || counts[k] > 60) continue;
+    listsSeen[ball].entries[k] |= uint64_t{1} << (counts[k] - 1);
+    listsSeen[ball].most[k] = std::max(listsSeen[ball].most[k], counts[k]);
+  }
+}
+
+bool ListsComplete() {
+  for (int b = 0; b < BallCount && b < kMaxBalls; ++b) {
+    const BallState& ball = LiveBalls[b];
+    const int32_t now[3] = {ball.CushionCount, ball.HitCount, ball.EventCount};
+    for (int k = 0; k < 3; ++k) {
+      const int32_t most = listsSeen[b].most[k];
+      const uint64_t all = (uint64_t{1} << most) - 1u;
+      if ((listsSeen[b].entries[k] & all) != all || now[k] != most) return false;
+    }
+  }
+  return true;
+}
+
+// A ball state of a shot in motion; the host's list replay after the shot
+// has every ball at rest.
+bool Moving(const core::NetPacket& packet) {
+  for (int at = 12; at < 36; at += 4) {
+    if (core::PayloadFloat(packet.payload, at) != 0.0f) return true;
+  }
+  return false;
+}
+
+// The test hooks of LoseSentDatagramForTest and LoseSentDatagramsForTest.
 int loseType = -1, loseAt = 0, loseCount = 0, lostSent = 0;
+float loseChance = 0.0f;
+uint32_t loseState = 0;
+
+// ---- One-off messages, repeated (main thread) ----
+
+// A one-off message kept for its repeats.
+struct KeptMessage {
+  int type = 0;
+  int length = 0;
+  uint8_t bytes[core::kPayloadBytes] = {};
+};
+// This side's turn messages in the order they were last sent: a repeat
+// round gives the peer the placement, the choice and the nominations
+// before the strike they belong to.
+std::vector<KeptMessage> turnMessages;
+float turnRepeatTime = 0.0f;
+// The host's replay of the last shot's lists, sent with each repeat of its
+// rest series.
+std::vector<KeptMessage> shotReplay;
+bool resultClosedRepeating = false;
+int32_t resultClosedWord = 0;
+float resultClosedTime = 0.0f, resultClosedRepeatTime = 0.0f;
+// The in-hand placement began this frame: where the ball lay then.
+int32_t phaseBefore = -1;
+rules::Vec3 inHandStart{0, 0, 0};
 
 core::NetSession* Link() {
   return core::NetRole == 1 ? static_cast<core::NetSession*>(&core::TheServer)
@@ -97,13 +166,15 @@ void ReceiveLoop(core::NetSession* link, platform::SocketAddress peer, NetCheckC
       Refuse("not from the peer (" + platform::DottedAddress(from.ip) + ":" + std::to_string(from.port) + ")");
       continue;
     }
-    heard.fetch_add(1);
     const char* why = nullptr;
     if (!CheckGameMessage(packet, context, &why)) {
       if (packet.type >= core::RM_CONNECT && packet.type <= core::RM_HOST_IS_BUSY) continue;
       Refuse(std::string(why) + " (type " + std::to_string(packet.type) + ")");
       continue;
     }
+    // Only in-game messages show the peer's game is alive: a joiner's lobby
+    // requests come from the same address after its game has gone.
+    heard.fetch_add(1);
     std::lock_guard<std::mutex> hold(queueMutex);
     if (queue.size() >= kQueueRoom) {
       Refuse("queue full");
@@ -161,10 +232,115 @@ bool WaitsForEndOfShot(int type) {
   }
 }
 
+// A joiner rolling the peer's shot whose end has not arrived yet: the
+// host's repeats of that turn's placement, choice and strike are stale and
+// dropped, its nominations still count (the referee reads them at the end
+// of the shot). Once the end has arrived, all of them are of the next turn.
+bool InPeersRunningShot() {
+  return core::NetRole == 0 && CurrentPhase == PHASE_ROLLING && PeerShoots() && restWait == RestWait::kOpen &&
+         HostAtRest == 0;
+}
+
+bool RepeatOfThisShot(int type) {
+  return type == RM_CUE_BALL_PLACED || type == RM_CUE_BALL_CHOICE || type == RM_SHOT;
+}
+
 // The host's messages that belong to a shot after the one a joiner still
 // waits to end.
-bool OfALaterShot(int type) {
-  return type == RM_SHOT || type == RM_STROKE || type == RM_BALL_STATE || type == RM_BALL_FLAGS;
+bool OfALaterShot(const NetPacket& packet) {
+  return packet.type == RM_SHOT || packet.type == RM_STROKE || (packet.type == RM_BALL_STATE && Moving(packet));
+}
+
+// The host's end of the shot a joiner waits to end: the list replay and
+// the rest series.
+bool EndOfThisShot(int type) { return type == RM_BALL_AT_REST || type == RM_BALL_STATE || type == RM_BALL_FLAGS; }
+
+// ---- The host's checks of the joiner's moves ----
+// The same rules the host's own player meets: the rule module's answers
+// and the free-spot check. A refused move is logged and changes nothing.
+
+void RefuseMove(const std::string& why) {
+  dropped.fetch_add(1);
+  core::NetLogLine("Refused the peer's move: " + why);
+}
+
+// The module's answer for a cue ball in hand left at p without moving it:
+// a spot outside the zone comes back moved into it. The module is asked as
+// for the host's own player, on copies of the records.
+bool InHandZoneHolds(const rules::Vec3& p) {
+  if (!RulesReady(SessionRules) || !OnTable(TheTable, p)) return false;
+  // Where the ball lay when the placement began: a zone the module does
+  // not move the ball in leaves it there.
+  if (p.x == inHandStart.x && p.z == inHandStart.z) return true;
+  std::vector<rules::RuleBallRecord> balls(SessionRules.Balls, SessionRules.Balls + rules::kMaxBallRecords);
+  rules::MatchState match = TheMatch;
+  match.Shooter = match.IdA;
+  RuleRecords r = SessionRules;
+  r.Balls = balls.data();
+  r.Match = &match;
+  balls[0].Position = p;
+  balls[CueBallIndex].Position = p;
+  rules::Vec3 answer = p;
+  if (!InHandSpot(r, InHandMode, 0.0f, 0.0f, 0, &answer)) return false;
+  return answer.x == p.x && answer.z == p.z;
+}
+
+bool HostAccepts(const NetPacket& packet) {
+  if (core::NetRole != 1) return true;
+  const uint8_t* p = packet.payload;
+  switch (packet.type) {
+    case RM_CUE_BALL_MOVE:
+    case RM_CUE_BALL_PLACED: {
+      const rules::Vec3 at = RulesVec(p, 0);
+      if (!InHandZoneHolds(at)) {
+        RefuseMove("cue ball outside the zone in hand");
+        return false;
+      }
+      if (packet.type == RM_CUE_BALL_PLACED && !SpotIsFree(SessionRules, at)) {
+        RefuseMove("cue ball placed on another ball");
+        return false;
+      }
+      return true;
+    }
+    case RM_CUE_BALL_CHOICE: {
+      const int32_t b = PayloadInt(p, 40);
+      if (b == -1) return true;
+      if (ActiveRulePlugin.Game_IsTab == nullptr || !ActiveRulePlugin.Game_IsTab(&ShotCount)) {
+        RefuseMove("no cue-ball choice in this game now");
+        return false;
+      }
+      if (TurnStartBalls[b].InPlay == 0) {
+        RefuseMove("chosen cue ball not in play");
+        return false;
+      }
+      return true;
+    }
+    case RM_NOMINATION: {
+      const int32_t kind = PayloadInt(p, 0), n = PayloadInt(p, 4);
+      auto ask = [](int32_t query) {
+        return ActiveRulePlugin.Game_IsChooseSharLusa != nullptr &&
+               ActiveRulePlugin.Game_IsChooseSharLusa(query, RuleBalls, &TheTable, &TheMatch, &ShotCount, RuleBalls);
+      };
+      if (kind == 2) {
+        const bool pocketAsked = ask(1);
+        if (!pocketAsked) RefuseMove("no pocket to nominate");
+        return pocketAsked;
+      }
+      if (!ask(0)) {
+        RefuseMove("no ball to nominate");
+        return false;
+      }
+      const int side = ShooterSide();
+      const int32_t old = TheMatch.BallOn[side];
+      TheMatch.BallOn[side] = n;
+      const bool legal = ask(2);
+      TheMatch.BallOn[side] = old;
+      if (!legal) RefuseMove("ball " + std::to_string(n) + " may not be nominated");
+      return legal;
+    }
+    default:
+      return true;
+  }
 }
 
 void StoreCounted(int32_t count, int32_t last, int32_t* list, int32_t* listCount) {
@@ -192,11 +368,21 @@ bool StartNetGame() {
   restRepeating = false;
   restWait = RestWait::kNone;
   restSeen = 0;
+  turnMessages.clear();
+  resultClosedRepeating = false;
+  phaseBefore = -1;
+  shotReplay.clear();
   stopRequested.store(false);
   NetCheckContext context;
   context.receiverRole = core::NetRole;
   context.ballCount = BallCount;
   context.ballRadius = BallRadius;
+  // A test of two programs on a lossy link: the share of in-game datagrams
+  // each side loses.
+  if (const char* loss = std::getenv("TARNVIK_NET_LOSS")) {
+    const float share = std::strtof(loss, nullptr);
+    if (share > 0.0f && share < 1.0f) LoseSentDatagramsForTest(share, core::NetRole == 1 ? 1234u : 4321u);
+  }
   receiver = std::thread(ReceiveLoop, link, PeerAddress(), context);
   running = true;
   core::NetLogLine(core::NetRole == 1 ? "Network game started as host" : "Network game started as joiner");
@@ -223,6 +409,10 @@ bool NetGameRunning() { return running; }
 int NetDroppedCount() { return dropped.load(); }
 
 void ApplyNetMessages() {
+  if (CurrentPhase == PHASE_PLACE_CUE_BALL && phaseBefore != PHASE_PLACE_CUE_BALL) {
+    inHandStart = LiveBalls[CueBallIndex].Position;
+  }
+  phaseBefore = CurrentPhase;
   const uint32_t now = heard.load();
   if (now != heardBefore) {
     heardBefore = now;
@@ -235,14 +425,21 @@ void ApplyNetMessages() {
   }
   bool laterShot = false;
   for (const NetPacket& packet : batch) {
+    if (held.empty() && InPeersRunningShot()) {
+      if (RepeatOfThisShot(packet.type)) continue;
+      if (packet.type == RM_NOMINATION) {
+        ApplyNetMessage(packet);
+        continue;
+      }
+    }
     if (held.empty() && !WaitsForEndOfShot(packet.type)) {
       ApplyNetMessage(packet);
       continue;
     }
     // Behind a held message only the end of the shot the joiner waits for
     // may pass: the host's repeats of it come after its next turn began.
-    if (OfALaterShot(packet.type)) laterShot = true;
-    if (packet.type == RM_BALL_AT_REST && !laterShot) {
+    if (OfALaterShot(packet)) laterShot = true;
+    if (EndOfThisShot(packet.type) && !laterShot) {
       ApplyNetMessage(packet);
       continue;
     }
@@ -263,14 +460,14 @@ void ApplyNetMessage(const NetPacket& packet) {
   const uint8_t* p = packet.payload;
   switch (packet.type) {
     case RM_CUE_BALL_MOVE:
-      if (!PeerShoots() || CurrentPhase != PHASE_PLACE_CUE_BALL) break;
+      if (!PeerShoots() || CurrentPhase != PHASE_PLACE_CUE_BALL || !HostAccepts(packet)) break;
       TopView = 0;
       LiveBalls[CueBallIndex].Position = RulesVec(p, 0);
       if (TheCamera != nullptr) TheCamera->GetView(&CameraStartEye, &CameraStartDir, nullptr);
       HostAtRest = 1;
       break;
     case RM_CUE_BALL_PLACED: {
-      if (!PeerShoots() || CurrentPhase != PHASE_PLACE_CUE_BALL) break;
+      if (!PeerShoots() || CurrentPhase != PHASE_PLACE_CUE_BALL || !HostAccepts(packet)) break;
       const rules::Vec3 at = RulesVec(p, 0);
       LiveBalls[CueBallIndex].Position = at;
       RuleBalls[CueBallIndex].Position = at;
@@ -297,6 +494,9 @@ void ApplyNetMessage(const NetPacket& packet) {
       break;
     case RM_SHOT: {
       if (!PeerShoots() || CurrentPhase != PHASE_AIMING) break;
+      // As for the host's own player: no strike before the nominations the
+      // module asks for. The joiner repeats them ahead of its strike.
+      if (core::NetRole == 1 && (BallNominated == 0 || PocketNominated == 0)) break;
       for (int i = 0; i < BallCount; ++i) LiveBalls[i] = TurnStartBalls[i];
       CurrentPhase = PHASE_STROKE;
       PhaseTime = 0.0f;
@@ -308,8 +508,22 @@ void ApplyNetMessage(const NetPacket& packet) {
       break;
     }
     case RM_BALL_STATE: {
-      // Ball states come only while the host's shot rolls.
-      if (restWait != RestWait::kOpen) OpenRestWait();
+      // Ball states come only while the host's shot rolls: they show the
+      // host took this side's strike, and they start the host's own shot
+      // here when its strike and strokes were all lost.
+      // A state at rest outside a shot is the list replay of a shot that
+      // has ended here: it must neither open the next one nor count as it.
+      if (restWait != RestWait::kOpen) {
+        if (!Moving(packet)) break;
+        if (restWait == RestWait::kHostStroke) turnMessages.clear();
+        OpenRestWait();
+      }
+      if (PeerShoots() && (CurrentPhase == PHASE_AIMING || CurrentPhase == PHASE_TURN_START)) {
+        CurrentPhase = PHASE_STROKE;
+        PhaseTime = 0.0f;
+        StrokePull = 0.0f;
+        HostAtRest = 0;
+      }
       BallState& b = LiveBalls[PayloadInt(p, 100)];
       b.Position = RulesVec(p, 0);
       b.Velocity = RulesVec(p, 12);
@@ -318,6 +532,8 @@ void ApplyNetMessage(const NetPacket& packet) {
       StoreCounted(PayloadInt(p, 108), PayloadInt(p, 104), b.Cushions, &b.CushionCount);
       StoreCounted(PayloadInt(p, 116), PayloadInt(p, 112), b.Hits, &b.HitCount);
       StoreCounted(PayloadInt(p, 124), PayloadInt(p, 120), b.Events, &b.EventCount);
+      const int32_t counts[3] = {PayloadInt(p, 108), PayloadInt(p, 116), PayloadInt(p, 124)};
+      NoteListEntries(PayloadInt(p, 100), counts);
       break;
     }
     case RM_CURRENT_PLAYER: {
@@ -344,9 +560,9 @@ void ApplyNetMessage(const NetPacket& packet) {
       ball.LeftTable = PayloadInt(p, 12);
       ball.InPlay = PayloadInt(p, 16);
       restSeen |= 1u << b;
-      // The shot ends with the whole series: a ball whose rest state was
-      // lost waits for the host's repeat.
-      if (restSeen == (1u << BallCount) - 1u) {
+      // The shot ends with the whole series and every list entry: a ball
+      // whose rest state or entry was lost waits for the host's repeat.
+      if (restSeen == (1u << BallCount) - 1u && ListsComplete()) {
         HostAtRest = 1;
         for (int i = 0; i < BallCount; ++i) {
           LiveBalls[i].Velocity = rules::Vec3{0, 0, 0};
@@ -365,7 +581,7 @@ void ApplyNetMessage(const NetPacket& packet) {
       CursorVisible = PayloadInt(p, 36);
       break;
     case RM_NOMINATION: {
-      if (!PeerShoots()) break;
+      if (!PeerShoots() || CurrentPhase == PHASE_PLACE_CUE_BALL || !HostAccepts(packet)) break;
       const int32_t kind = PayloadInt(p, 0), n = PayloadInt(p, 4);
       if (kind == 2) {
         if (ArrowObject != nullptr) {
@@ -384,11 +600,12 @@ void ApplyNetMessage(const NetPacket& packet) {
       if (PeerShoots()) TopView = 1 - TopView;
       break;
     case RM_CUE_BALL_CHOICE: {
-      if (!PeerShoots() || CurrentPhase != PHASE_AIMING) break;
+      if (!PeerShoots() || CurrentPhase != PHASE_AIMING || !HostAccepts(packet)) break;
       PlaceFrom(CursorObject, p, 0);
       CursorVisible = PayloadInt(p, 36);
       const int32_t b = PayloadInt(p, 40);
-      if (b != -1) {
+      // A repeat of the choice already made would start the turn again.
+      if (b != -1 && b != CueBallIndex) {
         for (int i = 0; i < BallCount; ++i) LiveBalls[i] = TurnStartBalls[i];
         StartTurn(b);
       }
@@ -429,6 +646,7 @@ void ApplyNetMessage(const NetPacket& packet) {
       break;
     }
     case RM_BALL_FLAGS: {
+      if (restWait != RestWait::kOpen) break;
       BallState& b = LiveBalls[PayloadInt(p, 0)];
       b.InPlay = PayloadInt(p, 4);
       b.Contact = PayloadInt(p, 8);
@@ -436,6 +654,9 @@ void ApplyNetMessage(const NetPacket& packet) {
       b.Pocket = PayloadInt(p, 16);
       const int32_t count = PayloadInt(p, 32);
       const int32_t have = b.HitCount;
+      // The newest hits belong where the ball state sent just before left
+      // the count; with that state lost they would land on other entries.
+      if (have != count) break;
       for (int k = 0; k < 3 && k < count; ++k) {
         const int32_t at = have - 1 - k;
         if (at >= 0 && at < kListRoom) b.Hits[at] = PayloadInt(p, 20 + 4 * k);
@@ -443,7 +664,11 @@ void ApplyNetMessage(const NetPacket& packet) {
       break;
     }
     case RM_STROKE:
-      if (restWait == RestWait::kHostStroke) OpenRestWait();
+      if (restWait == RestWait::kHostStroke) {
+        // The host took this side's strike.
+        turnMessages.clear();
+        OpenRestWait();
+      }
       if (!PeerShoots() || (CurrentPhase != PHASE_AIMING && CurrentPhase != PHASE_STROKE)) break;
       CuePull = PayloadFloat(p, 0);
       CurrentPhase = PHASE_STROKE;
@@ -463,6 +688,15 @@ void SendNet(int type, const void* payload, int length) {
     ++lostSent;
     return;
   }
+  // Chat lines are not repeated: a repeat could not be told from the same
+  // line typed twice.
+  if (loseChance > 0.0f && type != RM_CHAT) {
+    loseState = loseState * 1664525u + 1013904223u;
+    if (static_cast<float>(loseState >> 8) < loseChance * 16777216.0f) {
+      ++lostSent;
+      return;
+    }
+  }
   if (core::NetRole == 1) {
     core::TheServer.SendToPeer(type, payload, length);
   } else {
@@ -475,6 +709,60 @@ void SendWord(int type, int32_t value) {
   core::PutInt(p, 0, value);
   SendNet(type, p, 4);
 }
+
+namespace {
+
+// Sends a message of this side's turn and keeps it for the repeats; a newer
+// one of the same type takes the place of the older.
+void KeepForTurn(int type, const uint8_t* payload, int length) {
+  turnMessages.erase(std::remove_if(turnMessages.begin(), turnMessages.end(),
+                                    [type](const KeptMessage& m) { return m.type == type; }),
+                     turnMessages.end());
+  KeptMessage m;
+  m.type = type;
+  m.length = std::min(length, core::kPayloadBytes);
+  std::memcpy(m.bytes, payload, static_cast<size_t>(m.length));
+  turnMessages.push_back(m);
+  SendNet(type, payload, length);
+}
+
+}  // namespace
+
+void SendResultClosed(int32_t matchOver) {
+  SendWord(RM_RESULT_CLOSED, matchOver);
+  resultClosedRepeating = true;
+  resultClosedWord = matchOver;
+  resultClosedTime = resultClosedRepeatTime = 0.0f;
+}
+
+void SendExit() {
+  for (int i = 0; i < kExitCopies; ++i) SendWord(RM_EXIT, 1);
+}
+
+void RepeatOneOffMessages(float dt) {
+  if (IsNetworkGame == 0) return;
+  turnRepeatTime += dt;
+  if (!turnMessages.empty() && turnRepeatTime >= kOneOffRepeatSeconds) {
+    turnRepeatTime = 0.0f;
+    for (const KeptMessage& m : turnMessages) SendNet(m.type, m.bytes, m.length);
+  }
+  if (!resultClosedRepeating) return;
+  resultClosedTime += dt;
+  resultClosedRepeatTime += dt;
+  // The peer's panel is closed once its pause word drops to 0; a copy that
+  // came late could otherwise close the peer's next panel, which takes a
+  // frame of play to open.
+  if (resultClosedTime > kResultClosedSeconds && PeerPaused == 0) {
+    resultClosedRepeating = false;
+    return;
+  }
+  if (resultClosedRepeatTime >= kOneOffRepeatSeconds) {
+    resultClosedRepeatTime = 0.0f;
+    SendWord(RM_RESULT_CLOSED, resultClosedWord);
+  }
+}
+
+int PendingTurnMessages() { return static_cast<int>(turnMessages.size()); }
 
 namespace {
 
@@ -508,7 +796,18 @@ int32_t sentListLength[rules::kMaxBallRecords] = {};
 // entries in between go out first as messages of their own, each with the
 // counts that end at that entry: the joiner's lists then match the host's
 // entry for entry and both referees judge the same shot.
-void SendBallState(int i, int32_t step) {
+void SendKept(int type, const uint8_t* payload, int length, std::vector<KeptMessage>* keep) {
+  if (keep != nullptr) {
+    KeptMessage m;
+    m.type = type;
+    m.length = length;
+    std::memcpy(m.bytes, payload, static_cast<size_t>(length));
+    keep->push_back(m);
+  }
+  SendNet(type, payload, length);
+}
+
+void SendBallState(int i, int32_t step, std::vector<KeptMessage>* keep = nullptr) {
   const BallState& b = LiveBalls[i];
   const int32_t cushions = std::min(step, b.CushionCount), hits = std::min(step, b.HitCount),
                 events = std::min(step, b.EventCount);
@@ -524,7 +823,7 @@ void SendBallState(int i, int32_t step) {
   core::PutInt(p, 116, hits);
   core::PutInt(p, 120, Last(b.Events, events));
   core::PutInt(p, 124, events);
-  SendNet(RM_BALL_STATE, p, 128);
+  SendKept(RM_BALL_STATE, p, 128, keep);
   uint8_t f[36] = {};
   core::PutInt(f, 0, i);
   core::PutInt(f, 4, b.InPlay);
@@ -536,14 +835,17 @@ void SendBallState(int i, int32_t step) {
     core::PutInt(f, 20 + 4 * k, at >= 0 && at < kListRoom ? b.Hits[at] : 0);
   }
   core::PutInt(f, 32, hits);
-  SendNet(RM_BALL_FLAGS, f, 36);
+  SendKept(RM_BALL_FLAGS, f, 36, keep);
+}
+
+int32_t LongestList(const BallState& b) {
+  return std::min<int32_t>(kListRoom, std::max({b.CushionCount, b.HitCount, b.EventCount, int32_t{0}}));
 }
 
 void SendAllBallStates() {
   for (int i = 0; i < BallCount; ++i) {
     const BallState& b = LiveBalls[i];
-    const int32_t longest =
-        std::min<int32_t>(kListRoom, std::max({b.CushionCount, b.HitCount, b.EventCount, int32_t{0}}));
+    const int32_t longest = LongestList(b);
     // Shorter lists than were sent: a new shot began with empty lists.
     if (longest < sentListLength[i]) sentListLength[i] = 0;
     for (int32_t step = sentListLength[i] + 1; step < longest; ++step) SendBallState(i, step);
@@ -571,6 +873,43 @@ void ShowPeerLeaving() {
   if (TheGameScreen != nullptr && TheGameScreen->NetLabel) TheGameScreen->NetLabel->caption = TheGameScreen->ExitText;
 }
 
+namespace {
+
+// A peer whose game is not there to answer: not yet ready, or silent past
+// the short wait.
+bool PeerNotAnswering() { return PeerReady == 0 || PeerSilence > kPeerSilenceLimit; }
+
+}  // namespace
+
+bool PeerNoticeShown() { return IsNetworkGame != 0 && (PeerLeft == 1 || PeerNotAnswering() || PeerPaused == 1); }
+
+void ShowPeerState() {
+  if (IsNetworkGame == 0) return;
+  const core::FixedString* text = nullptr;
+  if (TheGameScreen != nullptr) {
+    if (PeerLeft == 1) {
+      text = &TheGameScreen->ExitText;
+    } else if (PeerReady == 0) {
+      text = &TheGameScreen->NotReadyText;
+    } else if (PeerSilence > kPeerSilenceLimit) {
+      text = &TheGameScreen->SilentText;
+    } else if (PeerPaused == 1) {
+      text = &TheGameScreen->PauseText;
+    }
+    if (text != nullptr && TheGameScreen->NetLabel) TheGameScreen->NetLabel->caption = *text;
+  }
+}
+
+bool LeaveWaitOnEscape() {
+  if (IsNetworkGame == 0 || PeerLeft == 1 || !PeerNotAnswering()) return false;
+  if (CurrentPhase == PHASE_EXIT_PROGRAM || CurrentPhase == PHASE_EXIT_TO_MENU) return false;
+  if (!core::KeyPressed(core::DIK_ESCAPE)) return false;
+  core::NetLogLine(PeerReady == 0 ? "Left the game: the peer never became ready"
+                                  : "Left the game: the peer is not answering");
+  CurrentPhase = PHASE_EXIT_TO_MENU;
+  return true;
+}
+
 void CheckPeerSilence() {
   const float limit = PeerReady ? kPeerGoneSilence : kPeerGoneBeforeReady;
   if (PeerLeft == 0 && PeerSilence > limit) {
@@ -589,6 +928,13 @@ void UpdateChat(float dt) {
     // The key that opened the line is not typed into it.
     return;
   }
+  // The line takes its keys here, before any wait of the game: typing goes
+  // on while the peer pauses or is silent. The box types the keys pressed
+  // before an Enter and stops there, so a slow frame that holds a whole
+  // word and its Enter sends the word.
+  if (ChatTyping == 1) {
+    TheChat->OnKeys(core::KeysPressed, core::KeysHeld, core::KeysRepeated, core::KeysReleased, 50);
+  }
   if (core::IsKeyInList(core::DIK_F4, core::KeysPressed, core::kKeyListSize)) TheChat->ClearLines();
   TheChat->Animate(1, dt);
   if (ChatTyping == 1 && core::IsKeyInList(core::DIK_RETURN, core::KeysPressed, core::kKeyListSize)) {
@@ -604,13 +950,20 @@ void UpdateChat(float dt) {
 
 void EndNetShot() {
   if (IsNetworkGame == 0) return;
+  turnMessages.clear();
   if (core::NetRole != 1) {
     restWait = RestWait::kNone;
     return;
   }
-  // The last frame's physics may have added entries the next frame would
-  // have sent: they go out before the end of the shot.
-  SendAllBallStates();
+  // Every ball's lists again, entry by entry, at rest: a ball state lost
+  // during the shot would otherwise leave the joiner's referee an entry
+  // short. The last frame's new entries go out with them.
+  shotReplay.clear();
+  for (int i = 0; i < BallCount; ++i) {
+    const int32_t longest = LongestList(LiveBalls[i]);
+    for (int32_t step = std::min<int32_t>(longest, 1); step <= longest; ++step) SendBallState(i, step, &shotReplay);
+    sentListLength[i] = longest;
+  }
   SessionWorld.BallStatesDue = 0;
   restSeriesBalls = std::min(BallCount, kMaxBalls);
   for (int i = 0; i < restSeriesBalls; ++i) {
@@ -638,6 +991,7 @@ void RepeatBallsAtRest(float dt) {
   restRepeatTime += dt;
   if (restRepeatTime < kRestRepeatSeconds) return;
   restRepeatTime = 0.0f;
+  for (const KeptMessage& m : shotReplay) SendNet(m.type, m.bytes, m.length);
   for (int i = 0; i < restSeriesBalls; ++i) SendNet(RM_BALL_AT_REST, restSeries[i], kRestBytes);
 }
 
@@ -645,6 +999,11 @@ void LoseSentDatagramForTest(int type, int n) {
   loseType = type;
   loseAt = n;
   loseCount = 0;
+}
+
+void LoseSentDatagramsForTest(float chance, uint32_t seed) {
+  loseChance = chance;
+  loseState = seed;
 }
 
 int LostSentDatagrams() { return lostSent; }
@@ -700,7 +1059,7 @@ void SendShot() {
   uint8_t p[24] = {};
   PutVec(p, 0, LiveBalls[CueBallIndex].Velocity);
   PutVec(p, 12, LiveBalls[CueBallIndex].Spin);
-  SendNet(RM_SHOT, p, 24);
+  KeepForTurn(RM_SHOT, p, 24);
 }
 
 void SendCursor() {
@@ -715,20 +1074,28 @@ void SendCueBallChoice(int32_t ball) {
   PutPlacement(p, 0, CursorObject);
   core::PutInt(p, 36, CursorVisible);
   core::PutInt(p, 40, ball);
-  SendNet(RM_CUE_BALL_CHOICE, p, 44);
+  if (ball >= 0) {
+    KeepForTurn(RM_CUE_BALL_CHOICE, p, 44);
+  } else {
+    SendNet(RM_CUE_BALL_CHOICE, p, 44);
+  }
 }
 
 void SendCueBallPosition(int type, float x, float y, float z) {
   uint8_t p[12] = {};
   PutVec(p, 0, D3DXVECTOR3(x, y, z));
-  SendNet(type, p, 12);
+  if (type == RM_CUE_BALL_PLACED) {
+    KeepForTurn(type, p, 12);
+  } else {
+    SendNet(type, p, 12);
+  }
 }
 
 void SendNomination(int32_t kind, int32_t number) {
   uint8_t p[8] = {};
   core::PutInt(p, 0, kind);
   core::PutInt(p, 4, number);
-  SendNet(RM_NOMINATION, p, 8);
+  KeepForTurn(RM_NOMINATION, p, 8);
 }
 
 }  // namespace game

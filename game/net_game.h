@@ -44,10 +44,18 @@ enum NetMessageType : int16_t {
 };
 
 inline constexpr int kChatChars = 110;
-// Seconds of silence after which the peer counts as gone (before its first
-// RM_READY the longer limit: its level may still be loading).
-inline constexpr float kPeerGoneSilence = 4.0f;
-inline constexpr float kPeerGoneBeforeReady = 15.0f;
+// Seconds of silence after which the peer counts as gone, also before its
+// first RM_READY. A loaded machine can hold a live program still for
+// several seconds; the player may leave sooner with Escape meanwhile.
+inline constexpr float kPeerGoneSilence = 30.0f;
+inline constexpr float kPeerGoneBeforeReady = 30.0f;
+// Copies of RM_EXIT sent on leaving: no answer can be waited for.
+inline constexpr int kExitCopies = 3;
+// Seconds between the repeats of a one-off message.
+inline constexpr float kOneOffRepeatSeconds = 0.1f;
+// How long a closed result panel is told at least, and after that until
+// the peer's pause word shows its own panel closed.
+inline constexpr float kResultClosedSeconds = 1.0f;
 
 // What the receiver knows when it checks a message.
 struct NetCheckContext {
@@ -79,7 +87,10 @@ int NetDroppedCount();
 // Test hook: the n-th datagram of `type` sent from now on (1 the next one)
 // is not sent, as if the network had lost it.
 void LoseSentDatagramForTest(int type, int n);
-// Datagrams the hook kept back so far.
+// Test hook: every datagram sent from now on is lost with this chance
+// (0 to 1), drawn from a generator with this seed; 0 ends it.
+void LoseSentDatagramsForTest(float chance, uint32_t seed);
+// Datagrams the hooks kept back so far.
 int LostSentDatagrams();
 
 // ---- Frame steps the phase machine calls in a network game ----
@@ -88,10 +99,18 @@ int LostSentDatagrams();
 void SendBallStates();
 // Step 5: ready, current player (host), alive.
 void SendKeepAlive();
-// The network status line of the game screen: pause, or the peer's leaving.
+// The network status line of the game screen: the peer's leaving.
 void ShowPeerLeaving();
+// The network status line for the peer's state this frame: left, not yet
+// ready, not answering, or paused.
+void ShowPeerState();
+// Whether that line is drawn: the game waits for the peer, or it left.
+bool PeerNoticeShown();
 // Silence that has lasted too long counts as the peer leaving.
 void CheckPeerSilence();
+// Escape while the game waits for a peer that is not ready or not
+// answering leaves the game (the line says so). True when it did.
+bool LeaveWaitOnEscape();
 // The chat keys and the sending of a typed line (step 7).
 void UpdateChat(float dt);
 // The end of a shot. The host sends every ball's rest state and keeps the
@@ -111,7 +130,22 @@ void SendStroke();
 // The peer's aim, drawn while the peer shoots (nothing until its first aim).
 void ShowPeerAim();
 void SendWord(int type, int32_t value);
-// A local shooter's messages.
+// The local result panel closed: told until the peer's panel is closed too.
+void SendResultClosed(int32_t matchOver);
+// The local player leaves: kExitCopies of RM_EXIT.
+void SendExit();
+// Every frame of a network game: the repeats of the one-off messages not
+// yet known to have taken effect (a turn's placement, choice, nomination
+// and strike; the closed result panel).
+void RepeatOneOffMessages(float dt);
+// One-off messages of this side's turn still being repeated (tests).
+int PendingTurnMessages();
+// A local shooter's messages. The placement, a chosen cue ball, the
+// nominations and the strike are repeated until the peer shows the strike
+// took effect: the joiner until the host's stroke or ball states of it
+// arrive, the host (whose joiner shows nothing) until its shot ends. A
+// receiver applies each only in the phase it belongs to, so a repeat it
+// has already applied changes nothing.
 void SendAimState();
 void SendShot();
 void SendCursor();

@@ -431,9 +431,13 @@ int UpdateGame() {
   if (lan) {
     SendKeepAlive();
     RepeatBallsAtRest(dt);
+    RepeatOneOffMessages(dt);
     // A peer gone silent is told as leaving; the leave timer then takes the
-    // game back to the menus, also while it never became ready.
+    // game back to the menus, also while it never became ready. Until then
+    // Escape leaves at once.
     CheckPeerSilence();
+    ShowPeerState();
+    LeaveWaitOnEscape();
     if (PeerLeft == 1) {
       LeaveTimer += dt;
       if (LeaveTimer > 5.0f && !exiting) CurrentPhase = PHASE_EXIT_TO_MENU;
@@ -502,7 +506,7 @@ int UpdateGame() {
       PassInput(TheWinsMenu);
       TheWinsMenu->Animate(1, dt);
       if (!Shown(TheWinsMenu)) {
-        if (lan) SendWord(RM_RESULT_CLOSED, TheWinsMenu->MatchOver == 1 ? 1 : 0);
+        if (lan) SendResultClosed(TheWinsMenu->MatchOver == 1 ? 1 : 0);
         if (TheWinsMenu->MatchOver == 1) CurrentPhase = PHASE_EXIT_TO_MENU;
         return GR_CONTINUE;
       }
@@ -521,8 +525,12 @@ int UpdateGame() {
     const bool paused = Shown(TheEscMenu) || Shown(TheWinsMenu) || Shown(TheSaveMenu) || Shown(TheHelpMenu) ||
                         HostShown(WindowHost::kExitQuestion) || HostShown(WindowHost::kMp3Player);
     SendWord(RM_PAUSE, paused ? 1 : 0);
-    if ((PeerPaused == 1 || PeerSilence > kPeerSilenceLimit) && CurrentPhase != PHASE_EXIT_PROGRAM &&
-        CurrentPhase != PHASE_EXIT_TO_MENU) {
+    // A joiner still rolling a shot the host has ended goes on to its own
+    // end of it: the host's result panel, open on that end, pauses the
+    // host, and holding the joiner then would hold both for good.
+    const bool followsEndedShot = NetRole == 0 && CurrentPhase == PHASE_ROLLING;
+    if (((PeerPaused == 1 && !followsEndedShot) || PeerSilence > kPeerSilenceLimit) &&
+        CurrentPhase != PHASE_EXIT_PROGRAM && CurrentPhase != PHASE_EXIT_TO_MENU) {
       return GR_CONTINUE;
     }
   }
@@ -533,7 +541,7 @@ int UpdateGame() {
   }
 
   if (lan) {
-    if (CurrentPhase == PHASE_EXIT_PROGRAM || CurrentPhase == PHASE_EXIT_TO_MENU) SendWord(RM_EXIT, 1);
+    if (CurrentPhase == PHASE_EXIT_PROGRAM || CurrentPhase == PHASE_EXIT_TO_MENU) SendExit();
     else if (PeerLeft == 1) return GR_CONTINUE;
   }
 
@@ -549,9 +557,6 @@ int UpdateGame() {
   }
   if (core::KeyPressed(core::DIK_T) && (OpponentId == 2 || OpponentId == -1)) AimAid = 1 - AimAid;
   if (ThePowerIndicator != nullptr) ThePowerIndicator->SetPower(CuePull / kMaxCuePull);
-  if (ChatTyping == 1 && TheChat != nullptr) {
-    TheChat->OnKeys(core::KeysPressed, core::KeysHeld, core::KeysRepeated, core::KeysReleased, 50);
-  }
 
   switch (CurrentPhase) {
     case PHASE_AIMING:

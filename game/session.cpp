@@ -416,9 +416,8 @@ void DrawFrame() {
     if (TheGameScreen->HelpLabel != nullptr) TheGameScreen->HelpLabel->caption = TheGameScreen->HelpText;
     TheGameScreen->HelpShown = 1;
   }
-  // The network notice: the peer pauses, is silent, or has left.
-  if (IsNetworkGame != 0 && TheGameScreen != nullptr && TheGameScreen->NetLabel &&
-      (PeerPaused == 1 || PeerSilence > kPeerSilenceLimit || PeerLeft == 1)) {
+  // The network notice: the peer pauses, is not ready or silent, or has left.
+  if (TheGameScreen != nullptr && TheGameScreen->NetLabel && PeerNoticeShown()) {
     TheGameScreen->NetLabel->Render(1);
   }
   if (ThePowerIndicator != nullptr && (CurrentPhase == PHASE_AIMING || CurrentPhase == PHASE_STROKE)) {

@@ -240,8 +240,11 @@ int GameScreen::LoadTexts() {
       }
     }
   }
-  if (NetLabel) core::GetMenuString("Games.Screen.Net.Pause", "Caption", &NetLabel->caption);
+  core::GetMenuString("Games.Screen.Net.Pause", "Caption", &PauseText);
+  if (NetLabel) NetLabel->caption = PauseText;
   core::GetMenuString("Games.Screen.Net.Exit", "Caption", &ExitText);
+  core::GetMenuString("Games.Screen.Net.NotReady", "Caption", &NotReadyText);
+  core::GetMenuString("Games.Screen.Net.Silent", "Caption", &SilentText);
   core::GetMenuString(
       ruleModuleIndex == kHelpTwoModule ? "Games.Screen.Help.help2" : "Games.Screen.Help.help1",
       "Caption", &HelpText);

@@ -98,6 +98,11 @@ class GameScreen : public ui::BaseMenu {
   uint8_t HelpShown = 0;
   float MessageAge = 0.0f;
   core::FixedString ExitText;
+  // The network line's other texts: the peer paused, has not become
+  // ready, or is not answering.
+  core::FixedString PauseText;
+  core::FixedString NotReadyText;
+  core::FixedString SilentText;
   core::FixedString HelpText;
   // The help line over a ball that may not be called, and what it adds
   // while the ball on is shown.

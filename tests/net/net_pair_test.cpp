@@ -1,13 +1,16 @@
 // Two real headless sessions on loopback: this process plays the joiner, a
 // second copy of this test program (started and ended by the test) plays
-// the host. Both play the first shot of a three-ball game, whoever breaks,
+// the host. Both play the first shots of a three-ball game, whoever breaks,
 // then each sends a chat line. The balls at rest must agree bit for bit on
-// both sides after the shot. Scenarios: the host's last balls-at-rest
-// datagram is lost on the wire; a device reset on either side mid-shot.
-// Every wait is bounded in frames and in wall time.
+// both sides after each shot. Scenarios: the host's last balls-at-rest
+// datagram is lost on the wire; the first datagram of each one-off kind is
+// lost on either side; a steady tenth of every side's datagrams is lost; a
+// device reset on either side mid-shot. Every wait is bounded in frames and
+// in wall time.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +32,7 @@
 #include "game/net_game.h"
 #include "process.h"
 #include "screens/ingame/chat.h"
+#include "screens/ingame/wins_menu.h"
 #include "tests/session/session_fixture.h"
 
 namespace {
@@ -52,6 +56,9 @@ const char* Env(const char* name) {
   const char* v = std::getenv(name);
   return v != nullptr ? v : "";
 }
+
+// The result panel of a match that is over.
+bool MatchOverShown() { return TheWinsMenu != nullptr && TheWinsMenu->visible != 0 && TheWinsMenu->MatchOver == 1; }
 
 bool LineShown(const char* text) {
   if (TheChat == nullptr) return false;
@@ -95,7 +102,7 @@ class NetPair : public session_test::SessionTest {
     s.game = "threeball";
     s.computerPlays = 0;
     s.frames = 1;
-    s.points = 3;
+    s.points = points_;
     return Start(s) && NetGameRunning();
   }
 
@@ -107,13 +114,26 @@ class NetPair : public session_test::SessionTest {
     row.deviceReset();
   }
 
+  // The losses a scenario puts on this side's sending, from the game's start.
+  void LoseForScenario(const std::string& scenario) {
+    static const std::map<std::string, int> kinds = {
+        {"lose-shot", RM_SHOT},         {"lose-placed", RM_CUE_BALL_PLACED}, {"lose-stroke", RM_STROKE},
+        {"lose-state", RM_BALL_STATE},  {"lose-flags", RM_BALL_FLAGS},       {"lose-exit", RM_EXIT},
+    };
+    const auto kind = kinds.find(scenario);
+    if (kind != kinds.end()) LoseSentDatagramForTest(kind->second, 1);
+    if (scenario == "lose-tenth" || scenario == "match-tenth") {
+      LoseSentDatagramsForTest(0.1f, core::NetRole == 1 ? 1234u : 4321u);
+    }
+  }
+
   // One frame of play: the local shooter places the cue ball where it is
-  // offered and strikes as soon as aiming takes input; the end of the first
-  // shot is noted, and the chat line goes out after it.
+  // offered and strikes as soon as aiming takes input; the end of each shot
+  // is noted, and the chat line goes out after the first.
   void Play() {
     const bool mine = TheMatch.Shooter == TheMatch.IdA;
     if (mine && CurrentPhase == PHASE_PLACE_CUE_BALL) PressButton(0);
-    if (mine && CurrentPhase == PHASE_AIMING && PhaseTime > 3.2f && shotsEnded_ == 0) PressButton(1);
+    if (mine && CurrentPhase == PHASE_AIMING && PhaseTime > 3.2f && shotsEnded_ < shots_) PressButton(1);
     if (CurrentPhase == PHASE_ROLLING && !rolling_) {
       rolling_ = true;
       rollStart_ = std::chrono::steady_clock::now();
@@ -123,7 +143,7 @@ class NetPair : public session_test::SessionTest {
     if (rolling_ && CurrentPhase != PHASE_ROLLING) {
       rolling_ = false;
       rollTime_ = std::chrono::steady_clock::now() - rollStart_;
-      if (++shotsEnded_ == 1) Record();
+      if (++shotsEnded_ <= shots_) Record();
     }
     const bool wasTyping = ChatTyping == 1;
     if (shotsEnded_ > 0 && !chatSent_ && !wasTyping) PressKey(core::DIK_GRAVE);
@@ -149,9 +169,10 @@ class NetPair : public session_test::SessionTest {
   virtual void OnRolling() {}
   virtual void OnMidShot() {}
 
-  // The balls after this side's referee judged the first shot.
+  // The balls after this side's referee judged each shot.
   void Record() {
     std::ostringstream out;
+    out << "shot " << shotsEnded_ << " shooter " << (TheMatch.Shooter == TheMatch.IdA ? "mine" : "peer") << '\n';
     for (int i = 0; i < BallCount; ++i) {
       const BallState& b = LiveBalls[i];
       uint32_t bits[3];
@@ -161,7 +182,7 @@ class NetPair : public session_test::SessionTest {
       out << i << ' ' << bits[0] << ' ' << bits[1] << ' ' << bits[2] << ' ' << b.InPlay << ' ' << b.Pocket << ' '
           << b.LeftTable << '\n';
     }
-    balls_ = out.str();
+    balls_ += out.str();
   }
 
   fs::path previous_, folder_;
@@ -172,6 +193,8 @@ class NetPair : public session_test::SessionTest {
   bool chatSent_ = false;
   std::string ownLine_;
   std::string balls_;
+  int shots_ = 1;
+  int points_ = 3;
 };
 
 // ---- The host, in the second process ----
@@ -201,8 +224,13 @@ TEST_F(NetPairHost, DISABLED_Host) {
   core::TheServer.firstAddress = SocketAddress{kLoopback, static_cast<uint16_t>(std::atoi(Env("TARNVIK_PAIR_JOINER_PORT")))};
   core::TheServer.stateC = 1;
   ownLine_ = "from the host";
+  shots_ = std::max(1, std::atoi(Env("TARNVIK_PAIR_SHOTS")));
+  points_ = std::max(1, std::atoi(Env("TARNVIK_PAIR_POINTS")));
   ASSERT_TRUE(StartGame());
-  ASSERT_TRUE(PlayUntil([&] { return shotsEnded_ >= 1 && chatSent_ && LineShown("from the joiner"); }, 6000));
+  LoseForScenario(scenario_);
+  ASSERT_TRUE(PlayUntil(
+      [&] { return (shotsEnded_ >= shots_ || MatchOverShown()) && chatSent_ && LineShown("from the joiner"); },
+      60000));
   std::ofstream(report + ".part") << balls_ << "lost " << LostSentDatagrams() << "\nreset " << reset_ << "\n"
                                   << "running " << NetGameRunning() << "\n";
   fs::rename(report + ".part", report);
@@ -221,9 +249,12 @@ class NetPairJoiner : public NetPair {
     }
   }
 
-  // Starts the host in a second process and the joined link to it.
-  void Pair(const std::string& scenario) {
+  // Starts the host in a second process and the joined link to it; both
+  // play `shots` shots.
+  void Pair(const std::string& scenario, int shots = 1, int points = 3) {
     scenario_ = scenario;
+    shots_ = shots;
+    points_ = points;
     const uint16_t hostPort = FreePort();
     core::NetRole = 0;
     ASSERT_TRUE(core::TheClient.Open("Guest", FreePort()));
@@ -238,6 +269,8 @@ class NetPairJoiner : public NetPair {
         {"TARNVIK_PAIR_REPORT", report_},
         {"TARNVIK_PAIR_HOST_PORT", std::to_string(hostPort)},
         {"TARNVIK_PAIR_JOINER_PORT", std::to_string(joinerPort)},
+        {"TARNVIK_PAIR_SHOTS", std::to_string(shots)},
+        {"TARNVIK_PAIR_POINTS", std::to_string(points)},
     };
     host_ = std::make_unique<e2e::Process>();
     ASSERT_TRUE(host_->Start({"/proc/self/exe", "--gtest_filter=NetPairHost.DISABLED_Host",
@@ -245,6 +278,7 @@ class NetPairJoiner : public NetPair {
                             folder_.string(), env, (folder_ / "host").string()));
     ownLine_ = "from the joiner";
     ASSERT_TRUE(StartGame());
+    LoseForScenario(scenario);
   }
 
   // The host's report, once it wrote it.
@@ -261,17 +295,30 @@ class NetPairJoiner : public NetPair {
   // then the joiner leaves and the host ends by itself.
   void PlayTheShotAndChat() {
     ASSERT_TRUE(PlayUntil([] { return PeerReady == 1; }, 3000)) << e2e::ReadFile((folder_ / "host.err").string());
-    ASSERT_TRUE(PlayUntil([&] { return shotsEnded_ >= 1; }, 6000)) << "the joiner's first shot never ended";
+    ASSERT_TRUE(PlayUntil([&] { return shotsEnded_ >= shots_ || MatchOverShown(); }, 60000))
+        << "the joiner's shots never ended";
     const std::string host = HostReport();
     ASSERT_FALSE(host.empty()) << e2e::ReadFile((folder_ / "host.out").string());
-    // The same balls on both sides, to the last bit.
-    EXPECT_EQ(host.substr(0, balls_.size()), balls_);
+    // The same balls on both sides after every shot, to the last bit; the
+    // shooter seen from the other side.
+    std::string mirrored = host.substr(0, balls_.size());
+    for (size_t at = 0; (at = mirrored.find(" shooter ", at)) != std::string::npos; at += 9) {
+      const bool mine = mirrored.compare(at + 9, 4, "mine") == 0;
+      mirrored.replace(at + 9, 4, mine ? "peer" : "mine");
+    }
+    EXPECT_EQ(mirrored, balls_);
     EXPECT_TRUE(NetGameRunning());
     ASSERT_TRUE(PlayUntil([] { return LineShown("from the host"); }, 3000));
     EXPECT_EQ(PeerLeft, 0);
     hostReport_ = host;
 
-    RequestPhase(PHASE_EXIT_TO_MENU);
+    // Leaving: the result panel of a match that is over is closed, which
+    // takes the host along; otherwise the game is left from the menu.
+    if (MatchOverShown()) {
+      PressKey(core::DIK_RETURN);
+    } else {
+      RequestPhase(PHASE_EXIT_TO_MENU);
+    }
     PlayUntil([this] { return lastResult == GR_TO_INTERFACE; }, 100);
     EXPECT_EQ(lastResult, GR_TO_INTERFACE);
     EXPECT_EQ(host_->Wait(std::chrono::seconds(60)), std::optional<int>(0))
@@ -291,6 +338,55 @@ TEST_F(NetPairJoiner, ALostBallsAtRestDatagramIsMadeGoodByTheHostsRepeat) {
   // The repeat comes within its interval; the shot's end on the joiner is
   // not held up by more than a few of them.
   EXPECT_LT(std::chrono::duration<double>(rollTime_).count(), 60.0);
+}
+
+// The first datagram of each kind the freezes came from is lost on
+// whichever side sends it; then a tenth of all datagrams both ways. The
+// shots still end on both sides with the same balls.
+TEST_F(NetPairJoiner, LostDatagramsOfEachKindAreMadeGood) {
+  struct Case {
+    const char* scenario;
+    int shots;
+  };
+  for (const Case& c : {Case{"lose-shot", 2}, Case{"lose-placed", 2}, Case{"lose-stroke", 2}, Case{"lose-state", 2},
+                        Case{"lose-flags", 2}, Case{"lose-exit", 1}, Case{"lose-tenth", 4}}) {
+    SCOPED_TRACE(c.scenario);
+    const int lostBefore = LostSentDatagrams();
+    Pair(c.scenario, c.shots);
+    PlayTheShotAndChat();
+    if (HasFatalFailure()) return;
+    // The loss happened on one side or both; the exit was the joiner's.
+    const size_t at = hostReport_.find("lost ");
+    ASSERT_NE(at, std::string::npos) << hostReport_;
+    const int lostHere = LostSentDatagrams() - lostBefore, lostThere = std::atoi(hostReport_.c_str() + at + 5);
+    if (std::string(c.scenario) == "lose-tenth") {
+      EXPECT_GT(lostHere, 10);
+      EXPECT_GT(lostThere, 10);
+    } else {
+      EXPECT_GE(lostHere + lostThere, 1);
+    }
+    if (std::string(c.scenario) == "lose-exit") EXPECT_EQ(lostHere, 1);
+    std::printf("%s: lost %d by the joiner, %d by the host\n", c.scenario, lostHere, lostThere);
+    FreeGame();
+    core::TheClient.Close();
+    fs::remove(report_);
+    rolling_ = chatSent_ = reset_ = false;
+    shotsEnded_ = 0;
+    lastResult = GR_CONTINUE;
+    balls_.clear();
+    LoseSentDatagramForTest(-1, 0);
+    LoseSentDatagramsForTest(0.0f, 0);
+  }
+}
+
+// A one-point match played to its result panel while a tenth of every
+// side's datagrams is lost: every shot ends alike on both sides, the chat
+// goes both ways, and closing the panel takes both back to the menus.
+TEST_F(NetPairJoiner, AMatchOnALossyLinkIsPlayedToTheResultPanel) {
+  Pair("match-tenth", 1000, 1);
+  PlayTheShotAndChat();
+  EXPECT_TRUE(MatchOverShown() || lastResult == GR_TO_INTERFACE);
+  std::printf("match of %d shots\n", shotsEnded_);
 }
 
 TEST_F(NetPairJoiner, AResetOnEitherSideMidShotKeepsTheGame) {

@@ -15,6 +15,7 @@
 #include "platform/d3d8/d3dx8.h"
 #include "platform/d3d8/device.h"
 #include "platform/display/display.h"
+#include "screens/ingame/chat.h"
 #include "screens/ingame/esc_menu.h"
 #include "screens/ingame/game_screen.h"
 #include "screens/ingame/help_menu.h"
@@ -351,3 +352,27 @@ TEST_F(InGamePicture, HelpWindowPages) {
 }
 
 }  // namespace
+
+// A received chat line longer than the panel stays inside its line: nothing
+// of it is drawn past the line's right edge or above or below it.
+TEST_F(InGamePicture, LongChatLineStaysInsideItsLine) {
+  ASSERT_NO_FATAL_FAILURE(Open("chat"));
+  screens::Chat chat;
+  ASSERT_EQ(chat.InitOn(device, 1), 1);
+  const std::string wide(120, 'W');
+  chat.AddMessage(wide.c_str(), "Guest", chat.clientColour);
+  chat.Animate(1, 0.0f);
+  device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000 | kCloth, 1.0f, 0);
+  device->BeginScene();
+  device->SetRenderState(D3DRS_LIGHTING, FALSE);
+  chat.Render(1);
+  device->EndScene();
+  platform::ScreenImage image;
+  ASSERT_TRUE(SUCCEEDED(device->CaptureBackBuffer(&image)));
+  device->Present(nullptr, nullptr, nullptr, nullptr);
+  chat.Release();
+  WriteShot(&image, "chat-long-line.png");
+  EXPECT_GT(Lit(image, 125, 495, 1000, 525), 2000);  // the line is drawn
+  EXPECT_EQ(Lit(image, 1000, 480, 1024, 560), 0);    // nothing past its right edge
+  EXPECT_EQ(Lit(image, 125, 400, 1000, 490), 0);     // nor above it
+}

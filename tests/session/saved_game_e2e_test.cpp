@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -105,6 +106,16 @@ class SavedGameEndToEnd : public ::testing::Test {
   bool StartProgram(const std::string& output) {
     return app_.Start({(run_ / "tarnvik.dat").string()}, run_.string(), e2e::QuietProgramEnvironment(),
                       (root_ / output).string());
+  }
+  // Clicks (x, y) until the screen shows what the click leads to: a click
+  // that a busy machine's frame lost is given again.
+  bool ClickUntil(int x, int y, const std::string& name, const std::function<bool(const e2e::Picture&)>& shows,
+                  int attempts = 5) {
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+      Click(x, y);
+      if (WaitFor(name, shows, 30s)) return true;
+    }
+    return false;
   }
   // Left clicks place the cue ball in hand, the right button strikes, until
   // the table moves; then the balls are given time to stop.
@@ -232,11 +243,14 @@ TEST_F(SavedGameEndToEnd, AKeptGameComesBackAfterARestart) {
   Keep("restart-kept");
   LeaveWithSave();
 
-  // Exit, and Yes in the question.
-  Click(883, 498);
-  std::this_thread::sleep_for(2500ms);
-  Click(412, 424);
-  const auto code = app_.Wait(60s);
+  // Exit, and Yes in the question; again when a click was lost.
+  std::optional<int> code;
+  for (int attempt = 0; attempt < 5 && !code; ++attempt) {
+    Click(883, 498);
+    std::this_thread::sleep_for(2500ms);
+    Click(412, 424);
+    code = app_.Wait(30s);
+  }
   ASSERT_TRUE(code.has_value()) << "the program did not end";
   ASSERT_TRUE(fs::is_regular_file(run_ / "Save" / "savec.sav"));
 
@@ -246,9 +260,9 @@ TEST_F(SavedGameEndToEnd, AKeptGameComesBackAfterARestart) {
   ASSERT_TRUE(WaitFor("restart-main-again", [&](auto& s) { return MainMenu(s); }, 90s))
       << e2e::ReadFile((root_ / "second.err").string());
   std::this_thread::sleep_for(1000ms);
-  Click(883, 575);
-  ASSERT_TRUE(WaitFor("restart-continued", [&](auto& s) { return TableAlone(s); }, 90s))
+  ASSERT_TRUE(ClickUntil(883, 575, "restart-continue", [&](auto& s) { return !MainMenu(s); }))
       << "no Continue after the restart";
+  ASSERT_TRUE(WaitFor("restart-continued", [&](auto& s) { return TableAlone(s); }, 90s));
   std::this_thread::sleep_for(1500ms);
   const e2e::Picture resumed = Grab();
   Keep("restart-resumed");

@@ -598,7 +598,7 @@ TEST_F(InterfaceFrame, AStateFileInTheWayStillBringsTheScreenBack) {
     ASSERT_EQ(reset.get(), 1);
     EXPECT_EQ(CurrentMenu, MENU_OPTIONS);
     EXPECT_EQ(core::TheMP3Player->Visible, 1);
-    EXPECT_EQ(frameLog.stored, "OP") << "the screens' settings are stored all the same";
+    EXPECT_EQ(frameLog.stored, "OPN") << "the screens' settings are stored all the same";
     EXPECT_NE(log.Text().find(c.logged), std::string::npos) << log.Text();
     EXPECT_EQ(log.Text().find("main menu"), std::string::npos) << log.Text();
     EXPECT_TRUE(c.afterwards());

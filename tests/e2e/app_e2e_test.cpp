@@ -255,14 +255,14 @@ TEST(AppEndToEnd, LogoStartPanelFilesSecondCopyAndCleanEnd) {
   ASSERT_TRUE(window.has_value());
   ASSERT_EQ(e2e::RunCommand({"xdotool", "keydown", "alt"}, 10s), 0);
   std::this_thread::sleep_for(300ms);
-  ASSERT_TRUE(e2e::SendCloseRequest(*window));
+  ASSERT_TRUE(e2e::SendCloseRequest(*window)) << "the window is gone: " << folder.Err("app");
   std::this_thread::sleep_for(1s);
   EXPECT_TRUE(app.Running());
   ASSERT_EQ(e2e::RunCommand({"xdotool", "keyup", "alt"}, 10s), 0);
   std::this_thread::sleep_for(300ms);
 
   // A plain close request ends the program cleanly with code 0.
-  ASSERT_TRUE(e2e::SendCloseRequest(*window));
+  ASSERT_TRUE(e2e::SendCloseRequest(*window)) << "the window is gone: " << folder.Err("app");
   const auto code = app.Wait(15s);
   ASSERT_TRUE(code.has_value()) << "program did not end";
   EXPECT_EQ(*code, 0) << folder.Err("app");

@@ -125,9 +125,12 @@ Picture InterfacePicture(const std::string& runFolder, const std::string& name) 
       (std::filesystem::path(runFolder) / "data" / "textures" / "interface" / name).string());
 }
 
-Picture GrabScreen(const std::string& file) {
+Picture GrabScreen(const std::string& file, const std::string& display) {
   using namespace std::chrono_literals;
-  const auto code = RunCommand({"import", "-window", "root", file}, 20s);
+  std::vector<std::string> argv;
+  if (!display.empty()) argv = {"env", "DISPLAY=" + display};
+  argv.insert(argv.end(), {"import", "-window", "root", file});
+  const auto code = RunCommand(argv, 20s);
   if (!code || *code != 0) return {};
   Picture p = LoadPicture(file);
   if (p.width != 1024 || p.height != 768) return {};
@@ -146,6 +149,59 @@ bool WaitForScreen(Process& app, const std::string& file,
     std::this_thread::sleep_for(250ms);
   }
   return false;
+}
+
+bool AtRest(const Picture& a, const Picture& b, const Rect& r) {
+  if (a.Empty() || b.Empty() || a.width != b.width || a.height != b.height) return false;
+  for (int y = r.top; y < r.bottom; ++y) {
+    if (!std::equal(a.At(r.left, y), a.At(r.right, y), b.At(r.left, y))) return false;
+  }
+  return true;
+}
+
+ClickAgain::ClickAgain(std::function<bool(const Picture&)> still, Rect rest,
+                       std::chrono::milliseconds pause)
+    : still_(std::move(still)),
+      rest_(rest),
+      pause_(pause),
+      next_(std::chrono::steady_clock::now() + pause) {}
+
+bool ClickAgain::Due(const Picture& grab) {
+  const bool resting = AtRest(previous_, grab, rest_);
+  previous_ = grab;
+  if (std::chrono::steady_clock::now() < next_ || !resting || !still_(grab)) return false;
+  next_ = std::chrono::steady_clock::now() + pause_;
+  previous_ = Picture{};
+  return true;
+}
+
+Picture SettledScreen(const std::string& file, const Rect& rest, std::chrono::seconds limit,
+                      const std::string& display) {
+  using namespace std::chrono_literals;
+  const auto end = std::chrono::steady_clock::now() + limit;
+  Picture last = GrabScreen(file, display);
+  while (std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(200ms);
+    Picture now = GrabScreen(file, display);
+    if (AtRest(last, now, rest)) return now;
+    last = std::move(now);
+  }
+  return last;
+}
+
+bool ClickUntil(Pointer& pointer, int x, int y, Process& app, const std::string& file,
+                const std::function<bool(const Picture&)>& shows, std::chrono::seconds limit,
+                Picture* last, const Rect& rest) {
+  if (!pointer.GoTo(x, y)) return false;
+  const Picture before = SettledScreen(file, rest);
+  if (!pointer.Press()) return false;
+  ClickAgain again([&](const Picture& now) { return AtRest(before, now, rest); }, rest);
+  return WaitForScreen(
+      app, file, shows, limit,
+      [&] {
+        if (again.Due(*last)) pointer.Click(x, y);
+      },
+      last);
 }
 
 bool Shows(const Picture& screen, const Picture& picture, const Rect& whole, const Rect& part,

@@ -10,6 +10,7 @@
 
 namespace e2e {
 
+class Pointer;
 class Process;
 
 struct Picture {
@@ -50,9 +51,38 @@ Match CompareShown(const Picture& screen, const Picture& picture, const Rect& wh
 // A picture of the run folder's interface textures.
 Picture InterfacePicture(const std::string& runFolder, const std::string& name);
 
-// The whole X screen, written to file on the way; empty unless it is
-// 1024 x 768.
-Picture GrabScreen(const std::string& file);
+// The whole X screen (display ":N", or "" for the one in the environment),
+// written to file on the way; empty unless it is 1024 x 768.
+Picture GrabScreen(const std::string& file, const std::string& display = "");
+
+// The column of the menus' buttons, where a screen's buttons slide in.
+constexpr Rect kButtonColumn{770, 80, 1000, 540};
+constexpr Rect kWholeScreen{0, 0, 1024, 768};
+
+// Whether r is the same in both grabs: nothing moves there. False when
+// either is empty.
+bool AtRest(const Picture& a, const Picture& b, const Rect& r = kButtonColumn);
+
+// When to give again a click that a busy program may not have taken: only
+// while the screen still shows what it showed before that click (`still`)
+// and nothing moves in `rest` between two grabs in a row, so no click lands
+// on a panel that slides or on the next screen; and at most every `pause`,
+// so a click that was taken has time to show. Made right after the click.
+class ClickAgain {
+ public:
+  explicit ClickAgain(std::function<bool(const Picture&)> still, Rect rest = kWholeScreen,
+                      std::chrono::milliseconds pause = std::chrono::seconds(4));
+  // With each grab that did not show what is waited for: true when the
+  // click is due now (and the pause starts again).
+  bool Due(const Picture& grab);
+
+ private:
+  std::function<bool(const Picture&)> still_;
+  Rect rest_;
+  std::chrono::milliseconds pause_;
+  std::chrono::steady_clock::time_point next_;
+  Picture previous_;
+};
 
 // Grabs the screen into file every 250 ms until shows holds, the program
 // ends or limit passes; between runs after each miss. The last grab is left
@@ -60,6 +90,20 @@ Picture GrabScreen(const std::string& file);
 bool WaitForScreen(Process& app, const std::string& file,
                    const std::function<bool(const Picture&)>& shows, std::chrono::seconds limit,
                    const std::function<void()>& between, Picture* last);
+
+// Grabs the screen (of display, as GrabScreen) until `rest` is the same in
+// two grabs in a row, at most for `limit`; the last grab.
+Picture SettledScreen(const std::string& file, const Rect& rest = kWholeScreen,
+                      std::chrono::seconds limit = std::chrono::seconds(10),
+                      const std::string& display = "");
+
+// Clicks at (x, y) through pointer, then waits as WaitForScreen until
+// `shows` holds. While `rest` still shows what it showed with the pointer
+// on the spot just before the button, the whole click is given again, as
+// ClickAgain allows.
+bool ClickUntil(Pointer& pointer, int x, int y, Process& app, const std::string& file,
+                const std::function<bool(const Picture&)>& shows, std::chrono::seconds limit,
+                Picture* last, const Rect& rest = kWholeScreen);
 
 // Mean of all channels over a region.
 float MeanLevel(const Picture& screen, int left, int top, int right, int bottom);

@@ -113,26 +113,37 @@ std::map<std::string, std::string> QuietProgramEnvironment() {
           {"SDL_AUDIODRIVER", "dummy"}};
 }
 
-bool Pointer::Move(int dx, int dy) {
+bool Pointer::Run(const std::vector<std::string>& argv) {
   using namespace std::chrono_literals;
-  if (RunCommand({"xdotool", "mousemove_relative", "--", std::to_string(dx), std::to_string(dy)},
-                 10s) != 0)
-    return false;
-  x_ = std::clamp(x_ + dx, 0, maxX_);
-  y_ = std::clamp(y_ + dy, 0, maxY_);
+  std::vector<std::string> all;
+  if (!display_.empty()) all = {"env", "DISPLAY=" + display_};
+  all.insert(all.end(), argv.begin(), argv.end());
+  return RunCommand(all, 10s) == 0;
+}
+
+bool Pointer::Move(int dx, int dy) {
+  return Run({"xdotool", "mousemove_relative", "--", std::to_string(dx), std::to_string(dy)});
+}
+
+bool Pointer::Home() { return Move(-2000, -2000); }
+
+bool Pointer::GoTo(int x, int y) {
+  using namespace std::chrono_literals;
+  // The program moves its pointer by the previous poll's motion, and clamps
+  // the sum of one poll: each step must reach a frame of its own, and a
+  // loaded machine's frames are slow.
+  if (!Home()) return false;
+  std::this_thread::sleep_for(500ms);
+  if (!Move(x, y)) return false;
+  std::this_thread::sleep_for(500ms);
+  if (!Move(1, 0)) return false;
+  std::this_thread::sleep_for(150ms);
   return true;
 }
 
-bool Pointer::Click(int x, int y, int button) {
+bool Pointer::Press(int button) {
   using namespace std::chrono_literals;
-  if (!MoveTo(x, y)) return false;
-  // The program moves its pointer by the previous poll's motion: the click
-  // must come a whole frame after the move, and a loaded machine's frames
-  // are slow.
-  std::this_thread::sleep_for(500ms);
-  if (!MoveTo(x + 1, y)) return false;
-  std::this_thread::sleep_for(150ms);
-  if (RunCommand({"xdotool", "click", std::to_string(button)}, 10s) != 0) return false;
+  if (!Run({"xdotool", "click", std::to_string(button)})) return false;
   std::this_thread::sleep_for(250ms);
   return true;
 }

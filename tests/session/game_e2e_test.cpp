@@ -85,6 +85,15 @@ class GameEndToEnd : public ::testing::Test {
     return true;
   }
 
+  // Clicks (x, y) and waits as WaitFor; a click the busy program did not
+  // take is given again while the screen is as it was.
+  bool ClickFor(int x, int y, const std::string& name, const std::function<bool(const e2e::Picture&)>& shows,
+                std::chrono::seconds limit = 60s) {
+    if (!e2e::ClickUntil(pointer_, x, y, app_, (root_ / "grab.png").string(), shows, limit, &last_)) return false;
+    Keep(name);
+    return true;
+  }
+
   void Run(std::vector<std::string> argv) { ASSERT_EQ(e2e::RunCommand(argv, 10s), 0) << argv[0] << " " << argv[1]; }
 
   void Click(int x, int y, int button = 1) { ASSERT_TRUE(pointer_.Click(x, y, button)); }
@@ -116,7 +125,7 @@ class GameEndToEnd : public ::testing::Test {
 
   fs::path root_, run_;
   e2e::Process app_;
-  e2e::Pointer pointer_;  // the drawn pointer starts at (0, 0) with the program
+  e2e::Pointer pointer_;
   e2e::Picture main_, player_, result_, pause_, last_;
 };
 
@@ -128,13 +137,11 @@ TEST_F(GameEndToEnd, NineBallAgainstTheComputerToTheResultAndBack) {
       << e2e::ReadFile((root_ / "app.err").string());
 
   // Players: the computer as player B, at the Expert level.
-  Click(883, 122);
-  ASSERT_TRUE(WaitFor("players", [&](auto& s) { return PlayerMenu(s); }));
+  ASSERT_TRUE(ClickFor(883, 122, "players", [&](auto& s) { return PlayerMenu(s); }));
   Click(120, 329);
   Click(225, 385);
   // Game selection: nine-ball (third game of the pool family), one frame.
-  Click(883, 122);
-  ASSERT_TRUE(WaitFor("selection", [&](auto& s) { return !PlayerMenu(s) && !MainMenu(s); }));
+  ASSERT_TRUE(ClickFor(883, 122, "selection", [&](auto& s) { return !PlayerMenu(s) && !MainMenu(s); }));
   std::this_thread::sleep_for(1500ms);
   Click(198, 539);
   Click(315, 620);
@@ -142,8 +149,7 @@ TEST_F(GameEndToEnd, NineBallAgainstTheComputerToTheResultAndBack) {
   Key("1");
   Key("Return");
   // Start: through the loading screen onto the table.
-  Click(883, 122);
-  ASSERT_TRUE(WaitFor("table", [&](auto& s) { return Table(s); }, 90s));
+  ASSERT_TRUE(ClickFor(883, 122, "table", [&](auto& s) { return Table(s); }, 90s));
   // Aiming a long way round: the cue ball placed, seven moves of 250 counts
   // to the left, far past the screen's edge; the view turns with every one.
   Click(512, 400, 1);
@@ -156,19 +162,21 @@ TEST_F(GameEndToEnd, NineBallAgainstTheComputerToTheResultAndBack) {
     std::this_thread::sleep_for(300ms);
     before = Grab();
   }
-  // Back to where the strokes below click, so the picture they are compared
-  // with is the aim they play.
-  ASSERT_TRUE(pointer_.MoveTo(kStrokeX, kStrokeY));
-  std::this_thread::sleep_for(1200ms);
   const e2e::Picture start = Grab();
 
-  // A stroke with the mouse: the balls move and the overlay changes.
+  // A stroke with the mouse: the balls move and the overlay changes. The
+  // way to the spot turns the aim, so the table is compared with the
+  // picture just before the right button.
   bool moved = false;
   for (int attempt = 0; attempt < 20 && !moved; ++attempt) {
-    PlayerMoves();
+    Click(kStrokeX, kStrokeY, 1);
+    std::this_thread::sleep_for(1200ms);
+    ASSERT_TRUE(pointer_.GoTo(kStrokeX, kStrokeY));
+    std::this_thread::sleep_for(1200ms);
+    const e2e::Picture aimed = Grab();
+    ASSERT_TRUE(pointer_.Press(3));
     std::this_thread::sleep_for(2s);
-    const e2e::Picture now = Grab();
-    moved = Difference(start, now, {0, 100, 1024, 768}) > 4.0f;
+    moved = Difference(aimed, Grab(), {0, 100, 1024, 768}) > 4.0f;
   }
   ASSERT_TRUE(moved) << "nothing moved on the table";
   // The players' panels: the turn, the fouls or the frames change.

@@ -71,6 +71,7 @@ class MenusEndToEnd : public ::testing::Test {
     fs::remove_all(root_);
     fs::create_directories(root_);
     run_ = root_ / "run";
+    pointer_ = e2e::Pointer("", (root_ / "pointer.png").string());
     e2e::CopyRunFolder(TARNVIK_RUN_DIR, run_.string());
     main_ = Interface("panel001.jpg");
     player_ = Interface("panel003.jpg");
@@ -181,6 +182,9 @@ class MenusEndToEnd : public ::testing::Test {
   bool TableShown(const e2e::Picture& s, const char* picture) {
     return MenuShows(s, Interface(picture), {420, 265, 570, 415}, {425, 270, 565, 410}, true);
   }
+  // The first letter's place in the first player's name box: dark while
+  // the box is empty (but for the caret), lit by a letter.
+  static float FirstLetter(const e2e::Picture& s) { return e2e::MeanLevel(s, 448, 192, 464, 218); }
   bool ExitQuestion(const e2e::Picture& s) {
     return MenuShows(s, question_, kExitPanel, {332, 452, 692, 465}) &&
            MenuShows(s, question_, kExitPanel, {486, 395, 540, 448});
@@ -222,13 +226,12 @@ TEST_F(MenusEndToEnd, EveryScreenEveryChoiceAndQuitThroughTheQuestion) {
   ASSERT_TRUE(ClickFor(883, 122, "players", [&](auto& s) { return PlayerMenu(s); }));
   Click(520, 205);
   Keys(std::vector<std::string>(12, "BackSpace"));
-  // Shift held as a person holds it: over several frames around the key.
-  ASSERT_EQ(e2e::RunCommand({"xdotool", "keydown", "shift"}, 10s), 0);
-  std::this_thread::sleep_for(300ms);
-  Keys({"a"});
-  std::this_thread::sleep_for(300ms);
-  ASSERT_EQ(e2e::RunCommand({"xdotool", "keyup", "shift"}, 10s), 0);
-  std::this_thread::sleep_for(200ms);
+  ASSERT_TRUE(WaitFor("name-cleared", [&](auto& s) { return FirstLetter(s) < 35.0f; }));
+  // Shift and the letter within a few milliseconds, as a fast typist on a
+  // slow machine: one frame may see both. The letters after it wait until
+  // it shows, so no frame sees Shift with them.
+  Keys({"shift+a"});
+  ASSERT_TRUE(WaitFor("name-capital", [&](auto& s) { return FirstLetter(s) > 42.0f; }, 30s));
   Keys({"n", "n", "a"});
   Keys({"Return"});
   Click(120, 329);

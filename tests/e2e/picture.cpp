@@ -151,9 +151,21 @@ bool WaitForScreen(Process& app, const std::string& file,
   return false;
 }
 
-bool AtRest(const Picture& a, const Picture& b, const Rect& r) {
+bool PointerInCorner(const Picture& screen) {
+  int light = 0;
+  for (int y = 0; y < 28; ++y) {
+    for (int x = 0; x < 24; ++x) {
+      const uint8_t* p = screen.At(x, y);
+      light += p[0] + p[1] + p[2] > 300 ? 1 : 0;
+    }
+  }
+  return light >= 25;
+}
+
+bool AtRest(const Picture& a, const Picture& b, const Rect& r, int skipTop, int skipBottom) {
   if (a.Empty() || b.Empty() || a.width != b.width || a.height != b.height) return false;
   for (int y = r.top; y < r.bottom; ++y) {
+    if (y >= skipTop && y < skipBottom) continue;
     if (!std::equal(a.At(r.left, y), a.At(r.right, y), b.At(r.left, y))) return false;
   }
   return true;
@@ -195,7 +207,8 @@ bool ClickUntil(Pointer& pointer, int x, int y, Process& app, const std::string&
   if (!pointer.GoTo(x, y)) return false;
   const Picture before = SettledScreen(file, rest);
   if (!pointer.Press()) return false;
-  ClickAgain again([&](const Picture& now) { return AtRest(before, now, rest); }, rest);
+  ClickAgain again([&](const Picture& now) { return AtRest(before, now, rest, y + 10, y + 90); },
+                   rest);
   return WaitForScreen(
       app, file, shows, limit,
       [&] {
@@ -236,6 +249,61 @@ float Difference(const Picture& a, const Picture& b, const Rect& r) {
     }
   }
   return n > 0 ? static_cast<float>(sum / n) : 0.0f;
+}
+
+bool Pointer::Run(const std::vector<std::string>& argv) {
+  using namespace std::chrono_literals;
+  std::vector<std::string> all;
+  if (!display_.empty()) all = {"env", "DISPLAY=" + display_};
+  all.insert(all.end(), argv.begin(), argv.end());
+  return RunCommand(all, 10s) == 0;
+}
+
+bool Pointer::Move(int dx, int dy) {
+  return Run({"xdotool", "mousemove_relative", "--", std::to_string(dx), std::to_string(dy)});
+}
+
+bool Pointer::Home() { return Move(-2000, -2000); }
+
+void Pointer::AwaitHome(bool home) {
+  using namespace std::chrono_literals;
+  if (grabFile_.empty()) {
+    std::this_thread::sleep_for(500ms);
+    return;
+  }
+  const auto end = std::chrono::steady_clock::now() + 6s;
+  while (std::chrono::steady_clock::now() < end) {
+    const Picture screen = GrabScreen(grabFile_, display_);
+    if (!screen.Empty() && PointerInCorner(screen) == home) return;
+    std::this_thread::sleep_for(100ms);
+  }
+}
+
+bool Pointer::GoTo(int x, int y, Shown shown) {
+  using namespace std::chrono_literals;
+  const bool watch = shown == Shown::kDrawn;
+  if (!Home()) return false;
+  if (watch) {
+    AwaitHome(true);
+  } else {
+    std::this_thread::sleep_for(500ms);
+  }
+  if (!Move(x, y)) return false;
+  if (watch) {
+    AwaitHome(false);
+  } else {
+    std::this_thread::sleep_for(500ms);
+  }
+  if (!Move(1, 0)) return false;
+  std::this_thread::sleep_for(150ms);
+  return true;
+}
+
+bool Pointer::Press(int button) {
+  using namespace std::chrono_literals;
+  if (!Run({"xdotool", "click", std::to_string(button)})) return false;
+  std::this_thread::sleep_for(250ms);
+  return true;
 }
 
 }  // namespace e2e

@@ -1,16 +1,17 @@
-// Pictures for the end-to-end checks: decoding files and asking whether a
-// screen region shows a picture, possibly faded towards black.
+// Pictures for the end-to-end checks: decoding files, asking whether a
+// screen region shows a picture, possibly faded towards black, and the
+// pointer that clicks on them.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace e2e {
 
-class Pointer;
 class Process;
 
 struct Picture {
@@ -55,13 +56,60 @@ Picture InterfacePicture(const std::string& runFolder, const std::string& name);
 // written to file on the way; empty unless it is 1024 x 768.
 Picture GrabScreen(const std::string& file, const std::string& display = "");
 
+// The program reads the mouse as motion alone while its window holds the
+// pointer, so an absolute move of the X pointer tells it nothing; and a
+// position followed here across screens drifts from the program's once a
+// loaded frame lost a motion or clamped a sum of them. So every way to a
+// place starts at home: a long move up and left, which the program clamps
+// to its corner whatever it made of the moves before, then the way from
+// there. The program clamps the sum of one frame's moves, so each must
+// reach a frame of its own: where the program draws its pointer, the
+// screen is watched until the pointer is seen in the corner and then gone
+// from it; elsewhere (the bare table) a pause stands in. A move merged with
+// the next one leaves the pointer in the corner, where a click hits nothing.
+class Pointer {
+ public:
+  // display: ":N" for that X server, "" for the one in the environment;
+  // grabFile: where the screen is grabbed to while watching the pointer.
+  explicit Pointer(std::string display = "", std::string grabFile = "")
+      : display_(std::move(display)), grabFile_(std::move(grabFile)) {}
+  // Whether the program draws its pointer where the way goes.
+  enum class Shown { kDrawn, kHidden };
+  // Relative motion; false when xdotool failed.
+  bool Move(int dx, int dy);
+  // The long move into the corner.
+  bool Home();
+  // Home, then onto (x, y) and one pixel on, so the widget there sees the
+  // pointer move over it.
+  bool GoTo(int x, int y, Shown shown = Shown::kDrawn);
+  // A click of the button (1 left, 3 right) where the pointer is.
+  bool Press(int button = 1);
+  // GoTo, then Press.
+  bool Click(int x, int y, int button = 1, Shown shown = Shown::kDrawn) {
+    return GoTo(x, y, shown) && Press(button);
+  }
+
+ private:
+  bool Run(const std::vector<std::string>& argv);
+  // Polls the screen (at most a few seconds) until the drawn pointer is in
+  // the corner or, with home false, not there; a pause without a grab file.
+  void AwaitHome(bool home);
+  std::string display_;
+  std::string grabFile_;
+};
+
+// Whether the program's drawn pointer (light, 12 x 18 pixels) is in the
+// top left corner, where the screens are dark.
+bool PointerInCorner(const Picture& screen);
+
 // The column of the menus' buttons, where a screen's buttons slide in.
 constexpr Rect kButtonColumn{770, 80, 1000, 540};
 constexpr Rect kWholeScreen{0, 0, 1024, 768};
 
-// Whether r is the same in both grabs: nothing moves there. False when
-// either is empty.
-bool AtRest(const Picture& a, const Picture& b, const Rect& r = kButtonColumn);
+// Whether r is the same in both grabs: nothing moves there. Rows from
+// skipTop up to skipBottom are not compared. False when either is empty.
+bool AtRest(const Picture& a, const Picture& b, const Rect& r = kButtonColumn, int skipTop = 0,
+            int skipBottom = 0);
 
 // When to give again a click that a busy program may not have taken: only
 // while the screen still shows what it showed before that click (`still`)
@@ -99,8 +147,9 @@ Picture SettledScreen(const std::string& file, const Rect& rest = kWholeScreen,
 
 // Clicks at (x, y) through pointer, then waits as WaitForScreen until
 // `shows` holds. While `rest` still shows what it showed with the pointer
-// on the spot just before the button, the whole click is given again, as
-// ClickAgain allows.
+// on the spot just before the button (but for the band under the pointer
+// where a widget's hint appears after a second), the whole click is given
+// again, as ClickAgain allows.
 bool ClickUntil(Pointer& pointer, int x, int y, Process& app, const std::string& file,
                 const std::function<bool(const Picture&)>& shows, std::chrono::seconds limit,
                 Picture* last, const Rect& rest = kWholeScreen);

@@ -5,7 +5,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -111,41 +110,6 @@ std::map<std::string, std::string> QuietProgramEnvironment() {
           {"TARNVIK_NO_MESSAGE_BOX", "1"},
           {"ALSOFT_DRIVERS", "null"},
           {"SDL_AUDIODRIVER", "dummy"}};
-}
-
-bool Pointer::Run(const std::vector<std::string>& argv) {
-  using namespace std::chrono_literals;
-  std::vector<std::string> all;
-  if (!display_.empty()) all = {"env", "DISPLAY=" + display_};
-  all.insert(all.end(), argv.begin(), argv.end());
-  return RunCommand(all, 10s) == 0;
-}
-
-bool Pointer::Move(int dx, int dy) {
-  return Run({"xdotool", "mousemove_relative", "--", std::to_string(dx), std::to_string(dy)});
-}
-
-bool Pointer::Home() { return Move(-2000, -2000); }
-
-bool Pointer::GoTo(int x, int y) {
-  using namespace std::chrono_literals;
-  // The program moves its pointer by the previous poll's motion, and clamps
-  // the sum of one poll: each step must reach a frame of its own, and a
-  // loaded machine's frames are slow.
-  if (!Home()) return false;
-  std::this_thread::sleep_for(500ms);
-  if (!Move(x, y)) return false;
-  std::this_thread::sleep_for(500ms);
-  if (!Move(1, 0)) return false;
-  std::this_thread::sleep_for(150ms);
-  return true;
-}
-
-bool Pointer::Press(int button) {
-  using namespace std::chrono_literals;
-  if (!Run({"xdotool", "click", std::to_string(button)})) return false;
-  std::this_thread::sleep_for(250ms);
-  return true;
 }
 
 }  // namespace e2e

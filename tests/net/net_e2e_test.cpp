@@ -73,7 +73,9 @@ struct Side {
     const auto code = e2e::RunCommand(all, 10s);
     ASSERT_TRUE(code && *code == 0) << argv[0];
   }
-  void Click(int x, int y, int button = 1) { ASSERT_TRUE(pointer.Click(x, y, button)); }
+  void Click(int x, int y, int button = 1, e2e::Pointer::Shown shown = e2e::Pointer::Shown::kDrawn) {
+    ASSERT_TRUE(pointer.Click(x, y, button, shown));
+  }
   void Key(const std::string& key) {
     Run({"xdotool", "key", key});
     std::this_thread::sleep_for(150ms);
@@ -116,7 +118,7 @@ class TwoProgramsTest : public ::testing::Test {
       const std::string text = e2e::ReadFile(out.string());
       if (!text.empty() && text.back() == '\n') {
         s.display = std::atoi(text.c_str());
-        s.pointer = e2e::Pointer(s.Display());
+        s.pointer = e2e::Pointer(s.Display(), (root_ / ("pointer-" + s.name + ".png")).string());
         if (fs::exists("/tmp/.X11-unix/X" + std::to_string(s.display))) return true;
       }
       std::this_thread::sleep_for(100ms);
@@ -253,9 +255,10 @@ TEST_F(TwoProgramsTest, FindJoinChatPlayToTheEndAndLeave) {
 
   // Turns until the match is over: clicks of the side not shooting do nothing.
   auto moves = [&] {
-    for (Side* s : {&host_, &joiner_}) s->Click(512, 400, 1);
+    // No pointer is drawn over the bare table.
+    for (Side* s : {&host_, &joiner_}) s->Click(512, 400, 1, e2e::Pointer::Shown::kHidden);
     std::this_thread::sleep_for(1200ms);
-    for (Side* s : {&host_, &joiner_}) s->Click(512, 400, 3);
+    for (Side* s : {&host_, &joiner_}) s->Click(512, 400, 3, e2e::Pointer::Shown::kHidden);
     std::this_thread::sleep_for(3s);
   };
   ASSERT_TRUE(WaitFor(host_, "result", [&](auto& p) { return ResultPanel(p); }, 600s, moves));

@@ -37,6 +37,8 @@ constexpr Rect kPausePanel{362, 209, 662, 559};
 // before it has come to rest and been seen.
 constexpr int kStrokeX = 512;
 constexpr int kStrokeY = 520;
+// No pointer is drawn over the bare table.
+constexpr auto kOnTable = e2e::Pointer::Shown::kHidden;
 
 fs::path BuildFolder() { return fs::path(TARNVIK_TEST_TMP).parent_path(); }
 
@@ -51,6 +53,7 @@ class GameEndToEnd : public ::testing::Test {
     fs::remove_all(root_);
     fs::create_directories(root_);
     run_ = root_ / "run";
+    pointer_ = e2e::Pointer("", (root_ / "pointer.png").string());
     e2e::CopyRunFolder(TARNVIK_RUN_DIR, run_.string());
     main_ = Interface("panel001.jpg");
     player_ = Interface("panel003.jpg");
@@ -80,7 +83,10 @@ class GameEndToEnd : public ::testing::Test {
   // Polls the screen until `shows` holds; `between` runs after each miss.
   bool WaitFor(const std::string& name, const std::function<bool(const e2e::Picture&)>& shows,
                std::chrono::seconds limit = 60s, const std::function<void()>& between = nullptr) {
-    if (!e2e::WaitForScreen(app_, (root_ / "grab.png").string(), shows, limit, between, &last_)) return false;
+    if (!e2e::WaitForScreen(app_, (root_ / "grab.png").string(), shows, limit, between, &last_)) {
+      Keep(name + "-missed");  // what showed instead, for whoever reads the failure
+      return false;
+    }
     Keep(name);
     return true;
   }
@@ -89,14 +95,19 @@ class GameEndToEnd : public ::testing::Test {
   // take is given again while the screen is as it was.
   bool ClickFor(int x, int y, const std::string& name, const std::function<bool(const e2e::Picture&)>& shows,
                 std::chrono::seconds limit = 60s) {
-    if (!e2e::ClickUntil(pointer_, x, y, app_, (root_ / "grab.png").string(), shows, limit, &last_)) return false;
+    if (!e2e::ClickUntil(pointer_, x, y, app_, (root_ / "grab.png").string(), shows, limit, &last_)) {
+      Keep(name + "-missed");
+      return false;
+    }
     Keep(name);
     return true;
   }
 
   void Run(std::vector<std::string> argv) { ASSERT_EQ(e2e::RunCommand(argv, 10s), 0) << argv[0] << " " << argv[1]; }
 
-  void Click(int x, int y, int button = 1) { ASSERT_TRUE(pointer_.Click(x, y, button)); }
+  void Click(int x, int y, int button = 1, e2e::Pointer::Shown shown = e2e::Pointer::Shown::kDrawn) {
+    ASSERT_TRUE(pointer_.Click(x, y, button, shown));
+  }
 
   void Key(const std::string& key) {
     Run({"xdotool", "key", key});
@@ -118,9 +129,9 @@ class GameEndToEnd : public ::testing::Test {
   // but a left click on the result panel's Continue button closes it; the
   // spot lies below the button's whole slide. `dy` lowers the spot.
   void PlayerMoves(int dy = 0) {
-    Click(kStrokeX, kStrokeY + dy, 1);
+    Click(kStrokeX, kStrokeY + dy, 1, kOnTable);
     std::this_thread::sleep_for(1200ms);
-    Click(kStrokeX, kStrokeY + dy, 3);
+    Click(kStrokeX, kStrokeY + dy, 3, kOnTable);
   }
 
   fs::path root_, run_;
@@ -169,9 +180,9 @@ TEST_F(GameEndToEnd, NineBallAgainstTheComputerToTheResultAndBack) {
   // picture just before the right button.
   bool moved = false;
   for (int attempt = 0; attempt < 20 && !moved; ++attempt) {
-    Click(kStrokeX, kStrokeY, 1);
+    Click(kStrokeX, kStrokeY, 1, kOnTable);
     std::this_thread::sleep_for(1200ms);
-    ASSERT_TRUE(pointer_.GoTo(kStrokeX, kStrokeY));
+    ASSERT_TRUE(pointer_.GoTo(kStrokeX, kStrokeY, kOnTable));
     std::this_thread::sleep_for(1200ms);
     const e2e::Picture aimed = Grab();
     ASSERT_TRUE(pointer_.Press(3));

@@ -43,6 +43,7 @@ class SavedGameEndToEnd : public ::testing::Test {
     fs::remove_all(root_);
     fs::create_directories(root_);
     run_ = root_ / "run";
+    pointer_ = e2e::Pointer("", (root_ / "pointer.png").string());
     e2e::CopyRunFolder(TARNVIK_RUN_DIR, run_.string());
     main_ = e2e::InterfacePicture(TARNVIK_RUN_DIR, "panel001.jpg");
     player_ = e2e::InterfacePicture(TARNVIK_RUN_DIR, "panel003.jpg");
@@ -64,7 +65,10 @@ class SavedGameEndToEnd : public ::testing::Test {
   }
   bool WaitFor(const std::string& name, const std::function<bool(const e2e::Picture&)>& shows,
                std::chrono::seconds limit = 60s, const std::function<void()>& between = nullptr) {
-    if (!e2e::WaitForScreen(app_, (root_ / "grab.png").string(), shows, limit, between, &last_)) return false;
+    if (!e2e::WaitForScreen(app_, (root_ / "grab.png").string(), shows, limit, between, &last_)) {
+      Keep(name + "-missed");  // what showed instead, for whoever reads the failure
+      return false;
+    }
     Keep(name);
     return true;
   }
@@ -82,8 +86,10 @@ class SavedGameEndToEnd : public ::testing::Test {
   // take is given again while `rest` is as it was.
   bool ClickFor(int x, int y, const std::string& name, const std::function<bool(const e2e::Picture&)>& shows,
                 std::chrono::seconds limit = 60s, const Rect& rest = e2e::kWholeScreen) {
-    if (!e2e::ClickUntil(pointer_, x, y, app_, (root_ / "grab.png").string(), shows, limit, &last_, rest))
+    if (!e2e::ClickUntil(pointer_, x, y, app_, (root_ / "grab.png").string(), shows, limit, &last_, rest)) {
+      Keep(name + "-missed");
       return false;
+    }
     Keep(name);
     return true;
   }
@@ -117,9 +123,10 @@ class SavedGameEndToEnd : public ::testing::Test {
   // the strike.
   bool Strike(e2e::Picture* aimed) {
     for (int attempt = 0; attempt < 20; ++attempt) {
-      if (!pointer_.Click(512, 400, 1)) return false;
+      // No pointer is drawn over the bare table.
+      if (!pointer_.Click(512, 400, 1, e2e::Pointer::Shown::kHidden)) return false;
       std::this_thread::sleep_for(1200ms);
-      if (!pointer_.GoTo(512, 400)) return false;
+      if (!pointer_.GoTo(512, 400, e2e::Pointer::Shown::kHidden)) return false;
       std::this_thread::sleep_for(1500ms);
       *aimed = Grab();
       if (!pointer_.Press(3)) return false;

@@ -215,17 +215,23 @@ TEST(AppEndToEnd, LogoStartPanelFilesSecondCopyAndCleanEnd) {
   }
   ASSERT_TRUE(app.Running()) << folder.Err("app");
   ASSERT_TRUE(WaitForState(folder, app, 2, 20s)) << folder.Err("app");
-  EXPECT_GE(logoSeen, 2) << "best alpha " << best.alpha;
+  // A loaded machine grabs the screen only now and then: one grab with the
+  // logo tells it reached the screen; how long it stayed, the program's own
+  // frames tell.
+  EXPECT_GE(logoSeen, 1) << "best alpha " << best.alpha;
 
-  // The program's own frames: the logo, then the start panel, then the menus.
+  // The program's own frames: the logo (over half a second at least), then
+  // the start panel, then the menus.
   const auto frames = ProgramFrames(folder.Shots());
-  int firstPanel = -1, lastLogo = -1, firstMenu = -1;
+  int firstPanel = -1, lastLogo = -1, firstMenu = -1, logoFrames = 0;
   for (size_t i = 0; i < frames.size(); ++i) {
     if (frames[i].first == 8) lastLogo = static_cast<int>(i);
+    if (frames[i].first == 8) ++logoFrames;
     if (frames[i].first == 1 && firstPanel < 0) firstPanel = static_cast<int>(i);
     if (frames[i].first == 2 && firstMenu < 0) firstMenu = static_cast<int>(i);
   }
   ASSERT_GE(firstPanel, 0);
+  EXPECT_GE(logoFrames, 2);
   EXPECT_LT(lastLogo, firstPanel);
   EXPECT_LT(firstPanel, firstMenu);
   const e2e::Picture panelFrame = e2e::LoadPicture(frames[firstPanel].second.string());

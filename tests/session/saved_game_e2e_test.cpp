@@ -148,7 +148,7 @@ TEST_F(SavedGameEndToEnd, SaveLeaveContinueLoadAndReplay) {
   ASSERT_TRUE(WaitFor("main", [&](auto& s) { return MainMenu(s); }, 90s))
       << e2e::ReadFile((root_ / "app.err").string());
   // New game with the settings as they are (the computer at its first level).
-  ASSERT_TRUE(ClickFor(883, 122, "players", [&](auto& s) { return !MainMenu(s); }));
+  ASSERT_TRUE(ClickFor(883, 122, "players", [&](auto& s) { return PlayerMenu(s); }));
   ASSERT_TRUE(ClickFor(883, 122, "selection", [&](auto& s) { return !PlayerMenu(s) && !MainMenu(s); }));
   ASSERT_TRUE(ClickFor(883, 122, "table", [&](auto& s) { return Table(s); }, 90s));
 

@@ -224,9 +224,10 @@ TEST_F(TwoProgramsTest, FindJoinChatPlayToTheEndAndLeave) {
 
   // The joiner sees the host in its list, picks it and joins.
   const e2e::Picture before = joiner_.Grab(root_ / "joiner-before.png");
-  // Play again while nobody is listed and the host's screen is unchanged:
-  // a click the host did not take.
-  e2e::ClickAgain playAgain([&](auto& p) { return e2e::AtRest(create, p, e2e::kWholeScreen); });
+  // Play again while nobody is listed and the host's screen is unchanged
+  // (but for the button's hint under the pointer): a click the host did
+  // not take.
+  e2e::ClickAgain playAgain([&](auto& p) { return e2e::AtRest(create, p, e2e::kWholeScreen, 132, 212); });
   ASSERT_TRUE(WaitFor(joiner_, "lobby-host", [&](auto& p) {
     return e2e::MeanLevel(p, 140, 270, 400, 300) > e2e::MeanLevel(before, 140, 270, 400, 300) + 8.0f;
   }, 90s, [&] {

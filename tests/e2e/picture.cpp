@@ -271,10 +271,16 @@ void Pointer::AwaitHome(bool home) {
     std::this_thread::sleep_for(500ms);
     return;
   }
+  // Only the corner is grabbed: a whole screen costs a loaded machine
+  // seconds, and this runs twice a click.
+  std::vector<std::string> argv;
+  if (!display_.empty()) argv = {"env", "DISPLAY=" + display_};
+  argv.insert(argv.end(), {"import", "-window", "root", "-crop", "32x32+0+0", "+repage", grabFile_});
   const auto end = std::chrono::steady_clock::now() + 6s;
   while (std::chrono::steady_clock::now() < end) {
-    const Picture screen = GrabScreen(grabFile_, display_);
-    if (!screen.Empty() && PointerInCorner(screen) == home) return;
+    const auto code = RunCommand(argv, 10s);
+    const Picture corner = code && *code == 0 ? LoadPicture(grabFile_) : Picture{};
+    if (corner.width >= 24 && corner.height >= 28 && PointerInCorner(corner) == home) return;
     std::this_thread::sleep_for(100ms);
   }
 }

@@ -99,7 +99,7 @@ class Pointer {
 };
 
 // Whether the program's drawn pointer (light, 12 x 18 pixels) is in the
-// top left corner, where the screens are dark.
+// top left corner, where the screens are dark; screen is at least 24 x 28.
 bool PointerInCorner(const Picture& screen);
 
 // The column of the menus' buttons, where a screen's buttons slide in.

@@ -59,7 +59,8 @@ class GameEndToEnd : public ::testing::Test {
     player_ = Interface("panel003.jpg");
     result_ = Interface("panel004.jpg");
     pause_ = Interface("panel005.jpg");
-    ASSERT_FALSE(main_.Empty() || player_.Empty() || result_.Empty() || pause_.Empty());
+    firstGame_ = Interface("game1.jpg");
+    ASSERT_FALSE(main_.Empty() || player_.Empty() || result_.Empty() || pause_.Empty() || firstGame_.Empty());
   }
   void TearDown() override {
     app_.Kill();
@@ -137,7 +138,7 @@ class GameEndToEnd : public ::testing::Test {
   fs::path root_, run_;
   e2e::Process app_;
   e2e::Pointer pointer_;
-  e2e::Picture main_, player_, result_, pause_, last_;
+  e2e::Picture main_, player_, result_, pause_, firstGame_, last_;
 };
 
 }  // namespace
@@ -152,7 +153,10 @@ TEST_F(GameEndToEnd, NineBallAgainstTheComputerToTheResultAndBack) {
   Click(120, 329);
   Click(225, 385);
   // Game selection: nine-ball (third game of the pool family), one frame.
-  ASSERT_TRUE(ClickFor(883, 122, "selection", [&](auto& s) { return !PlayerMenu(s) && !MainMenu(s); }));
+  // The selection shows the first game's picture in its frame.
+  ASSERT_TRUE(ClickFor(883, 122, "selection", [&](auto& s) {
+    return Shows(s, firstGame_, {125, 265, 275, 415}, {130, 270, 270, 410}, true);
+  }));
   std::this_thread::sleep_for(1500ms);
   Click(198, 539);
   Click(315, 620);
@@ -163,7 +167,7 @@ TEST_F(GameEndToEnd, NineBallAgainstTheComputerToTheResultAndBack) {
   ASSERT_TRUE(ClickFor(883, 122, "table", [&](auto& s) { return Table(s); }, 90s));
   // Aiming a long way round: the cue ball placed, seven moves of 250 counts
   // to the left, far past the screen's edge; the view turns with every one.
-  Click(512, 400, 1);
+  Click(512, 400, 1, kOnTable);
   std::this_thread::sleep_for(1200ms);
   e2e::Picture before = Grab();
   for (int move = 0; move < 7; ++move) {

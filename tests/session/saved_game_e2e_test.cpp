@@ -33,6 +33,12 @@ constexpr Rect kSavePanel{162, 84, 862, 684};
 constexpr Rect kSaveBare{170, 560, 290, 676};
 // The pause menu with the replay entry (against the computer's first level).
 constexpr Rect kPausePanel{362, 174, 662, 594};
+// The near half of the cloth: still while the balls rest (the room has a
+// fire that never does).
+constexpr Rect kClothAtRest{200, 450, 824, 640};
+// The chosen game's picture in its frame on the game selection.
+constexpr Rect kGameFrame{125, 265, 275, 415};
+constexpr Rect kGamePicture{130, 270, 270, 410};
 
 fs::path BuildFolder() { return fs::path(TARNVIK_TEST_TMP).parent_path(); }
 
@@ -47,9 +53,10 @@ class SavedGameEndToEnd : public ::testing::Test {
     e2e::CopyRunFolder(TARNVIK_RUN_DIR, run_.string());
     main_ = e2e::InterfacePicture(TARNVIK_RUN_DIR, "panel001.jpg");
     player_ = e2e::InterfacePicture(TARNVIK_RUN_DIR, "panel003.jpg");
+    firstGame_ = e2e::InterfacePicture(TARNVIK_RUN_DIR, "game1.jpg");
     list_ = e2e::InterfacePicture(TARNVIK_RUN_DIR, "panel002.jpg");
     pause_ = e2e::InterfacePicture(TARNVIK_RUN_DIR, "panel005.jpg");
-    ASSERT_FALSE(main_.Empty() || player_.Empty() || list_.Empty() || pause_.Empty());
+    ASSERT_FALSE(main_.Empty() || player_.Empty() || firstGame_.Empty() || list_.Empty() || pause_.Empty());
   }
   void TearDown() override {
     app_.Kill();
@@ -109,9 +116,18 @@ class SavedGameEndToEnd : public ::testing::Test {
   bool Table(const e2e::Picture& s) { return ClothShare(s, {200, 250, 824, 650}) > 0.25f; }
   bool TableAlone(const e2e::Picture& s) { return Table(s) && !PauseMenu(s) && !SaveWindow(s); }
 
-  void LeaveWithSave() {
+  // Escape opens the pause menu. A key the busy program did not take is
+  // given again, but only while the table alone still shows, at rest.
+  bool OpenPause(const std::string& name) {
     Key("Escape");
-    ASSERT_TRUE(WaitFor("pause", [&](auto& s) { return PauseMenu(s); }, 30s));
+    e2e::ClickAgain again([&](auto& s) { return TableAlone(s); }, kClothAtRest);
+    return WaitFor(name, [&](auto& s) { return PauseMenu(s); }, 30s, [&] {
+      if (again.Due(last_)) Key("Escape");
+    });
+  }
+
+  void LeaveWithSave() {
+    ASSERT_TRUE(OpenPause("pause"));
     // Save and leave: the third entry of the tall panel.
     ASSERT_TRUE(ClickFor(512, 385, "left", [&](auto& s) { return MainMenu(s); }, 90s, kPausePanel));
     ASSERT_TRUE(WaitForFile(run_ / "Save" / "savec.sav"));
@@ -139,7 +155,7 @@ class SavedGameEndToEnd : public ::testing::Test {
   fs::path root_, run_;
   e2e::Process app_;
   e2e::Pointer pointer_;
-  e2e::Picture main_, player_, list_, pause_, last_;
+  e2e::Picture main_, player_, firstGame_, list_, pause_, last_;
 };
 
 TEST_F(SavedGameEndToEnd, SaveLeaveContinueLoadAndReplay) {
@@ -149,7 +165,7 @@ TEST_F(SavedGameEndToEnd, SaveLeaveContinueLoadAndReplay) {
       << e2e::ReadFile((root_ / "app.err").string());
   // New game with the settings as they are (the computer at its first level).
   ASSERT_TRUE(ClickFor(883, 122, "players", [&](auto& s) { return PlayerMenu(s); }));
-  ASSERT_TRUE(ClickFor(883, 122, "selection", [&](auto& s) { return !PlayerMenu(s) && !MainMenu(s); }));
+  ASSERT_TRUE(ClickFor(883, 122, "selection", [&](auto& s) { return Shows(s, firstGame_, kGameFrame, kGamePicture, true); }));
   ASSERT_TRUE(ClickFor(883, 122, "table", [&](auto& s) { return Table(s); }, 90s));
 
   // A strike: place the cue ball in hand, then the right button.
@@ -181,8 +197,7 @@ TEST_F(SavedGameEndToEnd, SaveLeaveContinueLoadAndReplay) {
   ASSERT_TRUE(Strike(&aimed)) << "the resumed game took no strike";
   std::this_thread::sleep_for(8s);
   const e2e::Picture afterShot = Grab();
-  Key("Escape");
-  ASSERT_TRUE(WaitFor("pause-replay", [&](auto& s) { return PauseMenu(s); }, 30s));
+  ASSERT_TRUE(OpenPause("pause-replay"));
   ASSERT_TRUE(ClickFor(512, 245, "replayed", [&](auto& s) { return TableAlone(s); }, 30s, kPausePanel));
   std::this_thread::sleep_for(1500ms);
   const e2e::Picture replayed = Grab();

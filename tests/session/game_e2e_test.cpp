@@ -32,6 +32,11 @@ constexpr Rect kMenuPanel{57, 81, 659, 683};
 constexpr Rect kResultPanel{312, 100, 712, 500};
 // Without the replay entry (against the computer's upper levels).
 constexpr Rect kPausePanel{362, 209, 662, 559};
+// The near half of the cloth: still while the balls rest (the room has a
+// fire that never does).
+constexpr Rect kClothAtRest{200, 450, 824, 640};
+// Inside the help window's panel.
+constexpr Rect kHelpBody{300, 200, 724, 600};
 // Where the player's clicks land. The Continue button slides down this
 // column to rest at y 410..470, so a click above that can close the panel
 // before it has come to rest and been seen.
@@ -115,6 +120,17 @@ class GameEndToEnd : public ::testing::Test {
     std::this_thread::sleep_for(150ms);
   }
 
+  // Presses key and waits as WaitFor. A key the busy program did not take
+  // is given again, but only while `still` shows and nothing moves in `rest`.
+  bool KeyFor(const std::string& key, const std::string& name, const std::function<bool(const e2e::Picture&)>& shows,
+              const std::function<bool(const e2e::Picture&)>& still, const Rect& rest) {
+    Key(key);
+    e2e::ClickAgain again(still, rest);
+    return WaitFor(name, shows, 30s, [&] {
+      if (again.Due(last_)) Key(key);
+    });
+  }
+
   bool MainMenu(const e2e::Picture& s) { return Shows(s, main_, kMenuPanel, {70, 600, 640, 670}); }
   bool PlayerMenu(const e2e::Picture& s) { return Shows(s, player_, kMenuPanel, {70, 510, 640, 670}); }
   bool Table(const e2e::Picture& s) { return ClothShare(s, {200, 250, 824, 650}) > 0.25f; }
@@ -169,6 +185,10 @@ TEST_F(GameEndToEnd, NineBallAgainstTheComputerToTheResultAndBack) {
   // to the left, far past the screen's edge; the view turns with every one.
   Click(512, 400, 1, kOnTable);
   std::this_thread::sleep_for(1200ms);
+  // The way up to the corner tilted the view steeply down, where a turn
+  // changes little of the picture; a move down tilts it back.
+  ASSERT_TRUE(pointer_.Move(0, 1200));
+  std::this_thread::sleep_for(1200ms);
   e2e::Picture before = Grab();
   for (int move = 0; move < 7; ++move) {
     ASSERT_TRUE(pointer_.Move(-250, 0));
@@ -201,18 +221,19 @@ TEST_F(GameEndToEnd, NineBallAgainstTheComputerToTheResultAndBack) {
       << "the overlay did not change";
 
   // The pause menu by Escape, and Escape closes it.
-  Key("Escape");
-  ASSERT_TRUE(WaitFor("pause", [&](auto& s) { return PauseMenu(s); }, 20s));
-  Key("Escape");
-  ASSERT_TRUE(WaitFor("pause-closed", [&](auto& s) { return !PauseMenu(s); }, 20s));
+  auto pause = [&](const e2e::Picture& s) { return PauseMenu(s); };
+  auto noPause = [&](const e2e::Picture& s) { return !PauseMenu(s); };
+  ASSERT_TRUE(KeyFor("Escape", "pause", pause, noPause, kClothAtRest));
+  ASSERT_TRUE(KeyFor("Escape", "pause-closed", noPause, pause, kPausePanel));
 
   // The help window by F1 covers the middle of the screen; F1 closes it.
+  constexpr Rect kHelpArea{200, 100, 824, 700};
   const e2e::Picture beforeHelp = Grab();
-  Key("F1");
-  ASSERT_TRUE(WaitFor("help", [&](auto& s) { return Difference(beforeHelp, s, {200, 100, 824, 700}) > 25.0f; }, 20s));
+  auto helpShown = [&](const e2e::Picture& s) { return Difference(beforeHelp, s, kHelpArea) > 25.0f; };
+  ASSERT_TRUE(KeyFor("F1", "help", helpShown, [&](auto& s) { return !helpShown(s); }, kClothAtRest));
   const e2e::Picture help = last_;
-  Key("F1");
-  ASSERT_TRUE(WaitFor("help-closed", [&](auto& s) { return Difference(help, s, {200, 100, 824, 700}) > 25.0f; }, 20s));
+  auto helpGone = [&](const e2e::Picture& s) { return Difference(help, s, kHelpArea) > 25.0f; };
+  ASSERT_TRUE(KeyFor("F1", "help-closed", helpGone, [&](auto& s) { return !helpGone(s); }, kHelpBody));
 
   // Play on, the computer taking its turns, until the result panel. Every
   // other turn clicks 60 pixels lower: a cue ball in hand that the referee

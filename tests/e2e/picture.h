@@ -111,11 +111,12 @@ constexpr Rect kWholeScreen{0, 0, 1024, 768};
 bool AtRest(const Picture& a, const Picture& b, const Rect& r = kButtonColumn, int skipTop = 0,
             int skipBottom = 0);
 
-// When to give again a click that a busy program may not have taken: only
-// while the screen still shows what it showed before that click (`still`)
-// and nothing moves in `rest` between two grabs in a row, so no click lands
-// on a panel that slides or on the next screen; and at most every `pause`,
-// so a click that was taken has time to show. Made right after the click.
+// When to give again a click (or key) that a busy program may not have
+// taken: only while the screen still shows what it showed before it
+// (`still`) and nothing moves in `rest` between two grabs in a row, so no
+// click lands on a panel that slides or on the next screen; and at most
+// every `pause`, so one that was taken has time to show. Made right after
+// the click.
 class ClickAgain {
  public:
   explicit ClickAgain(std::function<bool(const Picture&)> still, Rect rest = kWholeScreen,

@@ -265,11 +265,20 @@ class Device final : public platform::ComObject<InputDevice> {
     }
     Gathered& s = State();
     auto* keys = static_cast<uint8_t*>(data);
+    // A key that went down and up again since the last poll still counts as
+    // held for this frame, as a quick click does: Shift typed with a letter
+    // within one slow frame must give the capital, and a quick press must
+    // reach code that reads the held keys.
+    bool down[256];
+    std::copy(std::begin(s.keyDown), std::end(s.keyDown), down);
+    for (uint8_t code : s.pressed) {
+      down[code] = true;
+    }
     std::vector<uint8_t> held;
     std::vector<uint8_t> repeated = s.repeated;
     for (int code = 1; code < 256; ++code) {
-      keys[code] = s.keyDown[code] ? 0x80 : 0;
-      if (s.keyDown[code]) {
+      keys[code] = down[code] ? 0x80 : 0;
+      if (down[code]) {
         AddCode(held, static_cast<uint8_t>(code));
         if (IsModifier(static_cast<uint8_t>(code)) &&
             std::find(repeated.begin(), repeated.end(), code) == repeated.end()) {

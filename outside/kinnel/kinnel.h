@@ -28,7 +28,7 @@ using EventCallback = int (*)(const void* data, int length);
 constexpr int kKeyReleased = 0;  // keys let go since the last poll
 constexpr int kKeyRepeated = 1;  // auto-repeats, plus held modifier keys
 constexpr int kKeyPressed = 2;   // keys gone down, one entry per press
-constexpr int kKeyHeld = 3;      // keys down at the poll
+constexpr int kKeyHeld = 3;      // keys down at the poll or since the last
 // Mouse events.
 constexpr int kButtonReleased = 0;
 constexpr int kButtonRepeated = 1;  // held past the repeat delay

@@ -1,6 +1,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <utility>
 
@@ -245,6 +246,60 @@ TEST_F(InputFrame, ShiftIsInTheRepeatedListWhileHeld) {
   Frame();
   EXPECT_TRUE(core::IsKeyInList(core::DIK_LSHIFT, core::KeysRepeated, 255));
   EXPECT_FALSE(core::IsKeyInList(0x03, core::KeysRepeated, 255));
+}
+
+// A key that went down and up between two polls counts as held for that
+// frame, as a quick click does, and is gone from the held keys the next.
+TEST_F(InputFrame, AKeyWithinOneFrameIsHeldForThatFrame) {
+  using Events = std::vector<SDL_Event>;
+  struct Case {
+    const char* name;
+    Events before;  // fed and polled in a frame of their own first
+    Events within;  // all fed before the one poll
+    std::vector<int> pressed, held, repeated, released;
+  };
+  const Case cases[] = {
+      {"a quick F1", {}, {Key(SDL_KEYDOWN, SDL_SCANCODE_F1), Key(SDL_KEYUP, SDL_SCANCODE_F1)},
+       {0x3B}, {0x3B}, {}, {0x3B}},
+      {"Shift typed with a letter",
+       {},
+       {Key(SDL_KEYDOWN, SDL_SCANCODE_LSHIFT), Key(SDL_KEYDOWN, SDL_SCANCODE_A),
+        Key(SDL_KEYUP, SDL_SCANCODE_A), Key(SDL_KEYUP, SDL_SCANCODE_LSHIFT)},
+       {0x2A, 0x1E}, {0x1E, 0x2A}, {0x2A}, {0x1E, 0x2A}},
+      {"right Shift let go before the letter",
+       {},
+       {Key(SDL_KEYDOWN, SDL_SCANCODE_RSHIFT), Key(SDL_KEYUP, SDL_SCANCODE_RSHIFT),
+        Key(SDL_KEYDOWN, SDL_SCANCODE_B), Key(SDL_KEYUP, SDL_SCANCODE_B)},
+       {0x36, 0x30}, {0x30, 0x36}, {0x36}, {0x36, 0x30}},
+      {"a held key let go and pressed again",
+       {Key(SDL_KEYDOWN, SDL_SCANCODE_SPACE)},
+       {Key(SDL_KEYUP, SDL_SCANCODE_SPACE), Key(SDL_KEYDOWN, SDL_SCANCODE_SPACE),
+        Key(SDL_KEYUP, SDL_SCANCODE_SPACE)},
+       {0x39}, {0x39}, {}, {0x39, 0x39}},
+      {"a held key let go is not held", {Key(SDL_KEYDOWN, SDL_SCANCODE_UP)},
+       {Key(SDL_KEYUP, SDL_SCANCODE_UP)}, {}, {}, {}, {0xC8}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    kinnel::ResetInput();
+    for (const SDL_Event& e : c.before) kinnel::FeedEvent(e);
+    Frame();
+    for (const SDL_Event& e : c.within) kinnel::FeedEvent(e);
+    Frame();
+    EXPECT_EQ(ListOf(core::KeysPressed), c.pressed);
+    EXPECT_EQ(ListOf(core::KeysHeld), c.held);
+    EXPECT_EQ(ListOf(core::KeysRepeated), c.repeated);
+    EXPECT_EQ(ListOf(core::KeysReleased), c.released);
+    for (int code = 1; code < 256; ++code) {
+      const bool held = std::find(c.held.begin(), c.held.end(), code) != c.held.end();
+      EXPECT_EQ(core::KeyboardState[code], held ? 0x80 : 0) << "code " << code;
+    }
+    Frame();
+    EXPECT_TRUE(ListOf(core::KeysHeld).empty());
+    EXPECT_TRUE(ListOf(core::KeysRepeated).empty());
+    EXPECT_TRUE(std::all_of(std::begin(core::KeyboardState), std::end(core::KeyboardState),
+                            [](uint8_t b) { return b == 0; }));
+  }
 }
 
 TEST_F(InputFrame, NothingIsGatheredWhileUnacquired) {

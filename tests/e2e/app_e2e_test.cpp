@@ -215,17 +215,23 @@ TEST(AppEndToEnd, LogoStartPanelFilesSecondCopyAndCleanEnd) {
   }
   ASSERT_TRUE(app.Running()) << folder.Err("app");
   ASSERT_TRUE(WaitForState(folder, app, 2, 20s)) << folder.Err("app");
-  EXPECT_GE(logoSeen, 2) << "best alpha " << best.alpha;
+  // A loaded machine grabs the screen only now and then: one grab with the
+  // logo tells it reached the screen; how long it stayed, the program's own
+  // frames tell.
+  EXPECT_GE(logoSeen, 1) << "best alpha " << best.alpha;
 
-  // The program's own frames: the logo, then the start panel, then the menus.
+  // The program's own frames: the logo (over half a second at least), then
+  // the start panel, then the menus.
   const auto frames = ProgramFrames(folder.Shots());
-  int firstPanel = -1, lastLogo = -1, firstMenu = -1;
+  int firstPanel = -1, lastLogo = -1, firstMenu = -1, logoFrames = 0;
   for (size_t i = 0; i < frames.size(); ++i) {
     if (frames[i].first == 8) lastLogo = static_cast<int>(i);
+    if (frames[i].first == 8) ++logoFrames;
     if (frames[i].first == 1 && firstPanel < 0) firstPanel = static_cast<int>(i);
     if (frames[i].first == 2 && firstMenu < 0) firstMenu = static_cast<int>(i);
   }
   ASSERT_GE(firstPanel, 0);
+  EXPECT_GE(logoFrames, 2);
   EXPECT_LT(lastLogo, firstPanel);
   EXPECT_LT(firstPanel, firstMenu);
   const e2e::Picture panelFrame = e2e::LoadPicture(frames[firstPanel].second.string());
@@ -255,14 +261,14 @@ TEST(AppEndToEnd, LogoStartPanelFilesSecondCopyAndCleanEnd) {
   ASSERT_TRUE(window.has_value());
   ASSERT_EQ(e2e::RunCommand({"xdotool", "keydown", "alt"}, 10s), 0);
   std::this_thread::sleep_for(300ms);
-  ASSERT_TRUE(e2e::SendCloseRequest(*window));
+  ASSERT_TRUE(e2e::SendCloseRequest(*window)) << "the window is gone: " << folder.Err("app");
   std::this_thread::sleep_for(1s);
   EXPECT_TRUE(app.Running());
   ASSERT_EQ(e2e::RunCommand({"xdotool", "keyup", "alt"}, 10s), 0);
   std::this_thread::sleep_for(300ms);
 
   // A plain close request ends the program cleanly with code 0.
-  ASSERT_TRUE(e2e::SendCloseRequest(*window));
+  ASSERT_TRUE(e2e::SendCloseRequest(*window)) << "the window is gone: " << folder.Err("app");
   const auto code = app.Wait(15s);
   ASSERT_TRUE(code.has_value()) << "program did not end";
   EXPECT_EQ(*code, 0) << folder.Err("app");

@@ -71,6 +71,7 @@ class MenusEndToEnd : public ::testing::Test {
     fs::remove_all(root_);
     fs::create_directories(root_);
     run_ = root_ / "run";
+    pointer_ = e2e::Pointer("", (root_ / "pointer.png").string());
     e2e::CopyRunFolder(TARNVIK_RUN_DIR, run_.string());
     main_ = Interface("panel001.jpg");
     player_ = Interface("panel003.jpg");
@@ -102,14 +103,37 @@ class MenusEndToEnd : public ::testing::Test {
                std::chrono::seconds limit = 60s) {
     e2e::Picture shown;
     if (!e2e::WaitForScreen(app_, (root_ / "grab.png").string(), shows, limit, nullptr, &shown)) {
-      return false;
+      return Missed(name);
     }
-    // A click while the buttons still slide is not taken: wait until they
-    // rest (a loaded machine slides slowly), then keep the picture.
+    Keep(name);
+    return true;
+  }
+  // Clicks (x, y) and waits as WaitFor; a click the busy program did not
+  // take is given again while the screen is as it was.
+  bool ClickFor(int x, int y, const char* name,
+                const std::function<bool(const e2e::Picture&)>& shows,
+                std::chrono::seconds limit = 60s, const Rect& rest = e2e::kWholeScreen) {
+    e2e::Picture shown;
+    if (!e2e::ClickUntil(pointer_, x, y, app_, (root_ / "grab.png").string(), shows, limit,
+                         &shown, rest)) {
+      return Missed(name);
+    }
+    Keep(name);
+    return true;
+  }
+  // What the screen showed instead, for whoever reads the failure; false.
+  bool Missed(const char* name) {
+    std::error_code ec;
+    fs::copy_file(root_ / "grab.png", BuildFolder() / (std::string("menus-") + name + "-missed.png"),
+                  fs::copy_options::overwrite_existing, ec);
+    return false;
+  }
+  // A click while the buttons still slide is not taken: wait until they
+  // rest (a loaded machine slides slowly), then keep the picture.
+  void Keep(const char* name) {
     WaitForRest();
     fs::copy_file(root_ / "grab.png", BuildFolder() / (std::string("menus-") + name + ".png"),
                   fs::copy_options::overwrite_existing);
-    return true;
   }
 
   void Click(int x, int y) { ASSERT_TRUE(pointer_.Click(x, y)); }
@@ -123,15 +147,10 @@ class MenusEndToEnd : public ::testing::Test {
     while (std::chrono::steady_clock::now() < end && app_.Running()) {
       std::this_thread::sleep_for(300ms);
       e2e::Picture now = Grab();
-      if (!now.Empty() && !last.Empty() && SameButtonColumn(last, now)) return true;
+      if (e2e::AtRest(last, now)) return true;
       last = std::move(now);
     }
     return false;
-  }
-  static bool SameButtonColumn(const e2e::Picture& a, const e2e::Picture& b) {
-    for (int y = 80; y < 540; ++y)
-      if (!std::equal(a.At(770, y), a.At(1000, y), b.At(770, y))) return false;
-    return true;
   }
 
   void Keys(std::vector<std::string> keys) {
@@ -163,6 +182,9 @@ class MenusEndToEnd : public ::testing::Test {
   bool TableShown(const e2e::Picture& s, const char* picture) {
     return MenuShows(s, Interface(picture), {420, 265, 570, 415}, {425, 270, 565, 410}, true);
   }
+  // The first letter's place in the first player's name box: dark while
+  // the box is empty (but for the caret), lit by a letter.
+  static float FirstLetter(const e2e::Picture& s) { return e2e::MeanLevel(s, 448, 192, 464, 218); }
   bool ExitQuestion(const e2e::Picture& s) {
     return MenuShows(s, question_, kExitPanel, {332, 452, 692, 465}) &&
            MenuShows(s, question_, kExitPanel, {486, 395, 540, 448});
@@ -183,7 +205,7 @@ class MenusEndToEnd : public ::testing::Test {
 
   fs::path root_, run_;
   e2e::Process app_;
-  e2e::Pointer pointer_;  // the drawn pointer starts at (0, 0) with the program
+  e2e::Pointer pointer_;
   e2e::Picture main_, player_, other_, background_, question_;
 };
 
@@ -201,26 +223,22 @@ TEST_F(MenusEndToEnd, EveryScreenEveryChoiceAndQuitThroughTheQuestion) {
   ASSERT_TRUE(WaitFor("main-again", [&](auto& s) { return MainMenu(s) && !ExitQuestion(s); }));
 
   // Players: a new first name, the computer at the Master level.
-  Click(883, 122);
-  ASSERT_TRUE(WaitFor("players", [&](auto& s) { return PlayerMenu(s); }));
+  ASSERT_TRUE(ClickFor(883, 122, "players", [&](auto& s) { return PlayerMenu(s); }));
   Click(520, 205);
   Keys(std::vector<std::string>(12, "BackSpace"));
-  // Shift held as a person holds it: over several frames around the key.
-  ASSERT_EQ(e2e::RunCommand({"xdotool", "keydown", "shift"}, 10s), 0);
-  std::this_thread::sleep_for(300ms);
-  Keys({"a"});
-  std::this_thread::sleep_for(300ms);
-  ASSERT_EQ(e2e::RunCommand({"xdotool", "keyup", "shift"}, 10s), 0);
-  std::this_thread::sleep_for(200ms);
+  ASSERT_TRUE(WaitFor("name-cleared", [&](auto& s) { return FirstLetter(s) < 35.0f; }));
+  // Shift and the letter within a few milliseconds, as a fast typist on a
+  // slow machine: one frame may see both. The letters after it wait until
+  // it shows, so no frame sees Shift with them.
+  Keys({"shift+a"});
+  ASSERT_TRUE(WaitFor("name-capital", [&](auto& s) { return FirstLetter(s) > 42.0f; }, 30s));
   Keys({"n", "n", "a"});
   Keys({"Return"});
   Click(120, 329);
-  Click(434, 425);
-  ASSERT_TRUE(WaitFor("players-chosen", [&](auto& s) { return PlayerMenu(s); }));
+  ASSERT_TRUE(ClickFor(434, 425, "players-chosen", [&](auto& s) { return PlayerMenu(s); }));
 
   // Game selection: the pyramid family, its second game, second table, 5 frames.
-  Click(883, 122);
-  ASSERT_TRUE(WaitFor("game-selection-first",
+  ASSERT_TRUE(ClickFor(883, 122, "game-selection-first",
                       [&](auto& s) { return GameSelection(s, "game1.jpg"); }));
   Click(335, 217);
   Click(198, 303);
@@ -233,15 +251,12 @@ TEST_F(MenusEndToEnd, EveryScreenEveryChoiceAndQuitThroughTheQuestion) {
     return !GameSelection(s, "game1.jpg") && TableShown(s, "table4.jpg");
   }));
   // Back to the players and to the main menu: both store.
-  Click(883, 198);
-  ASSERT_TRUE(WaitFor("players-back", [&](auto& s) { return PlayerMenu(s); }));
-  Click(883, 198);
-  ASSERT_TRUE(WaitFor("main-from-players", [&](auto& s) { return MainMenu(s); }));
+  ASSERT_TRUE(ClickFor(883, 198, "players-back", [&](auto& s) { return PlayerMenu(s); }));
+  ASSERT_TRUE(ClickFor(883, 198, "main-from-players", [&](auto& s) { return MainMenu(s); }));
 
   // Options: pick the first display mode, switch quality on, apply: the
   // device is made again and the same screen comes back.
-  Click(883, 348);
-  ASSERT_TRUE(WaitFor("options", [&](auto& s) { return Options(s); }));
+  ASSERT_TRUE(ClickFor(883, 348, "options", [&](auto& s) { return Options(s); }));
   Click(470, 274);
   Click(333, 629);
   const e2e::Picture chosen = Grab();
@@ -251,19 +266,15 @@ TEST_F(MenusEndToEnd, EveryScreenEveryChoiceAndQuitThroughTheQuestion) {
   ASSERT_TRUE(WaitFor("options-after-apply", [&](auto& s) {
     return Options(s) && MenuShows(s, chosen, kScreen, {100, 230, 626, 660}, true);
   }));
-  Click(883, 198);
-  ASSERT_TRUE(WaitFor("main-from-options", [&](auto& s) { return MainMenu(s); }));
+  ASSERT_TRUE(ClickFor(883, 198, "main-from-options", [&](auto& s) { return MainMenu(s); }));
 
   // Credits and back.
-  Click(883, 423);
-  ASSERT_TRUE(WaitFor("credits", [&](auto& s) { return Credits(s); }));
-  Click(883, 122);
-  ASSERT_TRUE(WaitFor("main-from-credits", [&](auto& s) { return MainMenu(s); }));
+  ASSERT_TRUE(ClickFor(883, 423, "credits", [&](auto& s) { return Credits(s); }));
+  ASSERT_TRUE(ClickFor(883, 122, "main-from-credits", [&](auto& s) { return MainMenu(s); }));
 
   // The keyboard alone: the pointer rests on New game, Down three times
   // reaches Options, Enter opens it, Escape goes back.
-  Click(883, 122);
-  ASSERT_TRUE(WaitFor("players-by-mouse", [&](auto& s) { return PlayerMenu(s); }));
+  ASSERT_TRUE(ClickFor(883, 122, "players-by-mouse", [&](auto& s) { return PlayerMenu(s); }));
   Keys({"Escape"});
   ASSERT_TRUE(WaitFor("main-by-escape", [&](auto& s) { return MainMenu(s); }));
   ASSERT_TRUE(WaitForRest());
@@ -273,12 +284,9 @@ TEST_F(MenusEndToEnd, EveryScreenEveryChoiceAndQuitThroughTheQuestion) {
   ASSERT_TRUE(WaitFor("main-from-options-by-escape", [&](auto& s) { return MainMenu(s); }));
 
   // The exit button: No keeps the program, Yes ends it with code 1.
-  Click(883, 498);
-  ASSERT_TRUE(WaitFor("exit-by-button", [&](auto& s) { return ExitQuestion(s); }));
-  Click(612, 424);
-  ASSERT_TRUE(WaitFor("main-after-no", [&](auto& s) { return MainMenu(s) && !ExitQuestion(s); }));
-  Click(883, 498);
-  ASSERT_TRUE(WaitFor("exit-again", [&](auto& s) { return ExitQuestion(s); }));
+  ASSERT_TRUE(ClickFor(883, 498, "exit-by-button", [&](auto& s) { return ExitQuestion(s); }));
+  ASSERT_TRUE(ClickFor(612, 424, "main-after-no", [&](auto& s) { return MainMenu(s) && !ExitQuestion(s); }));
+  ASSERT_TRUE(ClickFor(883, 498, "exit-again", [&](auto& s) { return ExitQuestion(s); }));
   Click(412, 424);
   const auto code = app_.Wait(60s);
   ASSERT_TRUE(code.has_value()) << "the program did not end";
@@ -305,10 +313,8 @@ TEST_F(MenusEndToEnd, PlayStartsTheGameThroughTheLoadingScreen) {
   ASSERT_TRUE(Start());
   ASSERT_TRUE(WaitFor("main-before-play", [&](auto& s) { return MainMenu(s); }, 90s))
       << e2e::ReadFile((root_ / "app.err").string());
-  Click(883, 122);
-  ASSERT_TRUE(WaitFor("players-before-play", [&](auto& s) { return PlayerMenu(s); }));
-  Click(883, 122);
-  ASSERT_TRUE(WaitFor("selection-before-play",
+  ASSERT_TRUE(ClickFor(883, 122, "players-before-play", [&](auto& s) { return PlayerMenu(s); }));
+  ASSERT_TRUE(ClickFor(883, 122, "selection-before-play",
                       [&](auto& s) { return GameSelection(s, "game1.jpg"); }));
   Click(883, 122);
   constexpr int kLoadingState = 6, kGameState = 3;

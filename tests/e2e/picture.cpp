@@ -125,9 +125,12 @@ Picture InterfacePicture(const std::string& runFolder, const std::string& name) 
       (std::filesystem::path(runFolder) / "data" / "textures" / "interface" / name).string());
 }
 
-Picture GrabScreen(const std::string& file) {
+Picture GrabScreen(const std::string& file, const std::string& display) {
   using namespace std::chrono_literals;
-  const auto code = RunCommand({"import", "-window", "root", file}, 20s);
+  std::vector<std::string> argv;
+  if (!display.empty()) argv = {"env", "DISPLAY=" + display};
+  argv.insert(argv.end(), {"import", "-window", "root", file});
+  const auto code = RunCommand(argv, 20s);
   if (!code || *code != 0) return {};
   Picture p = LoadPicture(file);
   if (p.width != 1024 || p.height != 768) return {};
@@ -146,6 +149,72 @@ bool WaitForScreen(Process& app, const std::string& file,
     std::this_thread::sleep_for(250ms);
   }
   return false;
+}
+
+bool PointerInCorner(const Picture& screen) {
+  int light = 0;
+  for (int y = 0; y < 28; ++y) {
+    for (int x = 0; x < 24; ++x) {
+      const uint8_t* p = screen.At(x, y);
+      light += p[0] + p[1] + p[2] > 300 ? 1 : 0;
+    }
+  }
+  return light >= 25;
+}
+
+bool AtRest(const Picture& a, const Picture& b, const Rect& r, int skipTop, int skipBottom) {
+  if (a.Empty() || b.Empty() || a.width != b.width || a.height != b.height) return false;
+  for (int y = r.top; y < r.bottom; ++y) {
+    if (y >= skipTop && y < skipBottom) continue;
+    if (!std::equal(a.At(r.left, y), a.At(r.right, y), b.At(r.left, y))) return false;
+  }
+  return true;
+}
+
+ClickAgain::ClickAgain(std::function<bool(const Picture&)> still, Rect rest,
+                       std::chrono::milliseconds pause)
+    : still_(std::move(still)),
+      rest_(rest),
+      pause_(pause),
+      next_(std::chrono::steady_clock::now() + pause) {}
+
+bool ClickAgain::Due(const Picture& grab) {
+  const bool resting = AtRest(previous_, grab, rest_);
+  previous_ = grab;
+  if (std::chrono::steady_clock::now() < next_ || !resting || !still_(grab)) return false;
+  next_ = std::chrono::steady_clock::now() + pause_;
+  previous_ = Picture{};
+  return true;
+}
+
+Picture SettledScreen(const std::string& file, const Rect& rest, std::chrono::seconds limit,
+                      const std::string& display) {
+  using namespace std::chrono_literals;
+  const auto end = std::chrono::steady_clock::now() + limit;
+  Picture last = GrabScreen(file, display);
+  while (std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(200ms);
+    Picture now = GrabScreen(file, display);
+    if (AtRest(last, now, rest)) return now;
+    last = std::move(now);
+  }
+  return last;
+}
+
+bool ClickUntil(Pointer& pointer, int x, int y, Process& app, const std::string& file,
+                const std::function<bool(const Picture&)>& shows, std::chrono::seconds limit,
+                Picture* last, const Rect& rest) {
+  if (!pointer.GoTo(x, y)) return false;
+  const Picture before = SettledScreen(file, rest);
+  if (!pointer.Press()) return false;
+  ClickAgain again([&](const Picture& now) { return AtRest(before, now, rest, y + 10, y + 90); },
+                   rest);
+  return WaitForScreen(
+      app, file, shows, limit,
+      [&] {
+        if (again.Due(*last)) pointer.Click(x, y);
+      },
+      last);
 }
 
 bool Shows(const Picture& screen, const Picture& picture, const Rect& whole, const Rect& part,
@@ -180,6 +249,67 @@ float Difference(const Picture& a, const Picture& b, const Rect& r) {
     }
   }
   return n > 0 ? static_cast<float>(sum / n) : 0.0f;
+}
+
+bool Pointer::Run(const std::vector<std::string>& argv) {
+  using namespace std::chrono_literals;
+  std::vector<std::string> all;
+  if (!display_.empty()) all = {"env", "DISPLAY=" + display_};
+  all.insert(all.end(), argv.begin(), argv.end());
+  return RunCommand(all, 10s) == 0;
+}
+
+bool Pointer::Move(int dx, int dy) {
+  return Run({"xdotool", "mousemove_relative", "--", std::to_string(dx), std::to_string(dy)});
+}
+
+bool Pointer::Home() { return Move(-2000, -2000); }
+
+void Pointer::AwaitHome(bool home) {
+  using namespace std::chrono_literals;
+  if (grabFile_.empty()) {
+    std::this_thread::sleep_for(500ms);
+    return;
+  }
+  // Only the corner is grabbed: a whole screen costs a loaded machine
+  // seconds, and this runs twice a click.
+  std::vector<std::string> argv;
+  if (!display_.empty()) argv = {"env", "DISPLAY=" + display_};
+  argv.insert(argv.end(), {"import", "-window", "root", "-crop", "32x32+0+0", "+repage", grabFile_});
+  const auto end = std::chrono::steady_clock::now() + 6s;
+  while (std::chrono::steady_clock::now() < end) {
+    const auto code = RunCommand(argv, 10s);
+    const Picture corner = code && *code == 0 ? LoadPicture(grabFile_) : Picture{};
+    if (corner.width >= 24 && corner.height >= 28 && PointerInCorner(corner) == home) return;
+    std::this_thread::sleep_for(100ms);
+  }
+}
+
+bool Pointer::GoTo(int x, int y, Shown shown) {
+  using namespace std::chrono_literals;
+  const bool watch = shown == Shown::kDrawn;
+  if (!Home()) return false;
+  if (watch) {
+    AwaitHome(true);
+  } else {
+    std::this_thread::sleep_for(500ms);
+  }
+  if (!Move(x, y)) return false;
+  if (watch) {
+    AwaitHome(false);
+  } else {
+    std::this_thread::sleep_for(500ms);
+  }
+  if (!Move(1, 0)) return false;
+  std::this_thread::sleep_for(150ms);
+  return true;
+}
+
+bool Pointer::Press(int button) {
+  using namespace std::chrono_literals;
+  if (!Run({"xdotool", "click", std::to_string(button)})) return false;
+  std::this_thread::sleep_for(250ms);
+  return true;
 }
 
 }  // namespace e2e

@@ -5,7 +5,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -111,30 +110,6 @@ std::map<std::string, std::string> QuietProgramEnvironment() {
           {"TARNVIK_NO_MESSAGE_BOX", "1"},
           {"ALSOFT_DRIVERS", "null"},
           {"SDL_AUDIODRIVER", "dummy"}};
-}
-
-bool Pointer::Move(int dx, int dy) {
-  using namespace std::chrono_literals;
-  if (RunCommand({"xdotool", "mousemove_relative", "--", std::to_string(dx), std::to_string(dy)},
-                 10s) != 0)
-    return false;
-  x_ = std::clamp(x_ + dx, 0, maxX_);
-  y_ = std::clamp(y_ + dy, 0, maxY_);
-  return true;
-}
-
-bool Pointer::Click(int x, int y, int button) {
-  using namespace std::chrono_literals;
-  if (!MoveTo(x, y)) return false;
-  // The program moves its pointer by the previous poll's motion: the click
-  // must come a whole frame after the move, and a loaded machine's frames
-  // are slow.
-  std::this_thread::sleep_for(500ms);
-  if (!MoveTo(x + 1, y)) return false;
-  std::this_thread::sleep_for(150ms);
-  if (RunCommand({"xdotool", "click", std::to_string(button)}, 10s) != 0) return false;
-  std::this_thread::sleep_for(250ms);
-  return true;
 }
 
 }  // namespace e2e

@@ -42,29 +42,6 @@ std::optional<int> RunCommand(const std::vector<std::string>& argv,
 
 std::string ReadFile(const std::string& path);
 
-// The program reads the mouse as motion alone while its window holds the
-// pointer, so an absolute move of the X pointer tells it nothing. Pointer
-// moves by relative steps and follows the drawn pointer as the program does:
-// from (0, 0) at its start, kept inside 0..maxX, 0..maxY.
-class Pointer {
- public:
-  explicit Pointer(int maxX = 992, int maxY = 736) : maxX_(maxX), maxY_(maxY) {}
-  // Relative motion; false when xdotool failed.
-  bool Move(int dx, int dy);
-  bool MoveTo(int x, int y) { return Move(x - x_, y - y_); }
-  // Moves onto (x, y), one pixel on so the widget sees the pointer over it,
-  // then clicks the button (1 left, 3 right).
-  bool Click(int x, int y, int button = 1);
-  int X() const { return x_; }
-  int Y() const { return y_; }
-
- private:
-  int maxX_;
-  int maxY_;
-  int x_ = 0;
-  int y_ = 0;
-};
-
 // A copy of the run folder from at to, without what an earlier run left
 // there: settings, logs, lock, socket and saved games.
 void CopyRunFolder(const std::string& from, const std::string& to);

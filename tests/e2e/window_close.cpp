@@ -23,9 +23,24 @@ std::optional<unsigned long> WindowOfProcess(pid_t pid, const std::string& scrat
   return window;
 }
 
+namespace {
+
+// Xlib's own handler ends the whole test process on an error; a window
+// already gone is a failed request here, not the end of the suite.
+bool RequestFailed = false;
+
+int NoteError(Display*, XErrorEvent*) {
+  RequestFailed = true;
+  return 0;
+}
+
+}  // namespace
+
 bool SendCloseRequest(unsigned long window) {
   Display* display = XOpenDisplay(nullptr);
   if (display == nullptr) return false;
+  RequestFailed = false;
+  const auto previous = XSetErrorHandler(NoteError);
   XEvent event{};
   event.xclient.type = ClientMessage;
   event.xclient.window = window;
@@ -36,7 +51,8 @@ bool SendCloseRequest(unsigned long window) {
   const Status sent = XSendEvent(display, window, False, NoEventMask, &event);
   XSync(display, False);
   XCloseDisplay(display);
-  return sent != 0;
+  XSetErrorHandler(previous);
+  return sent != 0 && !RequestFailed;
 }
 
 }  // namespace e2e

@@ -10,7 +10,6 @@
 #include <csignal>
 #include <cstdlib>
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -64,7 +63,7 @@ struct Side {
   fs::path run;
   e2e::Process x, app;
   e2e::Picture last;
-  int pointerX = 0, pointerY = 0;  // the drawn pointer
+  e2e::Pointer pointer;  // on this side's display, once it runs
 
   std::string Display() const { return ":" + std::to_string(display); }
 
@@ -74,38 +73,14 @@ struct Side {
     const auto code = e2e::RunCommand(all, 10s);
     ASSERT_TRUE(code && *code == 0) << argv[0];
   }
-  // The program reads the mouse as motion alone: relative steps, followed
-  // as the program follows them, from (0, 0) at its start.
-  void Move(int dx, int dy) {
-    Run({"xdotool", "mousemove_relative", "--", std::to_string(dx), std::to_string(dy)});
-    pointerX = std::clamp(pointerX + dx, 0, 992);
-    pointerY = std::clamp(pointerY + dy, 0, 736);
-  }
-  // Where the program's pointer is can drift from what was followed here (a
-  // motion a loaded frame lost); a long move up and left puts it back in the
-  // corner the program keeps it to.
-  void Home() { Move(-2000, -2000); }
-  // The program moves its pointer by the previous poll's motion: the click
-  // must come a whole frame after the move, and a loaded machine's frames
-  // are slow.
-  void Click(int toX, int toY, int button = 1) {
-    Move(toX - pointerX, toY - pointerY);
-    std::this_thread::sleep_for(500ms);
-    Move(toX + 1 - pointerX, toY - pointerY);
-    std::this_thread::sleep_for(150ms);
-    Run({"xdotool", "click", std::to_string(button)});
-    std::this_thread::sleep_for(250ms);
+  void Click(int x, int y, int button = 1, e2e::Pointer::Shown shown = e2e::Pointer::Shown::kDrawn) {
+    ASSERT_TRUE(pointer.Click(x, y, button, shown));
   }
   void Key(const std::string& key) {
     Run({"xdotool", "key", key});
     std::this_thread::sleep_for(150ms);
   }
-  e2e::Picture Grab(const fs::path& file) {
-    const auto code = e2e::RunCommand({"env", "DISPLAY=" + Display(), "import", "-window", "root", file.string()}, 20s);
-    if (!code || *code != 0) return {};
-    e2e::Picture p = e2e::LoadPicture(file.string());
-    return p.width == 1024 && p.height == 768 ? p : e2e::Picture();
-  }
+  e2e::Picture Grab(const fs::path& file) { return e2e::GrabScreen(file.string(), Display()); }
 };
 
 class TwoProgramsTest : public ::testing::Test {
@@ -143,6 +118,7 @@ class TwoProgramsTest : public ::testing::Test {
       const std::string text = e2e::ReadFile(out.string());
       if (!text.empty() && text.back() == '\n') {
         s.display = std::atoi(text.c_str());
+        s.pointer = e2e::Pointer(s.Display(), (root_ / ("pointer-" + s.name + ".png")).string());
         if (fs::exists("/tmp/.X11-unix/X" + std::to_string(s.display))) return true;
       }
       std::this_thread::sleep_for(100ms);
@@ -219,17 +195,20 @@ TEST_F(TwoProgramsTest, FindJoinChatPlayToTheEndAndLeave) {
   }
 
   // Both open the lobby; the host goes on to host a one-frame three-ball game.
-  // A click the busy program did not take is given again.
+  // A click the busy program did not take is given again, but only while
+  // the screen it was meant for still shows, at rest.
   for (Side* s : {&host_, &joiner_}) {
     s->Click(883, 197);
+    e2e::ClickAgain again([&](auto& p) { return MainMenu(p); });
     ASSERT_TRUE(WaitFor(*s, "lobby", [&](auto& p) { return Lobby(p); }, 90s, [&] {
-      if (MainMenu(s->last)) s->Click(883, 197);
+      if (again.Due(s->last)) s->Click(883, 197);
     }));
   }
   std::this_thread::sleep_for(1500ms);
   host_.Click(883, 198);
+  e2e::ClickAgain hostAgain([&](auto& p) { return Lobby(p); });
   ASSERT_TRUE(WaitFor(host_, "hosting", [&](auto& p) { return !Lobby(p); }, 90s, [&] {
-    if (Lobby(host_.last)) host_.Click(883, 198);
+    if (hostAgain.Due(host_.last)) host_.Click(883, 198);
   }));
   std::this_thread::sleep_for(2500ms);
   host_.Click(315, 620);
@@ -237,15 +216,29 @@ TEST_F(TwoProgramsTest, FindJoinChatPlayToTheEndAndLeave) {
   host_.Key("BackSpace");
   host_.Key("1");
   host_.Key("Return");
-  host_.Click(883, 122);
+  // Play, with the host's screen as it was just before the button.
+  ASSERT_TRUE(host_.pointer.GoTo(883, 122));
+  const e2e::Picture create = e2e::SettledScreen((root_ / "grab-host.png").string(), e2e::kWholeScreen, 10s,
+                                                 host_.Display());
+  ASSERT_TRUE(host_.pointer.Press());
 
   // The joiner sees the host in its list, picks it and joins.
   const e2e::Picture before = joiner_.Grab(root_ / "joiner-before.png");
-  // Play again while nobody is listed: a click the host did not take.
+  // Play again while nobody is listed and the host's screen is unchanged
+  // (but for the button's hint under the pointer): a click the host did
+  // not take.
+  e2e::ClickAgain playAgain([&](auto& p) { return e2e::AtRest(create, p, e2e::kWholeScreen, 132, 212); });
   ASSERT_TRUE(WaitFor(joiner_, "lobby-host", [&](auto& p) {
     return e2e::MeanLevel(p, 140, 270, 400, 300) > e2e::MeanLevel(before, 140, 270, 400, 300) + 8.0f;
-  }, 90s, [&] { host_.Click(883, 122); }));
+  }, 90s, [&] {
+    host_.last = host_.Grab(root_ / "grab-host.png");
+    if (playAgain.Due(host_.last)) host_.Click(883, 122);
+  }));
+  joiner_.Click(230, 285);
+  joiner_.Click(883, 122);
+  e2e::ClickAgain joinAgain([&](auto& p) { return Lobby(p); });
   ASSERT_TRUE(WaitFor(joiner_, "table", [&](auto& p) { return Table(p); }, 120s, [&] {
+    if (!joinAgain.Due(joiner_.last)) return;
     joiner_.Click(230, 285);
     joiner_.Click(883, 122);
   }));
@@ -263,9 +256,10 @@ TEST_F(TwoProgramsTest, FindJoinChatPlayToTheEndAndLeave) {
 
   // Turns until the match is over: clicks of the side not shooting do nothing.
   auto moves = [&] {
-    for (Side* s : {&host_, &joiner_}) s->Click(512, 400, 1);
+    // No pointer is drawn over the bare table.
+    for (Side* s : {&host_, &joiner_}) s->Click(512, 400, 1, e2e::Pointer::Shown::kHidden);
     std::this_thread::sleep_for(1200ms);
-    for (Side* s : {&host_, &joiner_}) s->Click(512, 400, 3);
+    for (Side* s : {&host_, &joiner_}) s->Click(512, 400, 3, e2e::Pointer::Shown::kHidden);
     std::this_thread::sleep_for(3s);
   };
   ASSERT_TRUE(WaitFor(host_, "result", [&](auto& p) { return ResultPanel(p); }, 600s, moves));
@@ -274,16 +268,11 @@ TEST_F(TwoProgramsTest, FindJoinChatPlayToTheEndAndLeave) {
   // The joiner closes its panel and leaves; the host follows it to the menus.
   // A click a slow frame missed is made again while the panel still shows.
   std::this_thread::sleep_for(1500ms);
-  joiner_.Home();
   joiner_.Click(512, 438);
-  auto again = std::chrono::steady_clock::now() + 8s;
-  auto closePanel = [&] {
-    if (std::chrono::steady_clock::now() < again || !ResultPanel(joiner_.last)) return;
-    joiner_.Home();
-    joiner_.Click(512, 438);
-    again = std::chrono::steady_clock::now() + 8s;
-  };
-  ASSERT_TRUE(WaitFor(joiner_, "menus-again", [&](auto& p) { return MainMenu(p); }, 60s, closePanel));
+  e2e::ClickAgain closeAgain([&](auto& p) { return ResultPanel(p); }, kResultPanel, 8s);
+  ASSERT_TRUE(WaitFor(joiner_, "menus-again", [&](auto& p) { return MainMenu(p); }, 60s, [&] {
+    if (closeAgain.Due(joiner_.last)) joiner_.Click(512, 438);
+  }));
   ASSERT_TRUE(WaitFor(host_, "menus-again", [&](auto& p) { return MainMenu(p); }, 60s));
   EXPECT_TRUE(host_.app.Running());
   EXPECT_TRUE(joiner_.app.Running());

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 #include <string>
 
 #include "platform/com/com_object.h"
@@ -165,6 +166,61 @@ TEST_F(EventPump, ForwardsEveryEventAndTellsWhichEndTheProgram) {
   EXPECT_EQ(taken, 5);
   EXPECT_EQ(quits, 2);
   EXPECT_EQ(Forwarded, 5);
+}
+
+// Alt+F4 is swallowed by the Alt of the key events before the close
+// request, not by SDL's state after the whole queue was read: a slow frame
+// reads the Alt release behind the request too.
+TEST_F(EventPump, AltHeldAtTheCloseRequestKeepsTheProgram) {
+  auto key = [](uint32_t type, SDL_Scancode code, uint16_t mod) {
+    SDL_Event e;
+    std::memset(&e, 0, sizeof e);
+    e.type = type;
+    e.key.keysym.scancode = code;
+    e.key.keysym.mod = mod;
+    return e;
+  };
+  auto window = [](uint8_t what) {
+    SDL_Event e;
+    std::memset(&e, 0, sizeof e);
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = what;
+    return e;
+  };
+  const SDL_Event altDown = key(SDL_KEYDOWN, SDL_SCANCODE_LALT, KMOD_LALT);
+  const SDL_Event altUp = key(SDL_KEYUP, SDL_SCANCODE_LALT, KMOD_NONE);
+  const SDL_Event rightAltDown = key(SDL_KEYDOWN, SDL_SCANCODE_RALT, KMOD_RALT);
+  const SDL_Event letter = key(SDL_KEYDOWN, SDL_SCANCODE_A, KMOD_NONE);
+  const SDL_Event close = window(SDL_WINDOWEVENT_CLOSE);
+  const SDL_Event focusLost = window(SDL_WINDOWEVENT_FOCUS_LOST);
+  struct Case {
+    const char* name;
+    std::vector<SDL_Event> events;
+    int quits;
+  };
+  const Case cases[] = {
+      {"Alt held, then released behind the request", {altDown, close, altUp}, 0},
+      {"right Alt held", {rightAltDown, close, key(SDL_KEYUP, SDL_SCANCODE_RALT, KMOD_NONE)}, 0},
+      {"Alt released before the request", {altDown, altUp, close}, 1},
+      {"no Alt", {letter, close}, 1},
+      {"focus lost while Alt was down", {altDown, focusLost, close}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (const SDL_Event& e : c.events) {
+      SDL_Event copy = e;
+      ASSERT_EQ(SDL_PushEvent(&copy), 1);
+    }
+    int taken = 0, quits = 0;
+    for (int pass = 0; pass < 20 && taken < static_cast<int>(c.events.size()); ++pass) {
+      bool quit = false;
+      if (!platform::PollWindowEvent(&quit)) continue;
+      ++taken;
+      if (quit) ++quits;
+    }
+    EXPECT_EQ(taken, static_cast<int>(c.events.size()));
+    EXPECT_EQ(quits, c.quits);
+  }
 }
 
 TEST_F(EventPump, AnEmptyQueueGivesNothing) {

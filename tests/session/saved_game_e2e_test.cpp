@@ -35,6 +35,12 @@ constexpr Rect kSavePanel{162, 84, 862, 684};
 constexpr Rect kSaveBare{170, 560, 290, 676};
 // The pause menu with the replay entry (against the computer's first level).
 constexpr Rect kPausePanel{362, 174, 662, 594};
+// The near half of the cloth: still while the balls rest (the room has a
+// fire that never does).
+constexpr Rect kClothAtRest{200, 450, 824, 640};
+// The chosen game's picture in its frame on the game selection.
+constexpr Rect kGameFrame{125, 265, 275, 415};
+constexpr Rect kGamePicture{130, 270, 270, 410};
 
 fs::path BuildFolder() { return fs::path(TARNVIK_TEST_TMP).parent_path(); }
 
@@ -45,11 +51,14 @@ class SavedGameEndToEnd : public ::testing::Test {
     fs::remove_all(root_);
     fs::create_directories(root_);
     run_ = root_ / "run";
+    pointer_ = e2e::Pointer("", (root_ / "pointer.png").string());
     e2e::CopyRunFolder(TARNVIK_RUN_DIR, run_.string());
     main_ = e2e::InterfacePicture(TARNVIK_RUN_DIR, "panel001.jpg");
+    player_ = e2e::InterfacePicture(TARNVIK_RUN_DIR, "panel003.jpg");
+    firstGame_ = e2e::InterfacePicture(TARNVIK_RUN_DIR, "game1.jpg");
     list_ = e2e::InterfacePicture(TARNVIK_RUN_DIR, "panel002.jpg");
     pause_ = e2e::InterfacePicture(TARNVIK_RUN_DIR, "panel005.jpg");
-    ASSERT_FALSE(main_.Empty() || list_.Empty() || pause_.Empty());
+    ASSERT_FALSE(main_.Empty() || player_.Empty() || firstGame_.Empty() || list_.Empty() || pause_.Empty());
   }
   void TearDown() override {
     app_.Kill();
@@ -65,7 +74,10 @@ class SavedGameEndToEnd : public ::testing::Test {
   }
   bool WaitFor(const std::string& name, const std::function<bool(const e2e::Picture&)>& shows,
                std::chrono::seconds limit = 60s, const std::function<void()>& between = nullptr) {
-    if (!e2e::WaitForScreen(app_, (root_ / "grab.png").string(), shows, limit, between, &last_)) return false;
+    if (!e2e::WaitForScreen(app_, (root_ / "grab.png").string(), shows, limit, between, &last_)) {
+      Keep(name + "-missed");  // what showed instead, for whoever reads the failure
+      return false;
+    }
     Keep(name);
     return true;
   }
@@ -79,6 +91,17 @@ class SavedGameEndToEnd : public ::testing::Test {
     return false;
   }
   void Click(int x, int y, int button = 1) { ASSERT_TRUE(pointer_.Click(x, y, button)); }
+  // Clicks (x, y) and waits as WaitFor; a click the busy program did not
+  // take is given again while `rest` is as it was.
+  bool ClickFor(int x, int y, const std::string& name, const std::function<bool(const e2e::Picture&)>& shows,
+                std::chrono::seconds limit = 60s, const Rect& rest = e2e::kWholeScreen) {
+    if (!e2e::ClickUntil(pointer_, x, y, app_, (root_ / "grab.png").string(), shows, limit, &last_, rest)) {
+      Keep(name + "-missed");
+      return false;
+    }
+    Keep(name);
+    return true;
+  }
   void Key(const std::string& key) {
     ASSERT_EQ(e2e::RunCommand({"xdotool", "key", key}, 10s), 0) << key;
     std::this_thread::sleep_for(150ms);
@@ -88,18 +111,27 @@ class SavedGameEndToEnd : public ::testing::Test {
   }
 
   bool MainMenu(const e2e::Picture& s) { return Shows(s, main_, kMenuPanel, {70, 600, 640, 670}); }
+  bool PlayerMenu(const e2e::Picture& s) { return Shows(s, player_, kMenuPanel, {70, 510, 640, 670}); }
   bool LoadScreen(const e2e::Picture& s) { return Shows(s, list_, kMenuPanel, {66, 640, 640, 676}); }
   bool SaveWindow(const e2e::Picture& s) { return Shows(s, list_, kSavePanel, kSaveBare); }
   bool PauseMenu(const e2e::Picture& s) { return Shows(s, pause_, kPausePanel, {375, 180, 650, 200}); }
   bool Table(const e2e::Picture& s) { return ClothShare(s, {200, 250, 824, 650}) > 0.25f; }
   bool TableAlone(const e2e::Picture& s) { return Table(s) && !PauseMenu(s) && !SaveWindow(s); }
 
-  void LeaveWithSave() {
+  // Escape opens the pause menu. A key the busy program did not take is
+  // given again, but only while the table alone still shows, at rest.
+  bool OpenPause(const std::string& name) {
     Key("Escape");
-    ASSERT_TRUE(WaitFor("pause", [&](auto& s) { return PauseMenu(s); }, 30s));
+    e2e::ClickAgain again([&](auto& s) { return TableAlone(s); }, kClothAtRest);
+    return WaitFor(name, [&](auto& s) { return PauseMenu(s); }, 30s, [&] {
+      if (again.Due(last_)) Key("Escape");
+    });
+  }
+
+  void LeaveWithSave() {
+    ASSERT_TRUE(OpenPause("pause"));
     // Save and leave: the third entry of the tall panel.
-    Click(512, 385);
-    ASSERT_TRUE(WaitFor("left", [&](auto& s) { return MainMenu(s); }, 90s));
+    ASSERT_TRUE(ClickFor(512, 385, "left", [&](auto& s) { return MainMenu(s); }, 90s, kPausePanel));
     ASSERT_TRUE(WaitForFile(run_ / "Save" / "savec.sav"));
   }
 
@@ -107,35 +139,30 @@ class SavedGameEndToEnd : public ::testing::Test {
     return app_.Start({(run_ / "tarnvik.dat").string()}, run_.string(), e2e::QuietProgramEnvironment(),
                       (root_ / output).string());
   }
-  // Clicks (x, y) until the screen shows what the click leads to: a click
-  // that a busy machine's frame lost is given again.
-  bool ClickUntil(int x, int y, const std::string& name, const std::function<bool(const e2e::Picture&)>& shows,
-                  int attempts = 5) {
-    for (int attempt = 0; attempt < attempts; ++attempt) {
-      Click(x, y);
-      if (WaitFor(name, shows, 30s)) return true;
+
+  // Places the cue ball in hand (left button), then strikes (right button)
+  // until the table moves. The pointer's way to the table turns the aim: the
+  // picture just before the right button, left in *aimed, is the table at
+  // the strike.
+  bool Strike(e2e::Picture* aimed) {
+    for (int attempt = 0; attempt < 20; ++attempt) {
+      // No pointer is drawn over the bare table.
+      if (!pointer_.Click(512, 400, 1, e2e::Pointer::Shown::kHidden)) return false;
+      std::this_thread::sleep_for(1200ms);
+      if (!pointer_.GoTo(512, 400, e2e::Pointer::Shown::kHidden)) return false;
+      std::this_thread::sleep_for(1500ms);
+      *aimed = Grab();
+      if (!pointer_.Press(3)) return false;
+      std::this_thread::sleep_for(2s);
+      if (Difference(*aimed, Grab(), {0, 100, 1024, 768}) > 4.0f) return true;
     }
     return false;
-  }
-  // Left clicks place the cue ball in hand, the right button strikes, until
-  // the table moves; then the balls are given time to stop.
-  void StrikeFrom(const e2e::Picture& before) {
-    bool moved = false;
-    for (int attempt = 0; attempt < 20 && !moved; ++attempt) {
-      Click(512, 400, 1);
-      std::this_thread::sleep_for(1200ms);
-      Click(512, 400, 3);
-      std::this_thread::sleep_for(2s);
-      moved = Difference(before, Grab(), {0, 100, 1024, 768}) > 4.0f;
-    }
-    ASSERT_TRUE(moved) << "nothing moved on the table";
-    std::this_thread::sleep_for(6s);
   }
 
   fs::path root_, run_;
   e2e::Process app_;
   e2e::Pointer pointer_;
-  e2e::Picture main_, list_, pause_, last_;
+  e2e::Picture main_, player_, firstGame_, list_, pause_, last_;
 };
 
 TEST_F(SavedGameEndToEnd, SaveLeaveContinueLoadAndReplay) {
@@ -144,24 +171,13 @@ TEST_F(SavedGameEndToEnd, SaveLeaveContinueLoadAndReplay) {
   ASSERT_TRUE(WaitFor("main", [&](auto& s) { return MainMenu(s); }, 90s))
       << e2e::ReadFile((root_ / "app.err").string());
   // New game with the settings as they are (the computer at its first level).
-  Click(883, 122);
-  std::this_thread::sleep_for(2500ms);
-  Click(883, 122);
-  std::this_thread::sleep_for(2500ms);
-  Click(883, 122);
-  ASSERT_TRUE(WaitFor("table", [&](auto& s) { return Table(s); }, 90s));
-  const e2e::Picture start = last_;
+  ASSERT_TRUE(ClickFor(883, 122, "players", [&](auto& s) { return PlayerMenu(s); }));
+  ASSERT_TRUE(ClickFor(883, 122, "selection", [&](auto& s) { return Shows(s, firstGame_, kGameFrame, kGamePicture, true); }));
+  ASSERT_TRUE(ClickFor(883, 122, "table", [&](auto& s) { return Table(s); }, 90s));
 
   // A strike: place the cue ball in hand, then the right button.
-  bool moved = false;
-  for (int attempt = 0; attempt < 20 && !moved; ++attempt) {
-    Click(512, 400, 1);
-    std::this_thread::sleep_for(1200ms);
-    Click(512, 400, 3);
-    std::this_thread::sleep_for(2s);
-    moved = Difference(start, Grab(), {0, 100, 1024, 768}) > 4.0f;
-  }
-  ASSERT_TRUE(moved) << "nothing moved on the table";
+  e2e::Picture aimed;
+  ASSERT_TRUE(Strike(&aimed)) << "nothing moved on the table";
   std::this_thread::sleep_for(6s);
 
   // Saved under a name in the save window.
@@ -178,33 +194,18 @@ TEST_F(SavedGameEndToEnd, SaveLeaveContinueLoadAndReplay) {
 
   // Save and leave, then Continue: the same table comes back.
   LeaveWithSave();
-  Click(883, 575);
-  ASSERT_TRUE(WaitFor("continued", [&](auto& s) { return TableAlone(s); }, 90s));
+  ASSERT_TRUE(ClickFor(883, 575, "continued", [&](auto& s) { return TableAlone(s); }, 90s));
   std::this_thread::sleep_for(1500ms);
   const e2e::Picture resumed = Grab();
   EXPECT_LT(Difference(kept, resumed, {0, 100, 1024, 650}), 12.0f) << "the resumed table differs";
 
   // Another strike (a resumed game has no shot to replay), then the pause
   // menu's replay entry puts the table back as it was at that strike.
-  // The pointer's way to the table turns the aim: the picture just before
-  // the right button is the table at the strike.
-  moved = false;
-  e2e::Picture aimed;
-  for (int attempt = 0; attempt < 20 && !moved; ++attempt) {
-    Click(512, 400, 1);
-    std::this_thread::sleep_for(1500ms);
-    aimed = Grab();
-    Click(512, 400, 3);
-    std::this_thread::sleep_for(2s);
-    moved = Difference(aimed, Grab(), {0, 100, 1024, 768}) > 4.0f;
-  }
-  ASSERT_TRUE(moved) << "the resumed game took no strike";
+  ASSERT_TRUE(Strike(&aimed)) << "the resumed game took no strike";
   std::this_thread::sleep_for(8s);
   const e2e::Picture afterShot = Grab();
-  Key("Escape");
-  ASSERT_TRUE(WaitFor("pause-replay", [&](auto& s) { return PauseMenu(s); }, 30s));
-  Click(512, 245);
-  ASSERT_TRUE(WaitFor("replayed", [&](auto& s) { return TableAlone(s); }, 30s));
+  ASSERT_TRUE(OpenPause("pause-replay"));
+  ASSERT_TRUE(ClickFor(512, 245, "replayed", [&](auto& s) { return TableAlone(s); }, 30s, kPausePanel));
   std::this_thread::sleep_for(1500ms);
   const e2e::Picture replayed = Grab();
   Keep("replayed");
@@ -214,13 +215,11 @@ TEST_F(SavedGameEndToEnd, SaveLeaveContinueLoadAndReplay) {
 
   // Leave again and load the named game from the main menu.
   LeaveWithSave();
-  Click(883, 274);
-  ASSERT_TRUE(WaitFor("load-screen", [&](auto& s) { return LoadScreen(s); }, 30s));
+  ASSERT_TRUE(ClickFor(883, 274, "load-screen", [&](auto& s) { return LoadScreen(s); }, 30s));
   std::this_thread::sleep_for(1000ms);
   Click(300, 240);
   std::this_thread::sleep_for(500ms);
-  Click(883, 122);
-  ASSERT_TRUE(WaitFor("loaded", [&](auto& s) { return TableAlone(s); }, 90s));
+  ASSERT_TRUE(ClickFor(883, 122, "loaded", [&](auto& s) { return TableAlone(s); }, 90s));
   EXPECT_TRUE(app_.Running());
 }
 
@@ -231,14 +230,14 @@ TEST_F(SavedGameEndToEnd, AKeptGameComesBackAfterARestart) {
   ASSERT_TRUE(StartProgram("first"));
   ASSERT_TRUE(WaitFor("restart-main", [&](auto& s) { return MainMenu(s); }, 90s))
       << e2e::ReadFile((root_ / "first.err").string());
-  Click(883, 122);
-  std::this_thread::sleep_for(2500ms);
-  Click(883, 122);
-  std::this_thread::sleep_for(2500ms);
-  Click(883, 122);
-  ASSERT_TRUE(WaitFor("restart-table", [&](auto& s) { return Table(s); }, 90s));
+  ASSERT_TRUE(ClickFor(883, 122, "restart-players", [&](auto& s) { return PlayerMenu(s); }));
+  ASSERT_TRUE(ClickFor(883, 122, "restart-selection",
+                       [&](auto& s) { return Shows(s, firstGame_, kGameFrame, kGamePicture, true); }));
+  ASSERT_TRUE(ClickFor(883, 122, "restart-table", [&](auto& s) { return Table(s); }, 90s));
   const e2e::Picture start = last_;
-  StrikeFrom(start);
+  e2e::Picture aimed;
+  ASSERT_TRUE(Strike(&aimed)) << "nothing moved on the table";
+  std::this_thread::sleep_for(6s);
   const e2e::Picture kept = Grab();
   Keep("restart-kept");
   LeaveWithSave();
@@ -254,15 +253,11 @@ TEST_F(SavedGameEndToEnd, AKeptGameComesBackAfterARestart) {
   ASSERT_TRUE(code.has_value()) << "the program did not end";
   ASSERT_TRUE(fs::is_regular_file(run_ / "Save" / "savec.sav"));
 
-  // A new start: the pointer starts again from the corner.
-  pointer_ = e2e::Pointer();
   ASSERT_TRUE(StartProgram("second"));
   ASSERT_TRUE(WaitFor("restart-main-again", [&](auto& s) { return MainMenu(s); }, 90s))
       << e2e::ReadFile((root_ / "second.err").string());
-  std::this_thread::sleep_for(1000ms);
-  ASSERT_TRUE(ClickUntil(883, 575, "restart-continue", [&](auto& s) { return !MainMenu(s); }))
+  ASSERT_TRUE(ClickFor(883, 575, "restart-continued", [&](auto& s) { return TableAlone(s); }, 90s))
       << "no Continue after the restart";
-  ASSERT_TRUE(WaitFor("restart-continued", [&](auto& s) { return TableAlone(s); }, 90s));
   std::this_thread::sleep_for(1500ms);
   const e2e::Picture resumed = Grab();
   Keep("restart-resumed");

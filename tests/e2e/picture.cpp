@@ -265,11 +265,11 @@ bool Pointer::Move(int dx, int dy) {
 
 bool Pointer::Home() { return Move(-2000, -2000); }
 
-void Pointer::AwaitHome(bool home) {
+bool Pointer::AwaitHome(bool home) {
   using namespace std::chrono_literals;
   if (grabFile_.empty()) {
     std::this_thread::sleep_for(500ms);
-    return;
+    return true;
   }
   // Only the corner is grabbed: a whole screen costs a loaded machine
   // seconds, and this runs twice a click.
@@ -280,25 +280,32 @@ void Pointer::AwaitHome(bool home) {
   while (std::chrono::steady_clock::now() < end) {
     const auto code = RunCommand(argv, 10s);
     const Picture corner = code && *code == 0 ? LoadPicture(grabFile_) : Picture{};
-    if (corner.width >= 24 && corner.height >= 28 && PointerInCorner(corner) == home) return;
+    if (corner.width >= 24 && corner.height >= 28 && PointerInCorner(corner) == home) return true;
     std::this_thread::sleep_for(100ms);
   }
+  return false;
 }
 
 bool Pointer::GoTo(int x, int y, Shown shown) {
   using namespace std::chrono_literals;
   const bool watch = shown == Shown::kDrawn;
-  if (!Home()) return false;
-  if (watch) {
-    AwaitHome(true);
-  } else {
-    std::this_thread::sleep_for(500ms);
-  }
-  if (!Move(x, y)) return false;
-  if (watch) {
-    AwaitHome(false);
-  } else {
-    std::this_thread::sleep_for(500ms);
+  // A move read in the same frame as the way home is clamped with it and the
+  // pointer stays in the corner: when it is not seen to leave, it goes home
+  // again and moves after a pause long enough for a slow frame.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (!Home()) return false;
+    if (watch) {
+      AwaitHome(true);
+    } else {
+      std::this_thread::sleep_for(500ms);
+    }
+    if (attempt > 0) std::this_thread::sleep_for(1s);
+    if (!Move(x, y)) return false;
+    if (!watch) {
+      std::this_thread::sleep_for(500ms);
+      break;
+    }
+    if (AwaitHome(false)) break;
   }
   if (!Move(1, 0)) return false;
   std::this_thread::sleep_for(150ms);

@@ -93,7 +93,8 @@ class Pointer {
   bool Run(const std::vector<std::string>& argv);
   // Polls the screen (at most a few seconds) until the drawn pointer is in
   // the corner or, with home false, not there; a pause without a grab file.
-  void AwaitHome(bool home);
+  // False when the pointer was not seen so in time.
+  bool AwaitHome(bool home);
   std::string display_;
   std::string grabFile_;
 };

@@ -123,6 +123,7 @@ struct Gathered {
   bool keyDown[256] = {};
   std::vector<uint8_t> pressed;
   std::vector<uint8_t> released;
+  std::vector<uint8_t> letGo;  // released by the player, not by a focus loss
   std::vector<uint8_t> repeated;
   bool buttonDown[8] = {};
   bool buttonPressed[8] = {};
@@ -174,6 +175,8 @@ int ButtonIndex(uint8_t sdlButton) {
 }
 
 void ReleaseEverything(Gathered& s) {
+  // Keys dropped with the focus are not held for another frame.
+  s.letGo.clear();
   for (int code = 1; code < 256; ++code) {
     if (s.keyDown[code]) {
       s.keyDown[code] = false;
@@ -265,13 +268,16 @@ class Device final : public platform::ComObject<InputDevice> {
     }
     Gathered& s = State();
     auto* keys = static_cast<uint8_t*>(data);
-    // A key that went down and up again since the last poll still counts as
-    // held for this frame, as a quick click does: Shift typed with a letter
-    // within one slow frame must give the capital, and a quick press must
-    // reach code that reads the held keys.
+    // A key that was down at any moment since the last poll counts as held
+    // for this frame, as a quick click does: Shift typed with a letter within
+    // one slow frame, or let go in the frame that sees the letter, must give
+    // the capital, and a quick press must reach code that reads held keys.
     bool down[256];
     std::copy(std::begin(s.keyDown), std::end(s.keyDown), down);
     for (uint8_t code : s.pressed) {
+      down[code] = true;
+    }
+    for (uint8_t code : s.letGo) {
       down[code] = true;
     }
     std::vector<uint8_t> held;
@@ -290,6 +296,7 @@ class Device final : public platform::ComObject<InputDevice> {
     std::vector<uint8_t> released = std::move(s.released);
     std::vector<uint8_t> pressed = std::move(s.pressed);
     s.released.clear();
+    s.letGo.clear();
     s.pressed.clear();
     s.repeated.clear();
     RunKeyList(callbacks_[kKeyReleased], released);
@@ -399,6 +406,7 @@ void FeedEvent(const SDL_Event& event) {
         if (s.keyDown[code]) {
           s.keyDown[code] = false;
           AddCode(s.released, code);
+          AddCode(s.letGo, code);
         }
       } else if (event.key.repeat && s.keyDown[code]) {
         if (!IsModifier(code)) {

@@ -226,12 +226,14 @@ TEST_F(InputFrame, KeyLifecycleAcrossFrames) {
   EXPECT_TRUE(ListOf(core::KeysPressed).empty());
   EXPECT_EQ(ListOf(core::KeysRepeated), (std::vector<int>{0xC8}));
   EXPECT_EQ(ListOf(core::KeysReleased), (std::vector<int>{0x01}));
-  EXPECT_EQ(ListOf(core::KeysHeld), (std::vector<int>{0xC8}));
-  EXPECT_EQ(core::KeyboardState[0x01], 0);
+  EXPECT_EQ(ListOf(core::KeysHeld), (std::vector<int>{0x01, 0xC8})) << "held in the frame it went up";
+  EXPECT_EQ(core::KeyboardState[0x01], 0x80);
   EXPECT_EQ(core::KeysPressedLength, 2) << "lengths are not reset by the frame";
 
   kinnel::FeedEvent(Key(SDL_KEYUP, SDL_SCANCODE_UP));
   Frame();
+  EXPECT_EQ(ListOf(core::KeysHeld), (std::vector<int>{0xC8}));
+  EXPECT_EQ(core::KeyboardState[0x01], 0);
   Frame();
   EXPECT_TRUE(ListOf(core::KeysHeld).empty());
   EXPECT_TRUE(ListOf(core::KeysReleased).empty());
@@ -248,8 +250,8 @@ TEST_F(InputFrame, ShiftIsInTheRepeatedListWhileHeld) {
   EXPECT_FALSE(core::IsKeyInList(0x03, core::KeysRepeated, 255));
 }
 
-// A key that went down and up between two polls counts as held for that
-// frame, as a quick click does, and is gone from the held keys the next.
+// A key that was down at any moment since the last poll counts as held for
+// that frame, as a quick click does, and is gone from the held keys the next.
 TEST_F(InputFrame, AKeyWithinOneFrameIsHeldForThatFrame) {
   using Events = std::vector<SDL_Event>;
   struct Case {
@@ -276,8 +278,13 @@ TEST_F(InputFrame, AKeyWithinOneFrameIsHeldForThatFrame) {
        {Key(SDL_KEYUP, SDL_SCANCODE_SPACE), Key(SDL_KEYDOWN, SDL_SCANCODE_SPACE),
         Key(SDL_KEYUP, SDL_SCANCODE_SPACE)},
        {0x39}, {0x39}, {}, {0x39, 0x39}},
-      {"a held key let go is not held", {Key(SDL_KEYDOWN, SDL_SCANCODE_UP)},
-       {Key(SDL_KEYUP, SDL_SCANCODE_UP)}, {}, {}, {}, {0xC8}},
+      {"a held key let go is held in the frame it went up", {Key(SDL_KEYDOWN, SDL_SCANCODE_UP)},
+       {Key(SDL_KEYUP, SDL_SCANCODE_UP)}, {}, {0xC8}, {}, {0xC8}},
+      {"Shift held, then the letter typed and Shift let go in one frame",
+       {Key(SDL_KEYDOWN, SDL_SCANCODE_LSHIFT)},
+       {Key(SDL_KEYDOWN, SDL_SCANCODE_A), Key(SDL_KEYUP, SDL_SCANCODE_A),
+        Key(SDL_KEYUP, SDL_SCANCODE_LSHIFT)},
+       {0x1E}, {0x1E, 0x2A}, {0x2A}, {0x1E, 0x2A}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

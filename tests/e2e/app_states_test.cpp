@@ -147,6 +147,8 @@ TEST_F(AppStates, HoldingLFreezesTheScreenUntilReleased) {
   EXPECT_EQ(Presents(), before);
   kinnel::FeedEvent(KeyEvent(SDL_KEYUP, SDL_SCANCODE_L));
   ASSERT_EQ(app::DoFrame(), 0);
+  EXPECT_EQ(Presents(), before) << "L was still down during the frame that saw it go up";
+  ASSERT_EQ(app::DoFrame(), 0);
   EXPECT_EQ(Presents(), before + 1);
   EXPECT_EQ(core::DeviceResetRequest, core::kResetNone);
 }

@@ -227,14 +227,11 @@ TEST_F(MenusEndToEnd, EveryScreenEveryChoiceAndQuitThroughTheQuestion) {
   Click(520, 205);
   Keys(std::vector<std::string>(12, "BackSpace"));
   ASSERT_TRUE(WaitFor("name-cleared", [&](auto& s) { return FirstLetter(s) < 35.0f; }));
-  // Shift held across frames while the letter is typed; the letters after
-  // it wait until it shows, so no frame sees Shift with them. (Shift and a
-  // letter within one frame are covered by the input tables.)
-  ASSERT_EQ(e2e::RunCommand({"xdotool", "keydown", "shift"}, 10s), 0);
-  std::this_thread::sleep_for(500ms);
-  Keys({"a"});
-  std::this_thread::sleep_for(500ms);
-  ASSERT_EQ(e2e::RunCommand({"xdotool", "keyup", "shift"}, 10s), 0);
+  // Shift and the letter within a few milliseconds, as a fast typist on a
+  // slow machine: one frame may see both, or the frame that sees the letter
+  // may also see Shift go up. The letters after it wait until it shows, so
+  // no frame sees Shift with them.
+  Keys({"shift+a"});
   ASSERT_TRUE(WaitFor("name-capital", [&](auto& s) { return FirstLetter(s) > 42.0f; }, 30s));
   Keys({"n", "n", "a"});
   Keys({"Return"});

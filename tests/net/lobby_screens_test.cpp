@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "core/config_record.h"
 #include "core/globals.h"
@@ -100,13 +101,16 @@ class LobbyScreens : public ::testing::Test {
     return InitInterfaceWith(parts);
   }
 
-  // Interface frames until done() holds; false after 500 frames or 20 s.
+  // Interface frames until done() holds; false after 3000 frames or 20 s.
+  // Frames are at least 5 ms apart: the joiner's give-up runs on the clock,
+  // and a quick machine would run out of frames before it.
   bool Frames(const std::function<bool()>& done, const std::function<void()>& between = nullptr) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    for (int i = 0; i < 500 && std::chrono::steady_clock::now() < until; ++i) {
+    for (int i = 0; i < 3000 && std::chrono::steady_clock::now() < until; ++i) {
       if (done()) return true;
       lastResult_ = UpdateInterface();
       if (between) between();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return done();
   }

@@ -186,8 +186,9 @@ TEST_F(GameEndToEnd, NineBallAgainstTheComputerToTheResultAndBack) {
   Click(512, 400, 1, kOnTable);
   std::this_thread::sleep_for(1200ms);
   // The way up to the corner tilted the view steeply down, where a turn
-  // changes little of the picture; a move down tilts it back.
-  ASSERT_TRUE(pointer_.Move(0, 1200));
+  // changes little of the picture; a move down tilts it back to about the
+  // middle of its range (a longer one can reach the other end).
+  ASSERT_TRUE(pointer_.Move(0, 600));
   std::this_thread::sleep_for(1200ms);
   e2e::Picture before = Grab();
   for (int move = 0; move < 7; ++move) {

@@ -140,10 +140,7 @@ TEST_F(AimParts, CueLiftOverBallsAndCushions) {
 }
 
 TEST_F(AimParts, PreviewRunsHalfASecondAFrameAndEndsAfterSixteen) {
-  GameSettings s;
-  s.game = "nineball";
-  s.computerPlays = 0;
-  ASSERT_TRUE(Start(s));
+  ASSERT_TRUE(StartTwoPlayers("nineball"));
   game::TheMatch.Shooter = game::TheMatch.IdA;
   ASSERT_TRUE(RunUntil([] { return game::CurrentPhase == game::PHASE_PLACE_CUE_BALL; }, 10));
   PressButton(0);
@@ -224,10 +221,7 @@ TEST_F(AimParts, ABallThatMayNotBeCalledIsRefused) {
 // so the pointer's ray runs along +z through the cursor point (0, 500, 30)
 // and screen right is +x.
 TEST_F(AimParts, TabTakesTheBallUnderThePointerAsCueBall) {
-  GameSettings s;
-  s.game = "american";
-  s.computerPlays = 0;
-  ASSERT_TRUE(Start(s));
+  ASSERT_TRUE(StartTwoPlayers("american"));
   game::TheMatch.Shooter = game::TheMatch.IdA;
   ASSERT_TRUE(RunUntil(
       [] { return game::CurrentPhase == game::PHASE_PLACE_CUE_BALL || game::CurrentPhase == game::PHASE_AIMING; },

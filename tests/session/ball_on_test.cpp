@@ -11,10 +11,7 @@ using session_test::SessionTest;
 class BallOn : public SessionTest {};
 
 TEST_F(BallOn, SnookerShowsItsOwnRedBeforeAndAfterContinue) {
-  GameSettings s;
-  s.game = "snooker";
-  s.computerPlays = 0;
-  ASSERT_TRUE(Start(s));
+  ASSERT_TRUE(StartTwoPlayers("snooker"));
   ASSERT_EQ(game::CurrentPhase, game::PHASE_PLACE_CUE_BALL);
   PressButton(0);
   ASSERT_TRUE(RunUntil([] { return game::CurrentPhase == game::PHASE_AIMING; }, 40));

@@ -13,10 +13,7 @@ using session_test::SessionTest;
 class HelpKey : public SessionTest {};
 
 TEST_F(HelpKey, F1ShowsTheRulesOfThisGameAndHoldsPlay) {
-  GameSettings s;
-  s.game = "nineball";
-  s.computerPlays = 0;
-  ASSERT_TRUE(Start(s));
+  ASSERT_TRUE(StartTwoPlayers("nineball"));
   screens::HelpMenu* help = game::TheHelpMenu;
   ASSERT_NE(help, nullptr);
   EXPECT_EQ(help->ruleModuleIndex, game::RulePluginIndex);
@@ -81,10 +78,7 @@ TEST_F(HelpKey, AClickThatAWindowTakesNeverReachesTheTable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    GameSettings s;
-    s.game = "nineball";
-    s.computerPlays = 0;
-    ASSERT_TRUE(Start(s));
+    ASSERT_TRUE(StartTwoPlayers("nineball"));
     // Opens the window and clicks its button, holding it for a few frames.
     auto clickThrough = [&] {
       PressKey(c.openKey);
@@ -122,10 +116,7 @@ TEST_F(HelpKey, AClickThatAWindowTakesNeverReachesTheTable) {
 // The line of keys at the start of a game stays two minutes, fades over the
 // next one and is gone.
 TEST_F(HelpKey, TheKeyLineFadesAfterTwoMinutes) {
-  GameSettings s;
-  s.game = "eightball";
-  s.computerPlays = 0;
-  ASSERT_TRUE(Start(s));
+  ASSERT_TRUE(StartTwoPlayers("eightball"));
   ASSERT_NE(game::TheHelpLabel, nullptr);
   EXPECT_EQ(std::string(game::TheHelpLabel->caption.CStr()).rfind("F1 - help", 0), 0u);
   // Every line fits the 180 pixels the label is given (it cuts what does not).

@@ -101,10 +101,7 @@ TEST_F(PhaseMachine, AnOccupiedSpotIsNotTaken) {
 }
 
 TEST_F(PhaseMachine, TheShotLastsUntilRestAndOneSecond) {
-  GameSettings s;
-  s.game = "nineball";
-  s.computerPlays = 0;
-  ASSERT_TRUE(Start(s));
+  ASSERT_TRUE(StartTwoPlayers("nineball"));
   game::TheMatch.Shooter = game::TheMatch.IdA;
   PressButton(0);
   ASSERT_TRUE(RunUntil([] { return game::CurrentPhase == game::PHASE_AIMING && game::PhaseTime > 3.0f; }, 100));
@@ -125,10 +122,7 @@ TEST_F(PhaseMachine, TheShotLastsUntilRestAndOneSecond) {
 }
 
 TEST_F(PhaseMachine, TurnsPassBetweenTwoPlayersOnOneMachine) {
-  GameSettings s;
-  s.game = "nineball";
-  s.computerPlays = 0;
-  ASSERT_TRUE(Start(s));
+  ASSERT_TRUE(StartTwoPlayers("nineball"));
   EXPECT_EQ(game::TheMatch.IdB, 2);
   int shooters[2] = {0, 0};
   // Four taps: a third foul in a row would give the frame away.
@@ -225,10 +219,7 @@ TEST_F(PhaseMachine, EscapeF1AndResultPanelHoldTheGame) {
 constexpr float kTopReach = 0.97f * game::kTopViewHeight / 30.0f;
 
 TEST_F(PhaseMachine, BallAndPocketAreNominatedBeforeTheStrike) {
-  GameSettings s;
-  s.game = "fourteenone";
-  s.computerPlays = 0;
-  ASSERT_TRUE(Start(s));
+  ASSERT_TRUE(StartTwoPlayers("fourteenone"));
   PressButton(0);
   ASSERT_TRUE(RunUntil([] { return game::CurrentPhase == game::PHASE_AIMING && game::PhaseTime > 3.0f; }, 100));
   ASSERT_EQ(game::BallNominated, 0);

@@ -55,10 +55,7 @@ class SavedGameScreens : public SessionTest {
     std::strncpy(core::StartDirectory, folder_.c_str(), sizeof(core::StartDirectory) - 1);
     core::Direct3DUnit = &unit_;
     // One real saved game to copy from.
-    GameSettings s;
-    s.game = "nineball";
-    s.computerPlays = 0;
-    ASSERT_TRUE(Start(s));
+    ASSERT_TRUE(StartTwoPlayers("nineball"));
     ASSERT_TRUE(game::WriteSavedGame("Save\\seed.sav"));
     good_ = ReadBytes(Save("seed.sav"));
     fs::remove(Save("seed.sav"));

@@ -158,10 +158,7 @@ void ExpectSame(const Snapshot& a, const Snapshot& b) {
 }
 
 TEST_F(SavedGames, TheFileIsOneRecordWithTheFieldsAtTheirOffsets) {
-  GameSettings s;
-  s.game = "nineball";
-  s.computerPlays = 0;
-  ASSERT_TRUE(Start(s));
+  ASSERT_TRUE(StartTwoPlayers("nineball"));
   Strike(120.0f);
   Settle();
   ASSERT_TRUE(game::WriteSavedGame("Save\\layout.sav"));
@@ -198,10 +195,7 @@ TEST_F(SavedGames, TheFileIsOneRecordWithTheFieldsAtTheirOffsets) {
 TEST_F(SavedGames, AThreeBallAndATwentyTwoBallGameComeBackAsSaved) {
   for (const char* name : {"carom", "snooker"}) {
     SCOPED_TRACE(name);
-    GameSettings s;
-    s.game = name;
-    s.computerPlays = 0;
-    ASSERT_TRUE(Start(s));
+    ASSERT_TRUE(StartTwoPlayers(name));
     Strike(150.0f);
     Settle();
     game::TheMatch.Score[0] = 7;
@@ -225,10 +219,7 @@ TEST_F(SavedGames, AThreeBallAndATwentyTwoBallGameComeBackAsSaved) {
 }
 
 TEST_F(SavedGames, ADamagedFileIsRefusedAndChangesNothing) {
-  GameSettings s;
-  s.game = "nineball";
-  s.computerPlays = 0;
-  ASSERT_TRUE(Start(s));
+  ASSERT_TRUE(StartTwoPlayers("nineball"));
   Strike(100.0f);
   Settle();
   ASSERT_TRUE(game::WriteSavedGame("Save\\good.sav"));
@@ -392,10 +383,7 @@ TEST_F(SavedGames, ADamagedFileIsRefusedAndChangesNothing) {
 }
 
 TEST_F(SavedGames, TheLastValueInsideEachLimitIsTaken) {
-  GameSettings s;
-  s.game = "nineball";
-  s.computerPlays = 0;
-  ASSERT_TRUE(Start(s));
+  ASSERT_TRUE(StartTwoPlayers("nineball"));
   Strike(100.0f);
   Settle();
   ASSERT_TRUE(game::WriteSavedGame("Save\\good.sav"));
@@ -465,10 +453,7 @@ TEST_F(SavedGames, TheLastValueInsideEachLimitIsTaken) {
 // Counts at their limits load, and a shot judged on them neither overflows
 // nor costs the settings file: the names and the set-up stay.
 TEST_F(SavedGames, AGameWithItsCountsAtTheLimitsPlaysOnAndKeepsTheSettings) {
-  GameSettings s;
-  s.game = "nineball";
-  s.computerPlays = 0;
-  ASSERT_TRUE(Start(s));
+  ASSERT_TRUE(StartTwoPlayers("nineball"));
   Strike(100.0f);
   Settle();
   ASSERT_TRUE(game::WriteSavedGame("Save\\good.sav"));
@@ -511,10 +496,7 @@ TEST_F(SavedGames, AGameWithItsCountsAtTheLimitsPlaysOnAndKeepsTheSettings) {
 // Saved games are read and written only in the real folder Save: not through
 // a Save that links elsewhere, and not through a name that climbs out of it.
 TEST_F(SavedGames, NothingIsReadOrWrittenOutsideTheRealSaveFolder) {
-  GameSettings s;
-  s.game = "nineball";
-  s.computerPlays = 0;
-  ASSERT_TRUE(Start(s));
+  ASSERT_TRUE(StartTwoPlayers("nineball"));
   ASSERT_TRUE(game::WriteSavedGame("Save\\good.sav"));
   const std::string good = ReadBytes(Save("good.sav"));
   ASSERT_EQ(good.size(), 48052u);
@@ -573,10 +555,7 @@ TEST_F(SavedGames, AFailedWriteKeepsTheOldFile) {
 }
 
 TEST_F(SavedGames, ADeviceResetGivesBackTheGameWithItsOpenWindow) {
-  GameSettings s;
-  s.game = "eightball";
-  s.computerPlays = 0;
-  ASSERT_TRUE(Start(s));
+  ASSERT_TRUE(StartTwoPlayers("eightball"));
   Strike(200.0f);
   Settle();
   game::TheMatch.Frames[0] = 2;
@@ -599,10 +578,7 @@ TEST_F(SavedGames, ADeviceResetGivesBackTheGameWithItsOpenWindow) {
 }
 
 TEST_F(SavedGames, SaveAndLeaveKeepsTheGameForContinue) {
-  GameSettings s;
-  s.game = "nineball";
-  s.computerPlays = 0;
-  ASSERT_TRUE(Start(s));
+  ASSERT_TRUE(StartTwoPlayers("nineball"));
   Strike(80.0f);
   Settle();
   const Snapshot before = Take();
@@ -620,10 +596,7 @@ TEST_F(SavedGames, SaveAndLeaveKeepsTheGameForContinue) {
 // A save and leave that cannot write keeps the player at the table with the
 // save window's failure message; the kept game and Continue stay as they were.
 TEST_F(SavedGames, ASaveAndLeaveThatCannotWriteStaysInTheGame) {
-  GameSettings s;
-  s.game = "nineball";
-  s.computerPlays = 0;
-  ASSERT_TRUE(Start(s));
+  ASSERT_TRUE(StartTwoPlayers("nineball"));
   ASSERT_TRUE(game::WriteSavedGame(game::kKeptGamePath));
   const std::string old = ReadBytes(Save("savec.sav"));
   ASSERT_EQ(old.size(), 48052u);
@@ -650,10 +623,7 @@ TEST_F(SavedGames, ASaveAndLeaveThatCannotWriteStaysInTheGame) {
 // The kept game is offered while the reader takes it, and goes once it is
 // set aside; a damaged one is never offered.
 TEST_F(SavedGames, TheKeptGameIsOfferedUntilItIsSetAside) {
-  GameSettings s;
-  s.game = "nineball";
-  s.computerPlays = 0;
-  ASSERT_TRUE(Start(s));
+  ASSERT_TRUE(StartTwoPlayers("nineball"));
   EXPECT_FALSE(game::KeptGameReady());
   game::TheEscMenu->visible = 1;
   game::TheEscMenu->Activate(screens::EscMenu::kSaveAndLeave);
@@ -677,10 +647,7 @@ TEST_F(SavedGames, TheKeptGameIsOfferedUntilItIsSetAside) {
 }
 
 TEST_F(SavedGames, TheReplayedShotEndsOnTheSameTableBitForBit) {
-  GameSettings s;
-  s.game = "nineball";
-  s.computerPlays = 0;
-  ASSERT_TRUE(Start(s));
+  ASSERT_TRUE(StartTwoPlayers("nineball"));
   EXPECT_EQ(game::ReplayValid, 0);
   Strike(250.0f);
   EXPECT_EQ(game::ReplayValid, 1);

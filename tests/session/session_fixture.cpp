@@ -89,6 +89,13 @@ void SessionTest::TearDown() {
   game::PlayerId = 1;
 }
 
+bool SessionTest::StartTwoPlayers(const std::string& game) {
+  GameSettings s;
+  s.game = game;
+  s.computerPlays = 0;
+  return Start(s);
+}
+
 bool SessionTest::Start(const GameSettings& s, int playerId) {
   const int index = ModuleIndex(s.game);
   if (index < 0) {

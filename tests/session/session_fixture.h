@@ -32,6 +32,8 @@ class SessionTest : public ::testing::Test {
 
   // Writes the settings and starts a session; false when InitGame failed.
   bool Start(const GameSettings& s, int playerId = 1);
+  // Start for two people at one machine, the module's first table, one frame.
+  bool StartTwoPlayers(const std::string& game);
   // One frame: the input given for it, UpdateGame, RenderGame, input cleared.
   int Frame();
   // Frames until pred holds or the bound runs out; true when it held.

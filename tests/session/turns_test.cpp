@@ -21,10 +21,7 @@ class HotSeat : public SessionTest {
   // A game between Ann and Bob at this machine, `side` to shoot, the cue
   // ball placed and the shooter aiming.
   void StartHotSeat(const char* game, int side) {
-    GameSettings s;
-    s.game = game;
-    s.computerPlays = 0;
-    ASSERT_TRUE(Start(s));
+    ASSERT_TRUE(StartTwoPlayers(game));
     ASSERT_EQ(game::TheMatch.IdA, 1);
     ASSERT_EQ(game::TheMatch.IdB, 2);
     game::TheMatch.Shooter = side == kA ? 1 : 2;

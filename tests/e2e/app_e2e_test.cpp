@@ -27,8 +27,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr int kScreenW = 1024;
-constexpr int kScreenH = 768;
 // The logo is 600 x 600 design units and the start panel 400 x 400, both
 // centred; on a 1024 x 768 screen design units are pixels.
 constexpr int kLogoRect[4] = {212, 84, 812, 684};
@@ -203,11 +201,9 @@ TEST(AppEndToEnd, LogoStartPanelFilesSecondCopyAndCleanEnd) {
   const auto end = std::chrono::steady_clock::now() + 30s;
   for (int shot = 0; std::chrono::steady_clock::now() < end; ++shot) {
     if (HasFrameOfState(folder.Shots(), 2) || !app.Running()) break;
-    const fs::path file = folder.Root() / ("screen" + std::to_string(shot) + ".png");
-    const auto code = e2e::RunCommand({"import", "-window", "root", file.string()}, 10s);
-    if (!code || *code != 0) continue;
-    const e2e::Picture screen = e2e::LoadPicture(file.string());
-    if (screen.width != kScreenW || screen.height != kScreenH) continue;
+    const fs::path file = folder.Root() / ("screen" + std::to_string(shot) + ".bmp");
+    const e2e::Picture screen = e2e::GrabScreen(file.string());
+    if (screen.Empty()) continue;
     e2e::Match m;
     if (ShowsPicture(screen, kLogoRect, logo, 0.3f, &m)) ++logoSeen;
     if (m.alpha > best.alpha && m.residual < 14.0f) best = m;

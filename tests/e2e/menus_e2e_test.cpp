@@ -95,14 +95,14 @@ class MenusEndToEnd : public ::testing::Test {
                       (root_ / "app").string());
   }
 
-  e2e::Picture Grab() { return e2e::GrabScreen((root_ / "grab.png").string()); }
+  e2e::Picture Grab() { return e2e::GrabScreen((root_ / "grab.bmp").string()); }
 
   // Polls the screen until `shows` holds; the last picture is kept in the
   // build folder under `name`.
   bool WaitFor(const char* name, const std::function<bool(const e2e::Picture&)>& shows,
                std::chrono::seconds limit = 60s) {
     e2e::Picture shown;
-    if (!e2e::WaitForScreen(app_, (root_ / "grab.png").string(), shows, limit, nullptr, &shown)) {
+    if (!e2e::WaitForScreen(app_, (root_ / "grab.bmp").string(), shows, limit, nullptr, &shown)) {
       return Missed(name);
     }
     Keep(name);
@@ -114,7 +114,7 @@ class MenusEndToEnd : public ::testing::Test {
                 const std::function<bool(const e2e::Picture&)>& shows,
                 std::chrono::seconds limit = 60s, const Rect& rest = e2e::kWholeScreen) {
     e2e::Picture shown;
-    if (!e2e::ClickUntil(pointer_, x, y, app_, (root_ / "grab.png").string(), shows, limit,
+    if (!e2e::ClickUntil(pointer_, x, y, app_, (root_ / "grab.bmp").string(), shows, limit,
                          &shown, rest)) {
       return Missed(name);
     }
@@ -124,7 +124,7 @@ class MenusEndToEnd : public ::testing::Test {
   // What the screen showed instead, for whoever reads the failure; false.
   bool Missed(const char* name) {
     std::error_code ec;
-    fs::copy_file(root_ / "grab.png", BuildFolder() / (std::string("menus-") + name + "-missed.png"),
+    fs::copy_file(root_ / "grab.bmp", BuildFolder() / (std::string("menus-") + name + "-missed.bmp"),
                   fs::copy_options::overwrite_existing, ec);
     return false;
   }
@@ -132,7 +132,7 @@ class MenusEndToEnd : public ::testing::Test {
   // rest (a loaded machine slides slowly), then keep the picture.
   void Keep(const char* name) {
     WaitForRest();
-    fs::copy_file(root_ / "grab.png", BuildFolder() / (std::string("menus-") + name + ".png"),
+    fs::copy_file(root_ / "grab.bmp", BuildFolder() / (std::string("menus-") + name + ".bmp"),
                   fs::copy_options::overwrite_existing);
   }
 

@@ -130,11 +130,15 @@ Picture GrabScreen(const std::string& file, const std::string& display) {
   std::vector<std::string> argv;
   if (!display.empty()) argv = {"env", "DISPLAY=" + display};
   argv.insert(argv.end(), {"import", "-window", "root", file});
-  const auto code = RunCommand(argv, 20s);
-  if (!code || *code != 0) return {};
-  Picture p = LoadPicture(file);
-  if (p.width != 1024 || p.height != 768) return {};
-  return p;
+  // A starved X server can be slow to answer, and a grab cut short leaves
+  // nothing to compare with: one that fails is tried once more.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const auto code = RunCommand(argv, 30s);
+    if (!code || *code != 0) continue;
+    Picture p = LoadPicture(file);
+    if (p.width == 1024 && p.height == 768) return p;
+  }
+  return {};
 }
 
 bool WaitForScreen(Process& app, const std::string& file,

@@ -53,7 +53,9 @@ Match CompareShown(const Picture& screen, const Picture& picture, const Rect& wh
 Picture InterfacePicture(const std::string& runFolder, const std::string& name);
 
 // The whole X screen (display ":N", or "" for the one in the environment),
-// written to file on the way; empty unless it is 1024 x 768.
+// written to file on the way; empty unless it is 1024 x 768. Name the file
+// .bmp: compressing a whole screen to PNG costs about a CPU second, and the
+// suites grab several times a second, often on a busy machine.
 Picture GrabScreen(const std::string& file, const std::string& display = "");
 
 // The program reads the mouse as motion alone while its window holds the

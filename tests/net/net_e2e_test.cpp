@@ -149,11 +149,11 @@ class TwoProgramsTest : public ::testing::Test {
                std::chrono::seconds limit = 60s, const std::function<void()>& between = nullptr) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end && s.app.Running()) {
-      const fs::path file = root_ / ("grab-" + s.name + ".png");
+      const fs::path file = root_ / ("grab-" + s.name + ".bmp");
       s.last = s.Grab(file);
       if (!s.last.Empty() && shows(s.last)) {
         std::error_code ec;
-        fs::copy_file(file, BuildFolder() / ("net-" + s.name + "-" + name + ".png"),
+        fs::copy_file(file, BuildFolder() / ("net-" + s.name + "-" + name + ".bmp"),
                       fs::copy_options::overwrite_existing, ec);
         return true;
       }
@@ -162,8 +162,8 @@ class TwoProgramsTest : public ::testing::Test {
     }
     // What the side showed instead, for whoever reads the failure.
     std::error_code ec;
-    fs::copy_file(root_ / ("grab-" + s.name + ".png"),
-                  BuildFolder() / ("net-" + s.name + "-" + name + "-missed.png"),
+    fs::copy_file(root_ / ("grab-" + s.name + ".bmp"),
+                  BuildFolder() / ("net-" + s.name + "-" + name + "-missed.bmp"),
                   fs::copy_options::overwrite_existing, ec);
     return false;
   }
@@ -218,12 +218,12 @@ TEST_F(TwoProgramsTest, FindJoinChatPlayToTheEndAndLeave) {
   host_.Key("Return");
   // Play, with the host's screen as it was just before the button.
   ASSERT_TRUE(host_.pointer.GoTo(883, 122));
-  const e2e::Picture create = e2e::SettledScreen((root_ / "grab-host.png").string(), e2e::kWholeScreen, 10s,
+  const e2e::Picture create = e2e::SettledScreen((root_ / "grab-host.bmp").string(), e2e::kWholeScreen, 10s,
                                                  host_.Display());
   ASSERT_TRUE(host_.pointer.Press());
 
   // The joiner sees the host in its list, picks it and joins.
-  const e2e::Picture before = joiner_.Grab(root_ / "joiner-before.png");
+  const e2e::Picture before = joiner_.Grab(root_ / "joiner-before.bmp");
   // Play again while nobody is listed and the host's screen is unchanged
   // (but for the button's hint under the pointer): a click the host did
   // not take.
@@ -231,7 +231,7 @@ TEST_F(TwoProgramsTest, FindJoinChatPlayToTheEndAndLeave) {
   ASSERT_TRUE(WaitFor(joiner_, "lobby-host", [&](auto& p) {
     return e2e::MeanLevel(p, 140, 270, 400, 300) > e2e::MeanLevel(before, 140, 270, 400, 300) + 8.0f;
   }, 90s, [&] {
-    host_.last = host_.Grab(root_ / "grab-host.png");
+    host_.last = host_.Grab(root_ / "grab-host.bmp");
     if (playAgain.Due(host_.last)) host_.Click(883, 122);
   }));
   joiner_.Click(230, 285);

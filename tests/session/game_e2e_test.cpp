@@ -78,18 +78,18 @@ class GameEndToEnd : public ::testing::Test {
                       e2e::QuietProgramEnvironment(), (root_ / "app").string());
   }
 
-  e2e::Picture Grab() { return e2e::GrabScreen((root_ / "grab.png").string()); }
+  e2e::Picture Grab() { return e2e::GrabScreen((root_ / "grab.bmp").string()); }
 
   void Keep(const std::string& name) {
     std::error_code ec;
-    fs::copy_file(root_ / "grab.png", BuildFolder() / ("game-" + name + ".png"), fs::copy_options::overwrite_existing,
+    fs::copy_file(root_ / "grab.bmp", BuildFolder() / ("game-" + name + ".bmp"), fs::copy_options::overwrite_existing,
                   ec);
   }
 
   // Polls the screen until `shows` holds; `between` runs after each miss.
   bool WaitFor(const std::string& name, const std::function<bool(const e2e::Picture&)>& shows,
                std::chrono::seconds limit = 60s, const std::function<void()>& between = nullptr) {
-    if (!e2e::WaitForScreen(app_, (root_ / "grab.png").string(), shows, limit, between, &last_)) {
+    if (!e2e::WaitForScreen(app_, (root_ / "grab.bmp").string(), shows, limit, between, &last_)) {
       Keep(name + "-missed");  // what showed instead, for whoever reads the failure
       return false;
     }
@@ -101,7 +101,7 @@ class GameEndToEnd : public ::testing::Test {
   // take is given again while the screen is as it was.
   bool ClickFor(int x, int y, const std::string& name, const std::function<bool(const e2e::Picture&)>& shows,
                 std::chrono::seconds limit = 60s) {
-    if (!e2e::ClickUntil(pointer_, x, y, app_, (root_ / "grab.png").string(), shows, limit, &last_)) {
+    if (!e2e::ClickUntil(pointer_, x, y, app_, (root_ / "grab.bmp").string(), shows, limit, &last_)) {
       Keep(name + "-missed");
       return false;
     }

@@ -66,15 +66,15 @@ class SavedGameEndToEnd : public ::testing::Test {
     if (!HasFailure()) fs::remove_all(root_, ec);
   }
 
-  e2e::Picture Grab() { return e2e::GrabScreen((root_ / "grab.png").string()); }
+  e2e::Picture Grab() { return e2e::GrabScreen((root_ / "grab.bmp").string()); }
   void Keep(const std::string& name) {
     std::error_code ec;
-    fs::copy_file(root_ / "grab.png", BuildFolder() / ("saved-" + name + ".png"), fs::copy_options::overwrite_existing,
+    fs::copy_file(root_ / "grab.bmp", BuildFolder() / ("saved-" + name + ".bmp"), fs::copy_options::overwrite_existing,
                   ec);
   }
   bool WaitFor(const std::string& name, const std::function<bool(const e2e::Picture&)>& shows,
                std::chrono::seconds limit = 60s, const std::function<void()>& between = nullptr) {
-    if (!e2e::WaitForScreen(app_, (root_ / "grab.png").string(), shows, limit, between, &last_)) {
+    if (!e2e::WaitForScreen(app_, (root_ / "grab.bmp").string(), shows, limit, between, &last_)) {
       Keep(name + "-missed");  // what showed instead, for whoever reads the failure
       return false;
     }
@@ -95,7 +95,7 @@ class SavedGameEndToEnd : public ::testing::Test {
   // take is given again while `rest` is as it was.
   bool ClickFor(int x, int y, const std::string& name, const std::function<bool(const e2e::Picture&)>& shows,
                 std::chrono::seconds limit = 60s, const Rect& rest = e2e::kWholeScreen) {
-    if (!e2e::ClickUntil(pointer_, x, y, app_, (root_ / "grab.png").string(), shows, limit, &last_, rest)) {
+    if (!e2e::ClickUntil(pointer_, x, y, app_, (root_ / "grab.bmp").string(), shows, limit, &last_, rest)) {
       Keep(name + "-missed");
       return false;
     }

@@ -159,6 +159,26 @@ class MenusEndToEnd : public ::testing::Test {
       std::this_thread::sleep_for(120ms);
     }
   }
+  // Presses keys and waits as WaitFor. Keys the busy program did not take
+  // (a screen takes none while it slides) are given again, but only while
+  // `still` shows and nothing moves on the screen.
+  bool KeysFor(const std::vector<std::string>& keys, const char* name,
+               const std::function<bool(const e2e::Picture&)>& shows,
+               const std::function<bool(const e2e::Picture&)>& still, std::chrono::seconds limit = 60s) {
+    Keys(keys);
+    e2e::ClickAgain again(still);
+    e2e::Picture shown;
+    if (!e2e::WaitForScreen(
+            app_, (root_ / "grab.bmp").string(), shows, limit,
+            [&] {
+              if (again.Due(shown)) Keys(keys);
+            },
+            &shown)) {
+      return Missed(name);
+    }
+    Keep(name);
+    return true;
+  }
 
   // ---- What each screen shows ----
   bool MainMenu(const e2e::Picture& s) { return MenuShows(s, main_, kPanel, {70, 600, 640, 670}); }
@@ -217,22 +237,22 @@ TEST_F(MenusEndToEnd, EveryScreenEveryChoiceAndQuitThroughTheQuestion) {
       << e2e::ReadFile((root_ / "app.err").string());
 
   // The exit question by Escape, and Escape again closes it.
-  Keys({"Escape"});
-  ASSERT_TRUE(WaitFor("exit-question", [&](auto& s) { return ExitQuestion(s); }));
-  Keys({"Escape"});
-  ASSERT_TRUE(WaitFor("main-again", [&](auto& s) { return MainMenu(s) && !ExitQuestion(s); }));
+  auto mainAlone = [&](const e2e::Picture& s) { return MainMenu(s) && !ExitQuestion(s); };
+  auto question = [&](const e2e::Picture& s) { return ExitQuestion(s); };
+  ASSERT_TRUE(KeysFor({"Escape"}, "exit-question", question, mainAlone));
+  ASSERT_TRUE(KeysFor({"Escape"}, "main-again", mainAlone, question));
 
   // Players: a new first name, the computer at the Master level.
   ASSERT_TRUE(ClickFor(883, 122, "players", [&](auto& s) { return PlayerMenu(s); }));
   Click(520, 205);
-  Keys(std::vector<std::string>(12, "BackSpace"));
-  ASSERT_TRUE(WaitFor("name-cleared", [&](auto& s) { return FirstLetter(s) < 35.0f; }));
+  auto nameEmpty = [&](const e2e::Picture& s) { return FirstLetter(s) < 35.0f; };
+  ASSERT_TRUE(KeysFor(std::vector<std::string>(12, "BackSpace"), "name-cleared", nameEmpty,
+                      [&](auto& s) { return !nameEmpty(s); }));
   // Shift and the letter within a few milliseconds, as a fast typist on a
   // slow machine: one frame may see both, or the frame that sees the letter
   // may also see Shift go up. The letters after it wait until it shows, so
   // no frame sees Shift with them.
-  Keys({"shift+a"});
-  ASSERT_TRUE(WaitFor("name-capital", [&](auto& s) { return FirstLetter(s) > 42.0f; }, 30s));
+  ASSERT_TRUE(KeysFor({"shift+a"}, "name-capital", [&](auto& s) { return FirstLetter(s) > 42.0f; }, nameEmpty));
   Keys({"n", "n", "a"});
   Keys({"Return"});
   Click(120, 329);
@@ -276,13 +296,16 @@ TEST_F(MenusEndToEnd, EveryScreenEveryChoiceAndQuitThroughTheQuestion) {
   // The keyboard alone: the pointer rests on New game, Down three times
   // reaches Options, Enter opens it, Escape goes back.
   ASSERT_TRUE(ClickFor(883, 122, "players-by-mouse", [&](auto& s) { return PlayerMenu(s); }));
-  Keys({"Escape"});
-  ASSERT_TRUE(WaitFor("main-by-escape", [&](auto& s) { return MainMenu(s); }));
+  ASSERT_TRUE(KeysFor({"Escape"}, "main-by-escape", [&](auto& s) { return MainMenu(s); },
+                      [&](auto& s) { return PlayerMenu(s); }));
   ASSERT_TRUE(WaitForRest());
-  Keys({"Down", "Down", "Down", "Return"});
-  ASSERT_TRUE(WaitFor("options-by-keys", [&](auto& s) { return Options(s); }));
-  Keys({"Escape"});
-  ASSERT_TRUE(WaitFor("main-from-options-by-escape", [&](auto& s) { return MainMenu(s); }));
+  // Again only while no key has shown: the pointer's hint below it aside,
+  // the buttons are as they were.
+  const e2e::Picture beforeKeys = Grab();
+  ASSERT_TRUE(KeysFor({"Down", "Down", "Down", "Return"}, "options-by-keys", [&](auto& s) { return Options(s); },
+                      [&](auto& s) { return MainMenu(s) && e2e::AtRest(beforeKeys, s, e2e::kButtonColumn, 132, 212); }));
+  ASSERT_TRUE(KeysFor({"Escape"}, "main-from-options-by-escape", [&](auto& s) { return MainMenu(s); },
+                      [&](auto& s) { return Options(s); }));
 
   // The exit button: No keeps the program, Yes ends it with code 1.
   ASSERT_TRUE(ClickFor(883, 498, "exit-by-button", [&](auto& s) { return ExitQuestion(s); }));

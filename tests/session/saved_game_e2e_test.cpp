@@ -118,14 +118,19 @@ class SavedGameEndToEnd : public ::testing::Test {
   bool Table(const e2e::Picture& s) { return ClothShare(s, {200, 250, 824, 650}) > 0.25f; }
   bool TableAlone(const e2e::Picture& s) { return Table(s) && !PauseMenu(s) && !SaveWindow(s); }
 
-  // Escape opens the pause menu. A key the busy program did not take is
-  // given again, but only while the table alone still shows, at rest.
-  bool OpenPause(const std::string& name) {
-    Key("Escape");
-    e2e::ClickAgain again([&](auto& s) { return TableAlone(s); }, kClothAtRest);
-    return WaitFor(name, [&](auto& s) { return PauseMenu(s); }, 30s, [&] {
-      if (again.Due(last_)) Key("Escape");
+  // Presses key and waits as WaitFor. A key the busy program did not take
+  // is given again, but only while `still` shows and nothing moves in `rest`.
+  bool KeyFor(const std::string& key, const std::string& name, const std::function<bool(const e2e::Picture&)>& shows,
+              const std::function<bool(const e2e::Picture&)>& still, const Rect& rest = kClothAtRest) {
+    Key(key);
+    e2e::ClickAgain again(still, rest);
+    return WaitFor(name, shows, 30s, [&] {
+      if (again.Due(last_)) Key(key);
     });
+  }
+  // Escape opens the pause menu.
+  bool OpenPause(const std::string& name) {
+    return KeyFor("Escape", name, [&](auto& s) { return PauseMenu(s); }, [&](auto& s) { return TableAlone(s); });
   }
 
   void LeaveWithSave() {
@@ -181,14 +186,14 @@ TEST_F(SavedGameEndToEnd, SaveLeaveContinueLoadAndReplay) {
   std::this_thread::sleep_for(6s);
 
   // Saved under a name in the save window.
-  Key("F2");
-  ASSERT_TRUE(WaitFor("save-window", [&](auto& s) { return SaveWindow(s); }, 30s));
+  auto saveWindow = [&](const e2e::Picture& s) { return SaveWindow(s); };
+  auto tableAlone = [&](const e2e::Picture& s) { return TableAlone(s); };
+  ASSERT_TRUE(KeyFor("F2", "save-window", saveWindow, tableAlone));
   Click(734, 219);
   Type("e2e match");
   Click(734, 289);
   ASSERT_TRUE(WaitForFile(run_ / "Save" / "e2e match.sav"));
-  Key("Escape");
-  ASSERT_TRUE(WaitFor("save-closed", [&](auto& s) { return TableAlone(s); }, 30s));
+  ASSERT_TRUE(KeyFor("Escape", "save-closed", tableAlone, saveWindow, kSavePanel));
   std::this_thread::sleep_for(1500ms);
   const e2e::Picture kept = Grab();
 

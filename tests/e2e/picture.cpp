@@ -211,12 +211,19 @@ bool ClickUntil(Pointer& pointer, int x, int y, Process& app, const std::string&
   if (!pointer.GoTo(x, y)) return false;
   const Picture before = SettledScreen(file, rest);
   if (!pointer.Press()) return false;
-  ClickAgain again([&](const Picture& now) { return AtRest(before, now, rest, y + 10, y + 90); },
-                   rest);
+  auto unchanged = [&](const Picture& now) { return AtRest(before, now, rest, y + 10, y + 90); };
+  ClickAgain again(unchanged, rest);
   return WaitForScreen(
       app, file, shows, limit,
       [&] {
-        if (again.Due(*last)) pointer.Click(x, y);
+        if (!again.Due(*last)) return;
+        // A stalled program may still hold the first click in its queue. It
+        // reads input in order: once it has drawn the pointer in its corner
+        // and back on the spot, it has read that click too, so the button is
+        // pressed again only if the screen still shows no sign of it.
+        if (!pointer.GoTo(x, y)) return;
+        const Picture now = SettledScreen(file, rest);
+        if (unchanged(now) && !shows(now)) pointer.Press();
       },
       last);
 }

@@ -153,7 +153,8 @@ Picture SettledScreen(const std::string& file, const Rect& rest = kWholeScreen,
 // `shows` holds. While `rest` still shows what it showed with the pointer
 // on the spot just before the button (but for the band under the pointer
 // where a widget's hint appears after a second), the whole click is given
-// again, as ClickAgain allows.
+// again, as ClickAgain allows, once the program is seen to have read the
+// input sent before it (its drawn pointer went home and back).
 bool ClickUntil(Pointer& pointer, int x, int y, Process& app, const std::string& file,
                 const std::function<bool(const Picture&)>& shows, std::chrono::seconds limit,
                 Picture* last, const Rect& rest = kWholeScreen);

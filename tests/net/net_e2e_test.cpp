@@ -86,7 +86,10 @@ struct Side {
 class TwoProgramsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::path(TARNVIK_TEST_TMP) / "e2e_net";
+    // The lossy run has its own folder and pictures, so the plain run's
+    // logs and pictures outlive it when it failed.
+    lossy_ = std::getenv("TARNVIK_NET_LOSS") != nullptr;
+    root_ = fs::path(TARNVIK_TEST_TMP) / (lossy_ ? "e2e_net_lossy" : "e2e_net");
     fs::remove_all(root_);
     fs::create_directories(root_);
     main_ = e2e::InterfacePicture(TARNVIK_RUN_DIR, "panel001.jpg");
@@ -153,7 +156,7 @@ class TwoProgramsTest : public ::testing::Test {
       s.last = s.Grab(file);
       if (!s.last.Empty() && shows(s.last)) {
         std::error_code ec;
-        fs::copy_file(file, BuildFolder() / ("net-" + s.name + "-" + name + ".bmp"),
+        fs::copy_file(file, BuildFolder() / (Prefix() + s.name + "-" + name + ".bmp"),
                       fs::copy_options::overwrite_existing, ec);
         return true;
       }
@@ -163,7 +166,7 @@ class TwoProgramsTest : public ::testing::Test {
     // What the side showed instead, for whoever reads the failure.
     std::error_code ec;
     fs::copy_file(root_ / ("grab-" + s.name + ".bmp"),
-                  BuildFolder() / ("net-" + s.name + "-" + name + "-missed.bmp"),
+                  BuildFolder() / (Prefix() + s.name + "-" + name + "-missed.bmp"),
                   fs::copy_options::overwrite_existing, ec);
     return false;
   }
@@ -178,6 +181,13 @@ class TwoProgramsTest : public ::testing::Test {
   }
   std::string Log(const Side& s) { return e2e::ReadFile((s.run / "syslog.log").string()); }
 
+  std::string LogTail(const Side& s) {
+    const std::string log = Log(s);
+    return log.size() > 2000 ? log.substr(log.size() - 2000) : log;
+  }
+  std::string Prefix() const { return lossy_ ? "net-lossy-" : "net-"; }
+
+  bool lossy_ = false;
   fs::path root_;
   Side host_, joiner_;
   uint16_t port_ = FreePort();
@@ -262,7 +272,8 @@ TEST_F(TwoProgramsTest, FindJoinChatPlayToTheEndAndLeave) {
     for (Side* s : {&host_, &joiner_}) s->Click(512, 400, 3, e2e::Pointer::Shown::kHidden);
     std::this_thread::sleep_for(3s);
   };
-  ASSERT_TRUE(WaitFor(host_, "result", [&](auto& p) { return ResultPanel(p); }, 600s, moves));
+  ASSERT_TRUE(WaitFor(host_, "result", [&](auto& p) { return ResultPanel(p); }, 600s, moves))
+      << "host log ends:\n" << LogTail(host_) << "\njoiner log ends:\n" << LogTail(joiner_);
   ASSERT_TRUE(WaitFor(joiner_, "result", [&](auto& p) { return ResultPanel(p); }, 60s));
 
   // The joiner closes its panel and leaves; the host follows it to the menus.

@@ -122,6 +122,17 @@ class NetGameTest : public session_test::SessionTest {
     return pred();
   }
 
+  // The joiner on its own turn: the cue ball placed, the aim held a while,
+  // the strike given.
+  void StartAsJoinerAndStrike() {
+    StartAs(0);
+    peerTurn_ = false;
+    ASSERT_TRUE(Run([] { return TheMatch.Shooter == TheMatch.IdA && CurrentPhase != PHASE_ROLLING; }, 300));
+    PressButton(0);
+    ASSERT_TRUE(Run([] { return CurrentPhase == PHASE_AIMING && PhaseTime > 3.2f; }, 300));
+    PressButton(1);
+  }
+
   void Collect() {
     uint8_t bytes[core::kPacketBytes + 1];
     SocketAddress from;
@@ -448,12 +459,7 @@ TEST_F(NetGameTest, HostAppliesThePeersRepeatedPlacementAndStrikeOnce) {
 // The joiner's strike goes out again until the host's stroke shows it took
 // it; then the repeats stop.
 TEST_F(NetGameTest, JoinerRepeatsItsStrikeUntilTheHostStrokes) {
-  StartAs(0);
-  peerTurn_ = false;
-  ASSERT_TRUE(Run([] { return TheMatch.Shooter == TheMatch.IdA && CurrentPhase != PHASE_ROLLING; }, 300));
-  PressButton(0);
-  ASSERT_TRUE(Run([] { return CurrentPhase == PHASE_AIMING && PhaseTime > 3.2f; }, 300));
-  PressButton(1);
+  ASSERT_NO_FATAL_FAILURE(StartAsJoinerAndStrike());
   PeerFrame();
   // Frames of 0.05 s: a repeat every other frame or so.
   for (int i = 0; i < 10; ++i) PeerFrame();
@@ -531,12 +537,7 @@ TEST_F(NetGameTest, JoinerTakesTheHostsBallsAtRestBitForBit) {
 // that shot only: a series the host repeats from before it saw the strike
 // changes nothing, and one that lost a ball waits for the host's repeat.
 TEST_F(NetGameTest, JoinerEndsItsShotOnlyWithTheWholeRestSeriesOfThatShot) {
-  StartAs(0);
-  peerTurn_ = false;
-  ASSERT_TRUE(Run([] { return TheMatch.Shooter == TheMatch.IdA && CurrentPhase != PHASE_ROLLING; }, 300));
-  PressButton(0);
-  ASSERT_TRUE(Run([] { return CurrentPhase == PHASE_AIMING && PhaseTime > 3.2f; }, 300));
-  PressButton(1);
+  ASSERT_NO_FATAL_FAILURE(StartAsJoinerAndStrike());
   ASSERT_TRUE(Run([] { return CurrentPhase == PHASE_ROLLING; }, 200));
   const float xs[3] = {std::nextafter(100.0f, 200.0f), -250.125f, 3.0e-3f};
   auto series = [&](float shift, int lost) {

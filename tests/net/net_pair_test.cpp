@@ -325,6 +325,17 @@ class NetPairJoiner : public NetPair {
         << e2e::ReadFile((folder_ / "host.out").string());
   }
 
+  // Ends this pair's game and link, so the next scenario starts afresh.
+  void EndPair() {
+    FreeGame();
+    core::TheClient.Close();
+    fs::remove(report_);
+    rolling_ = chatSent_ = reset_ = false;
+    shotsEnded_ = 0;
+    lastResult = GR_CONTINUE;
+    balls_.clear();
+  }
+
   std::string scenario_;
   bool reset_ = false;
   std::string report_, hostReport_;
@@ -367,13 +378,7 @@ TEST_F(NetPairJoiner, LostDatagramsOfEachKindAreMadeGood) {
     }
     if (std::string(c.scenario) == "lose-exit") EXPECT_EQ(lostHere, 1);
     std::printf("%s: lost %d by the joiner, %d by the host\n", c.scenario, lostHere, lostThere);
-    FreeGame();
-    core::TheClient.Close();
-    fs::remove(report_);
-    rolling_ = chatSent_ = reset_ = false;
-    shotsEnded_ = 0;
-    lastResult = GR_CONTINUE;
-    balls_.clear();
+    EndPair();
     LoseSentDatagramForTest(-1, 0);
     LoseSentDatagramsForTest(0.0f, 0);
   }
@@ -408,13 +413,7 @@ TEST_F(NetPairJoiner, AResetOnEitherSideMidShotKeepsTheGame) {
     EXPECT_NE(hostReport_.find("running 1\n"), std::string::npos);
     if (HasFatalFailure()) return;
     // A fresh pair for the next scenario.
-    FreeGame();
-    core::TheClient.Close();
-    fs::remove(report_);
-    rolling_ = chatSent_ = reset_ = false;
-    shotsEnded_ = 0;
-    lastResult = GR_CONTINUE;
-    balls_.clear();
+    EndPair();
   }
 }
 

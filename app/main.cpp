@@ -15,6 +15,7 @@
 #include "app/engine.h"
 #include "core/config_record.h"
 #include "core/globals.h"
+#include "core/lan_link.h"
 #include "core/rule_loader.h"
 #include "core/settings_tree.h"
 #include "outside/brintor/brintor.h"
@@ -40,6 +41,10 @@ constexpr int kExitRunFailed = 3;
 // While the window has no focus the loop waits this long for an event
 // before it looks at the single-instance socket again.
 constexpr int kIdleWaitMs = 200;
+// With a lobby or game link open it runs a frame at least this often even
+// without focus: the partner hears nothing from a program that waits, and
+// after a while takes it for gone.
+constexpr int kLinkIdleWaitMs = 10;
 
 void ErrorBox(const char* text, const char* caption) {
   platform::ShowMessageBox(text, caption, platform::MessageBoxIcon::Error);
@@ -89,7 +94,8 @@ int RunLoop(platform::SingleInstance& instance) {
       continue;
     }
     if (!platform::WindowHasFocus(MainWindow)) {
-      if (!platform::WaitWindowEvent(kIdleWaitMs, &quit)) continue;
+      const bool linked = LinkOpen();
+      if (!platform::WaitWindowEvent(linked ? kLinkIdleWaitMs : kIdleWaitMs, &quit) && !linked) continue;
       if (quit) PostQuit(0);
       if (QuitRequested(nullptr)) continue;
     }

@@ -531,6 +531,8 @@ bool StartServer() {
 void StopClient() { TheClient.Close(); }
 void StopServer() { TheServer.Close(); }
 
+bool LinkOpen() { return TheClient.socket != platform::kNoSocket || TheServer.socket != platform::kNoSocket; }
+
 int NetSessionTick() {
   if (NetRole == 0) {
     TheClient.BroadcastHostName();

@@ -207,6 +207,8 @@ bool StartClient();
 bool StartServer();
 void StopClient();
 void StopServer();
+// A lobby or game link is open: a partner may be waiting on this side.
+bool LinkOpen();
 // One lobby step of the role: 1 go on, 0 the session failed and was closed.
 int NetSessionTick();
 // The joiner's request to the chosen host (TheClient.secondAddress), then

@@ -81,6 +81,10 @@ struct Side {
     std::this_thread::sleep_for(150ms);
   }
   e2e::Picture Grab(const fs::path& file) { return e2e::GrabScreen(file.string(), Display()); }
+  // The keyboard focus goes to the bare screen and comes back, as when the
+  // player switches to another program and back.
+  void Unfocus() { Run({"xdotool", "search", "--maxdepth", "0", "--name", "", "windowfocus"}); }
+  void Refocus() { Run({"xdotool", "search", "--name", "Tarnvik", "windowfocus"}); }
 };
 
 class TwoProgramsTest : public ::testing::Test {
@@ -256,13 +260,17 @@ TEST_F(TwoProgramsTest, FindJoinChatPlayToTheEndAndLeave) {
   EXPECT_NE(Log(host_).find("Network game started as host"), std::string::npos);
   EXPECT_NE(Log(joiner_).find("Network game started as joiner"), std::string::npos);
 
-  // One chat line from the host shows on the joiner's screen in the host's colour.
+  // One chat line from the host shows on the joiner's screen in the host's
+  // colour, while the joiner's window is in the background: a program
+  // without focus still runs its side of the match.
   const int chatBefore = ChatPixels(joiner_.last);
+  joiner_.Unfocus();
   host_.Key("grave");
   host_.Key("h");
   host_.Key("i");
   host_.Key("Return");
   ASSERT_TRUE(WaitFor(joiner_, "chat", [&](auto& p) { return ChatPixels(p) > chatBefore + 20; }, 30s));
+  joiner_.Refocus();
 
   // Turns until the match is over: clicks of the side not shooting do nothing.
   auto moves = [&] {

@@ -1,8 +1,8 @@
 #pragma once
 // Makes a folder unwritable in a way root cannot ignore: the test's body
-// runs in a child process with a mount namespace of its own, in which the
-// folder is a read-only bind mount of itself, or a small file system of its
-// own that the body can fill. Nothing outside the child sees the mounts.
+// runs with a mount namespace of its own, in which the folder is a read-only
+// bind mount of itself, or a small file system of its own that the body can
+// fill. Nothing outside sees the mounts.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,15 +14,51 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 enum class Restriction { ReadOnly, SmallFileSystem };
 
-// Runs body() (returning nothing; it uses EXPECT_*) in the child. Returns
-// an empty text when it ran, and reports its failures as this test's;
-// otherwise the reason the machine cannot make the folder so.
+// Gives the calling thread its own mount namespace with the folder
+// restricted. Returns an empty text, or why the machine cannot.
+inline std::string RestrictFolderForThisThread(const std::string& folder, Restriction how) {
+  auto refuse = [](const char* step) { return std::string(step) + ": " + std::strerror(errno); };
+  if (::unshare(CLONE_NEWNS) != 0) return refuse("no mount namespace of our own");
+  if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+    return refuse("mounts cannot be made private");
+  if (how == Restriction::ReadOnly) {
+    if (::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0)
+      return refuse("bind mount");
+    if (::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+      return refuse("read-only remount");
+  } else if (::mount("tarnvik-test", folder.c_str(), "tmpfs", 0, "size=64k,mode=0755") != 0) {
+    return refuse("small file system");
+  }
+  return "";
+}
+
+// Runs body() (returning nothing; it uses EXPECT_*) on a thread of its own
+// that alone sees the restricted folder; the namespace goes with the thread.
+// A thread, not a forked child: a child of a process whose audio library
+// mixes on a thread of its own can inherit that library's lock held, and
+// then waits for it forever. Returns an empty text when body ran; otherwise
+// the reason the machine cannot make the folder so.
 template <typename Body>
 std::string RunWithRestrictedFolder(const std::string& folder, Restriction how, Body body) {
+  std::string reason;
+  std::thread runner([&] {
+    reason = RestrictFolderForThisThread(folder, how);
+    if (reason.empty()) body();
+  });
+  runner.join();
+  return reason;
+}
+
+// The same in a child process, for a body that changes what the whole
+// process holds (the environment, the window, the working folder). Only
+// while the process has no threads of its own: see above.
+template <typename Body>
+std::string RunInChildWithRestrictedFolder(const std::string& folder, Restriction how, Body body) {
   int channel[2];
   if (::pipe(channel) != 0) {
     return "no pipe";
@@ -36,23 +72,10 @@ std::string RunWithRestrictedFolder(const std::string& folder, Restriction how, 
   }
   if (child == 0) {
     ::close(channel[0]);
-    auto refuse = [&](const char* step) {
-      std::string why = std::string(step) + ": " + std::strerror(errno);
+    const std::string why = RestrictFolderForThisThread(folder, how);
+    if (!why.empty()) {
       (void)!::write(channel[1], why.data(), why.size());
       ::_exit(3);
-    };
-    if (::unshare(CLONE_NEWNS) != 0) refuse("no mount namespace of our own");
-    if (::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-      refuse("mounts cannot be made private");
-    if (how == Restriction::ReadOnly) {
-      if (::mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0)
-        refuse("bind mount");
-      if (::mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) !=
-          0) {
-        refuse("read-only remount");
-      }
-    } else if (::mount("tarnvik-test", folder.c_str(), "tmpfs", 0, "size=64k,mode=0755") != 0) {
-      refuse("small file system");
     }
     ::close(channel[1]);
     body();

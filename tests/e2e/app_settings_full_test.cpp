@@ -30,7 +30,7 @@ TEST(AppSettingsOnAFullDisk, ResetGoesOnWithTheSettingsInMemory) {
   fs::create_directories(folder);
   const fs::path previous = fs::current_path();
   const std::string reason =
-      RunWithRestrictedFolder(folder.string(), Restriction::SmallFileSystem, [&] {
+      RunInChildWithRestrictedFolder(folder.string(), Restriction::SmallFileSystem, [&] {
         fs::current_path(folder);  // into the small file system mounted over it
         // The menus' click and move sounds, as the run folder has them.
         fs::create_directories("data/sound");

@@ -79,7 +79,9 @@ class NetGameTest : public session_test::SessionTest {
     s.frames = 1;
     ASSERT_TRUE(Start(s));
     ASSERT_TRUE(NetGameRunning());
-    if (waitReady) ASSERT_TRUE(Run([] { return PeerReady == 1; }, 100));
+    if (waitReady) {
+      ASSERT_TRUE(Run([] { return PeerReady == 1; }, 100));
+    }
   }
 
   void TearDown() override {
@@ -385,7 +387,9 @@ TEST_F(NetGameTest, HostRefusesMovesItsOwnPlayerCouldNotMake) {
       const bool moved = LiveBalls[CueBallIndex].Position.x == c.x && LiveBalls[CueBallIndex].Position.z == c.z;
       EXPECT_EQ(moved, taken) << type;
       EXPECT_EQ(NetDroppedCount() > before, !taken) << type;
-      if (type == RM_CUE_BALL_PLACED) EXPECT_EQ(CurrentPhase != PHASE_PLACE_CUE_BALL, taken);
+      if (type == RM_CUE_BALL_PLACED) {
+        EXPECT_EQ(CurrentPhase != PHASE_PLACE_CUE_BALL, taken);
+      }
     }
   }
 
@@ -468,7 +472,9 @@ TEST_F(NetGameTest, JoinerRepeatsItsStrikeUntilTheHostStrokes) {
   EXPECT_GT(PendingTurnMessages(), 0);
   // The placement of the same turn goes out again with it, ahead of it.
   const size_t placements = Received(RM_CUE_BALL_PLACED).size();
-  if (placements > 0) EXPECT_GE(placements, shots);
+  if (placements > 0) {
+    EXPECT_GE(placements, shots);
+  }
   for (size_t i = 1; i < shots; ++i) {
     EXPECT_EQ(0, std::memcmp(Received(RM_SHOT)[0].payload, Received(RM_SHOT)[i].payload, 24));
   }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "core/config_record.h"
 #include "core/globals.h"
@@ -120,6 +121,14 @@ void CopyBall(const From& from, To& to) {
   std::memcpy(to.Orientation, from.Orientation, sizeof(to.Orientation));
 }
 
+// All zero bytes, as files written before have them: value-initialising a
+// rule ball would write its Pocket as -1 instead.
+template <typename Record>
+void ClearBytes(Record& record) {
+  static_assert(std::is_trivially_copyable_v<Record>);
+  std::memset(static_cast<void*>(&record), 0, sizeof(record));
+}
+
 void FillRecord(SavedGameRecord& r) {
   r.CurrentPhase = CurrentPhase;
   r.ShotCount = ShotCount;
@@ -147,9 +156,9 @@ void FillRecord(SavedGameRecord& r) {
   // Slots past this game's balls are cleared: a ball left there by an
   // earlier save must not pass for one of this game's.
   for (int i = BallCount < 0 ? 0 : BallCount; i < kSavedBalls; ++i) {
-    std::memset(&r.Balls[i], 0, sizeof(r.Balls[i]));
-    std::memset(&r.RuleBalls[i], 0, sizeof(r.RuleBalls[i]));
-    std::memset(&r.RuleBallsBefore[i], 0, sizeof(r.RuleBallsBefore[i]));
+    ClearBytes(r.Balls[i]);
+    ClearBytes(r.RuleBalls[i]);
+    ClearBytes(r.RuleBallsBefore[i]);
   }
   r.CueBallIndex = CueBallIndex;
   r.CalledPocket = ShootersCalledPocket();

@@ -101,7 +101,7 @@ static_assert(offsetof(MatchState, InHandZone) == 592);
 // Copies a name into a MatchState name field, truncated to 259 bytes.
 inline void SetPlayerName(char (&field)[kNameBytes], const char* text) {
   std::memset(field, 0, sizeof(field));
-  if (text != nullptr) std::strncpy(field, text, kNameBytes - 1);
+  if (text != nullptr) std::memcpy(field, text, ::strnlen(text, kNameBytes - 1));
 }
 
 // ---- TableGeometry (112 bytes, 28 floats, mm) ------------------------------

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -264,14 +265,31 @@ TEST(List, CopyIsDeepAndKeepsCursor) {
   EXPECT_STREQ(copy.last->element.CStr(), "three");
 }
 
+// Each reading is held between two readings of the same clock taken here,
+// so a thread held up anywhere widens the bounds instead of failing them.
 TEST(Timer, ElapsedMeasuresSinceThePreviousCall) {
+  using Clock = std::chrono::steady_clock;
+  // Both sides count the same nanoseconds; the slack covers their rounding.
+  constexpr double kSlack = 1e-9;
+  auto seconds = [](Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+  };
+  const auto beforeStart = Clock::now();
   core::Timer timer;
+  const auto started = Clock::now();
   std::this_thread::sleep_for(std::chrono::milliseconds(30));
-  double first = timer.Elapsed();
-  double second = timer.Elapsed();
-  EXPECT_GE(first, 0.025);
-  EXPECT_LT(second, first);
-  EXPECT_GE(timer.SinceReset(), first);
+  const auto beforeFirst = Clock::now();
+  const double first = timer.Elapsed();
+  const auto afterFirst = Clock::now();
+  const double second = timer.Elapsed();
+  const auto afterSecond = Clock::now();
+  EXPECT_GE(first, seconds(started, beforeFirst) - kSlack);
+  EXPECT_LE(first, seconds(beforeStart, afterFirst) + kSlack);
+  // From the first call, not from the start.
+  EXPECT_LE(second, seconds(beforeFirst, afterSecond) + kSlack);
+  EXPECT_GE(timer.SinceReset(), seconds(started, afterSecond) - kSlack);
+  const auto beforeReset = Clock::now();
   timer.Reset();
-  EXPECT_LT(timer.SinceReset(), first);
+  const double sinceReset = timer.SinceReset();
+  EXPECT_LE(sinceReset, seconds(beforeReset, Clock::now()) + kSlack);
 }

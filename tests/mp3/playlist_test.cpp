@@ -401,7 +401,9 @@ TEST(Playlist, FolderWalkSpreadOverFramesEndsAsAWholeWalk) {
       EXPECT_LE(work.entries, slice.entries);
       // A playlist is read whole: a slice reads one past its budget only
       // when it is the slice's first.
-      if (work.bytes > slice.bytes) EXPECT_LE(work.bytes, ui::kMaxPlaylistBytes);
+      if (work.bytes > slice.bytes) {
+        EXPECT_LE(work.bytes, ui::kMaxPlaylistBytes);
+      }
       // The clock is read before each step of work; a step reads it at most
       // three times more.
       EXPECT_LE(work.seconds, slice.seconds + 0.0004);

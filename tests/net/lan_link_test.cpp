@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -201,15 +203,33 @@ TEST_F(LobbyTest, ATakenHostAnswersBusyAndIsNotListed) {
 }
 
 TEST_F(LobbyTest, AHostThatStopsAnsweringLeavesTheListAfterTwoSeconds) {
+  using Clock = std::chrono::steady_clock;
   ASSERT_TRUE(Step([&] { return Found(); }));
+  // The list's own age of the host, read in a step that began at `heard` or
+  // later, says it answered no sooner than `heard` minus that age; the host
+  // answers only a broadcast, and none is sent from here on.
+  const auto heard = Clock::now();
+  core::TheClient.ClientSession(10);
+  ASSERT_TRUE(Found());
+  const float ageHeard = core::TheClient.entries[0].age;
   // Gone without a word, as a program that was killed.
   platform::CloseSocket(core::TheServer.socket);
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < 400 && Found(); ++i) core::TheClient.ClientSession(10);
-  const double gone = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_FALSE(Found());
-  EXPECT_GT(gone, 1.5);
-  EXPECT_LT(gone, 3.5);
+  float oldest = ageHeard;
+  std::optional<Clock::time_point> gone;
+  for (int i = 0; i < 400 && !gone; ++i) {
+    core::TheClient.ClientSession(10);
+    if (Found()) {
+      oldest = std::max(oldest, core::TheClient.entries[0].age);
+    } else {
+      gone = Clock::now();
+    }
+  }
+  ASSERT_TRUE(gone.has_value()) << "the silent host is still listed";
+  // Listed while its last answer is at most two seconds old, and no longer:
+  // ages, not the time this thread took, so a busy machine changes nothing.
+  // The ages are float sums of steps: a millisecond covers their rounding.
+  EXPECT_LE(oldest, 2.0f);
+  EXPECT_GE(std::chrono::duration<double>(*gone - heard).count(), 2.0 - ageHeard - 0.001);
 }
 
 TEST_F(LobbyTest, ClosingTheJoinerTellsTheHost) {
@@ -389,19 +409,37 @@ TEST_F(LobbyTest, AnAcceptedJoinerThatNeverPlaysIsLetGo) {
   int other = Stranger();
   uint8_t word[4] = {};
   SendRaw(other, game::RM_ALIVE, word, 4, SocketAddress{kLoopback, port_});
+  using Clock = std::chrono::steady_clock;
+  const auto asked = Clock::now();
   SendRaw(stranger, core::RM_CONNECT, name, sizeof name, SocketAddress{kLoopback, port_});
   for (int i = 0; i < 5; ++i) host.ServerSession(10);
+  const auto read = Clock::now();  // the last request was read between the two
   EXPECT_TRUE(host.HasPeer());
   EXPECT_FALSE(host.PeerConfirmed());
   EXPECT_EQ(host.firstAddress, joinerAt);
 
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < 600 && host.HasPeer(); ++i) host.ServerSession(10);
-  const double waited =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  EXPECT_FALSE(host.HasPeer());
+  // Bounds from clock readings around the steps, so a thread held up
+  // anywhere cannot fail them: kept only by steps that began within the
+  // limit after the request was read, and let go no sooner than the limit
+  // after it was sent. The host compares in float: a millisecond covers it.
+  auto seconds = [](Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+  };
+  double keptBy = 0.0;
+  std::optional<Clock::time_point> letGo;
+  for (int i = 0; i < 600 && !letGo; ++i) {
+    const auto before = Clock::now();
+    host.ServerSession(10);
+    if (host.HasPeer()) {
+      keptBy = std::max(keptBy, seconds(read, before));
+    } else {
+      letGo = Clock::now();
+    }
+  }
+  ASSERT_TRUE(letGo.has_value()) << "the joiner that never played is still held";
   EXPECT_TRUE(host.Listening());
-  EXPECT_LT(waited, 5.0);
+  EXPECT_LE(keptBy, 1.0 + 0.001);
+  EXPECT_GE(seconds(asked, *letGo), 1.0 - 0.001);
   EXPECT_TRUE(Hears(stranger, core::RM_END_SESSION)) << "the one let go is told";
 
   // A joiner whose first game message came while the host took no steps

@@ -206,6 +206,26 @@ TEST_F(NetGameTest, HostPlaysTheShotOfWhoeverShootsAndSendsTheBallsAtRestBitForB
   }
   EXPECT_FALSE(Received(RM_CURRENT_PLAYER).empty());
   EXPECT_FALSE(Received(RM_ALIVE).empty());
+
+  // Until the next stroke the series goes out again every kRestRepeatSeconds
+  // of the game's own clock, so a lost one only delays the joiner: four
+  // times in twenty frames of 0.05 s, give or take the frame it began in.
+  const size_t once = rest.size();
+  Run([] { return false; }, 20);
+  auto repeats = [&] {
+    size_t n = 0;
+    for (const NetPacket& p : Received(RM_BALL_AT_REST)) {
+      if (core::PayloadInt(p.payload, 28) < BallCount) ++n;
+    }
+    return (n - once) / static_cast<size_t>(BallCount);
+  };
+  // What was sent may still be on its way through the loopback.
+  for (int i = 0; i < 300 && repeats() < 3; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    Collect();
+  }
+  EXPECT_GE(repeats(), 3u);
+  EXPECT_LE(repeats(), 5u);
 }
 
 TEST_F(NetGameTest, ChatLinesBothWays) {

@@ -136,13 +136,11 @@ class NetPair : public session_test::SessionTest {
     if (mine && CurrentPhase == PHASE_AIMING && PhaseTime > 3.2f && shotsEnded_ < shots_) PressButton(1);
     if (CurrentPhase == PHASE_ROLLING && !rolling_) {
       rolling_ = true;
-      rollStart_ = std::chrono::steady_clock::now();
       OnRolling();
     }
     if (rolling_ && CurrentPhase == PHASE_ROLLING && PhaseTime > 0.3f) OnMidShot();
     if (rolling_ && CurrentPhase != PHASE_ROLLING) {
       rolling_ = false;
-      rollTime_ = std::chrono::steady_clock::now() - rollStart_;
       if (++shotsEnded_ <= shots_) Record();
     }
     const bool wasTyping = ChatTyping == 1;
@@ -187,8 +185,6 @@ class NetPair : public session_test::SessionTest {
 
   fs::path previous_, folder_;
   bool rolling_ = false;
-  std::chrono::steady_clock::time_point rollStart_;
-  std::chrono::steady_clock::duration rollTime_{};
   int shotsEnded_ = 0;
   bool chatSent_ = false;
   std::string ownLine_;
@@ -346,9 +342,6 @@ TEST_F(NetPairJoiner, ALostBallsAtRestDatagramIsMadeGoodByTheHostsRepeat) {
   Pair("lose-rest");
   PlayTheShotAndChat();
   EXPECT_NE(hostReport_.find("lost 1\n"), std::string::npos) << hostReport_;
-  // The repeat comes within its interval; the shot's end on the joiner is
-  // not held up by more than a few of them.
-  EXPECT_LT(std::chrono::duration<double>(rollTime_).count(), 60.0);
 }
 
 // The first datagram of each kind the freezes came from is lost on
@@ -376,7 +369,9 @@ TEST_F(NetPairJoiner, LostDatagramsOfEachKindAreMadeGood) {
     } else {
       EXPECT_GE(lostHere + lostThere, 1);
     }
-    if (std::string(c.scenario) == "lose-exit") EXPECT_EQ(lostHere, 1);
+    if (std::string(c.scenario) == "lose-exit") {
+      EXPECT_EQ(lostHere, 1);
+    }
     std::printf("%s: lost %d by the joiner, %d by the host\n", c.scenario, lostHere, lostThere);
     EndPair();
     LoseSentDatagramForTest(-1, 0);

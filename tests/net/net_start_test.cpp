@@ -193,7 +193,9 @@ TEST_F(NetStart, AGameThatCannotStartGoesBackToTheLobbyAndSaysWhy) {
     EXPECT_NE(said.find("Tarnvik: The network game cannot start: "), std::string::npos) << said;
     EXPECT_NE(said.find(c.said), std::string::npos) << said;
     EXPECT_EQ(core::TheClient.socket, platform::kNoSocket);
-    if (!c.closeLink) EXPECT_TRUE(PeerToldOfTheEnd());
+    if (!c.closeLink) {
+      EXPECT_TRUE(PeerToldOfTheEnd());
+    }
     EXPECT_FALSE(game::NetGameRunning());
 
     // The next frames: the loading screen, then the lobby.

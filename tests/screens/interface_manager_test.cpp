@@ -633,7 +633,9 @@ TEST_F(InterfaceFrame, YesEndsTheProgramTheWayTheCurrentStateEnds) {
     EXPECT_EQ(CurrentMenu, c.menu);
     EXPECT_EQ(game::CurrentPhase, c.phase);
     EXPECT_EQ(core::TheExitMenu->visible, 0);
-    if (c.state == core::GameState::Interface) EXPECT_EQ(MenuTransition, 0) << "a slide is cut";
+    if (c.state == core::GameState::Interface) {
+      EXPECT_EQ(MenuTransition, 0) << "a slide is cut";
+    }
   }
   core::TheExitMenu->visible = 1;
   ExitToWindowsNoClick();

@@ -190,7 +190,9 @@ TEST(SavedInterfaceState, EveryCheckHoldsAtItsEdges) {
     std::vector<uint8_t> b = Bytes(s);
     SavedInterfaceState out;
     EXPECT_EQ(screens::DecodeInterfaceState(b.data(), b.size(), &out), e.accepted);
-    if (e.accepted) EXPECT_EQ(out.slideTime, e.value);
+    if (e.accepted) {
+      EXPECT_EQ(out.slideTime, e.value);
+    }
   }
 }
 

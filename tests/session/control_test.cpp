@@ -225,7 +225,9 @@ TEST_F(GameCamera, StaysInsideTheRoom) {
     game::TheCamera->GetView(&eye, nullptr, nullptr);
     EXPECT_TRUE(Finite(eye));
     EXPECT_TRUE(std::isfinite(game::CameraDistance) && std::isfinite(game::CameraDistanceMax));
-    if (D3DXVec3Dot(&c.dir, &c.eye) < 0.0f) EXPECT_LE(D3DXVec3Length(&eye), game::kTopViewHeight + 1.0f);
+    if (D3DXVec3Dot(&c.dir, &c.eye) < 0.0f) {
+      EXPECT_LE(D3DXVec3Length(&eye), game::kTopViewHeight + 1.0f);
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 
 namespace {
@@ -87,16 +88,38 @@ TEST(Audio, VoiceLoopsUntilHalted) {
   EXPECT_FALSE(voice.Playing());
 }
 
+// Which of two voices, started together, the mixer ends first; "" while
+// no poll could tell (both were seen ended at once).
+std::string FirstToEnd(Voice& a, Voice& b) {
+  a.Play(false);
+  b.Play(false);
+  std::string first;
+  WaitFor([&] {
+    const bool aBefore = a.Playing();
+    const bool bPlaying = b.Playing();
+    const bool aAfter = a.Playing();
+    if (!aBefore && bPlaying) first = "a";
+    if (!bPlaying && aAfter) first = "b";
+    return !first.empty() || (!aAfter && !bPlaying);
+  });
+  return first;
+}
+
+// Timed against a voice at its own rate in the same mixer, so a busy
+// machine slows both alike: a clip twice as long at pitch 4 ends first.
 TEST(Audio, VoicePitchShortensPlay) {
-  Voice voice(SilenceClip(0.4));
-  voice.SetPitch(4.0f);
-  EXPECT_FLOAT_EQ(voice.Pitch(), 4.0f);
-  voice.SetPitch(0.0f);  // refused
-  EXPECT_FLOAT_EQ(voice.Pitch(), 4.0f);
-  const auto start = std::chrono::steady_clock::now();
-  voice.Play(false);
-  ASSERT_TRUE(WaitFor([&] { return !voice.Playing(); }));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, 350ms);
+  std::string first;
+  // A poll held up past both ends tells nothing; the race is run again.
+  for (int run = 0; run < 5 && first.empty(); ++run) {
+    Voice fast(SilenceClip(1.6));
+    fast.SetPitch(4.0f);
+    EXPECT_FLOAT_EQ(fast.Pitch(), 4.0f);
+    fast.SetPitch(0.0f);  // refused
+    EXPECT_FLOAT_EQ(fast.Pitch(), 4.0f);
+    Voice reference(SilenceClip(0.8));
+    first = FirstToEnd(fast, reference);
+  }
+  EXPECT_EQ(first, "a") << "the pitched voice did not end before one at its own rate";
 }
 
 TEST(Audio, StreamPlaysQueueAndRunsDry) {

@@ -142,7 +142,9 @@ TEST(Mp3Decoding, LimitsAtTheirEdges) {
     ASSERT_TRUE(decoder.OpenMemory(image.data(), image.size()));
     std::vector<uint8_t> first;
     EXPECT_EQ(decoder.Start(&first, blockBytes), blockBytes == 4);
-    if (blockBytes == 4) EXPECT_EQ(first.size() % static_cast<size_t>(decoder.Format().BlockBytes()), 0u);
+    if (blockBytes == 4) {
+      EXPECT_EQ(first.size() % static_cast<size_t>(decoder.Format().BlockBytes()), 0u);
+    }
   }
 }
 

@@ -315,8 +315,9 @@ TEST_F(EditBoxTest, TextIsDrawnInTheCodePageItWasTypedIn) {
       SCOPED_TRACE(static_cast<int>(code));
       ASSERT_GT(drawn[i].width, 0);
       EXPECT_EQ(drawn[i].texels, ExpectedTexels(c.codePage, code, drawn[i].width, drawn[i].height));
-      if (code > 127)
+      if (code > 127) {
         EXPECT_NE(drawn[i].texels, ExpectedTexels(other, code, drawn[i].width, drawn[i].height));
+      }
     }
     // The caret stands after the glyphs as drawn.
     float x = box->textRect.left;

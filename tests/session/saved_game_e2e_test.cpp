@@ -164,6 +164,18 @@ class SavedGameEndToEnd : public ::testing::Test {
     return false;
   }
 
+  // From the main menu through New Game to the table, with the settings as
+  // they are (the computer at its first level). The pictures' names begin
+  // with prefix; output is the program's, as StartProgram was given it.
+  void NewGame(const std::string& prefix, const std::string& output) {
+    ASSERT_TRUE(WaitFor(prefix + "main", [&](auto& s) { return MainMenu(s); }, 90s))
+        << e2e::ReadFile((root_ / (output + ".err")).string());
+    ASSERT_TRUE(ClickFor(883, 122, prefix + "players", [&](auto& s) { return PlayerMenu(s); }));
+    ASSERT_TRUE(ClickFor(883, 122, prefix + "selection",
+                         [&](auto& s) { return Shows(s, firstGame_, kGameFrame, kGamePicture, true); }));
+    ASSERT_TRUE(ClickFor(883, 122, prefix + "table", [&](auto& s) { return Table(s); }, 90s));
+  }
+
   fs::path root_, run_;
   e2e::Process app_;
   e2e::Pointer pointer_;
@@ -171,14 +183,8 @@ class SavedGameEndToEnd : public ::testing::Test {
 };
 
 TEST_F(SavedGameEndToEnd, SaveLeaveContinueLoadAndReplay) {
-  ASSERT_TRUE(app_.Start({(run_ / "tarnvik.dat").string()}, run_.string(), e2e::QuietProgramEnvironment(),
-                         (root_ / "app").string()));
-  ASSERT_TRUE(WaitFor("main", [&](auto& s) { return MainMenu(s); }, 90s))
-      << e2e::ReadFile((root_ / "app.err").string());
-  // New game with the settings as they are (the computer at its first level).
-  ASSERT_TRUE(ClickFor(883, 122, "players", [&](auto& s) { return PlayerMenu(s); }));
-  ASSERT_TRUE(ClickFor(883, 122, "selection", [&](auto& s) { return Shows(s, firstGame_, kGameFrame, kGamePicture, true); }));
-  ASSERT_TRUE(ClickFor(883, 122, "table", [&](auto& s) { return Table(s); }, 90s));
+  ASSERT_TRUE(StartProgram("app"));
+  ASSERT_NO_FATAL_FAILURE(NewGame("", "app"));
 
   // A strike: place the cue ball in hand, then the right button.
   e2e::Picture aimed;
@@ -233,12 +239,7 @@ TEST_F(SavedGameEndToEnd, SaveLeaveContinueLoadAndReplay) {
 // later start cannot offer it again.
 TEST_F(SavedGameEndToEnd, AKeptGameComesBackAfterARestart) {
   ASSERT_TRUE(StartProgram("first"));
-  ASSERT_TRUE(WaitFor("restart-main", [&](auto& s) { return MainMenu(s); }, 90s))
-      << e2e::ReadFile((root_ / "first.err").string());
-  ASSERT_TRUE(ClickFor(883, 122, "restart-players", [&](auto& s) { return PlayerMenu(s); }));
-  ASSERT_TRUE(ClickFor(883, 122, "restart-selection",
-                       [&](auto& s) { return Shows(s, firstGame_, kGameFrame, kGamePicture, true); }));
-  ASSERT_TRUE(ClickFor(883, 122, "restart-table", [&](auto& s) { return Table(s); }, 90s));
+  ASSERT_NO_FATAL_FAILURE(NewGame("restart-", "first"));
   const e2e::Picture start = last_;
   e2e::Picture aimed;
   ASSERT_TRUE(Strike(&aimed)) << "nothing moved on the table";

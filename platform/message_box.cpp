@@ -34,6 +34,11 @@ Uint32 BoxFlags(MessageBoxIcon icon) {
   return 0;
 }
 
+void TellNoBox() {
+  std::fprintf(stderr, "No message box could be shown: %s\n", SDL_GetError());
+  std::fflush(stderr);
+}
+
 }  // namespace
 
 void ShowMessageBox(const char* text, const char* caption, MessageBoxIcon icon) {
@@ -44,18 +49,22 @@ void ShowMessageBox(const char* text, const char* caption, MessageBoxIcon icon) 
   if (!BoxesWanted()) {
     return;
   }
-  // SDL shows its box itself when video can start; a failure (no usable
-  // display) is already covered by the line on stderr.
+  // SDL shows its box itself when video can start. When it cannot (a
+  // display without the fonts the box needs, one that is gone), the line
+  // above is all the player gets, so SDL's reason goes with it.
   bool startedVideo = false;
   if (!SDL_WasInit(SDL_INIT_VIDEO)) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      TellNoBox();
       return;
     }
     startedVideo = true;
   }
   // A game window holding the pointer would leave no pointer to press OK with.
   SDL_SetRelativeMouseMode(SDL_FALSE);
-  SDL_ShowSimpleMessageBox(BoxFlags(icon), shownCaption, shownText, nullptr);
+  if (SDL_ShowSimpleMessageBox(BoxFlags(icon), shownCaption, shownText, nullptr) != 0) {
+    TellNoBox();
+  }
   if (startedVideo) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }

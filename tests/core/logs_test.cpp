@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -130,4 +132,34 @@ TEST(MessageBox, StderrOnlyWhenBoxesAreOff) {
   testing::internal::CaptureStderr();
   platform::ShowMessageBox("Error create window", "Error", platform::MessageBoxIcon::Error);
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error: Error create window\n");
+}
+
+// A display that is set but cannot be reached gets no box: stderr says why
+// besides the text, so nobody waits for a box that never comes.
+TEST(MessageBox, NoBoxIsToldWithSdlsReason) {
+  const char* names[] = {"TARNVIK_NO_MESSAGE_BOX", "DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+  std::vector<std::optional<std::string>> saved;
+  for (const char* name : names) {
+    const char* value = ::getenv(name);
+    saved.push_back(value ? std::optional<std::string>(value) : std::nullopt);
+  }
+  ::unsetenv("TARNVIK_NO_MESSAGE_BOX");
+  ::unsetenv("WAYLAND_DISPLAY");
+  ::setenv("DISPLAY", ":64999", 1);  // no server listens there
+  ::setenv("SDL_VIDEODRIVER", "x11", 1);
+  testing::internal::CaptureStderr();
+  platform::ShowMessageBox("The saved game cannot be played.", "Tarnvik", platform::MessageBoxIcon::Warning);
+  const std::vector<std::string> lines = Lines(testing::internal::GetCapturedStderr());
+  for (size_t i = 0; i < saved.size(); ++i) {
+    if (saved[i]) {
+      ::setenv(names[i], saved[i]->c_str(), 1);
+    } else {
+      ::unsetenv(names[i]);
+    }
+  }
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "Tarnvik: The saved game cannot be played.");
+  const std::string lead = "No message box could be shown: ";
+  EXPECT_EQ(lines[1].rfind(lead, 0), 0u) << lines[1];
+  EXPECT_GT(lines[1].size(), lead.size()) << "no reason given";
 }

@@ -2,22 +2,29 @@
 // with xdotool: a game is started and struck, saved under a name in the
 // save window (F2), left with "Save and leave", resumed with Continue,
 // left again, loaded by name from the main menu's Load Game, and its last
-// shot replayed from the pause menu; and a game kept by "Save and leave"
-// is continued after Exit and a new start. Each step polls the screen with
-// a bound; the pictures stay in the build folder.
+// shot replayed from the pause menu; a game kept by "Save and leave" is
+// continued after Exit and a new start; and one damaged before Continue is
+// refused in a message box. Each step polls the screen with a bound; the
+// pictures stay in the build folder.
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core_font.h"
 #include "picture.h"
 #include "process.h"
+#include "window_close.h"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
@@ -41,6 +48,8 @@ constexpr Rect kClothAtRest{200, 450, 824, 640};
 // The chosen game's picture in its frame on the game selection.
 constexpr Rect kGameFrame{125, 265, 275, 415};
 constexpr Rect kGamePicture{130, 270, 270, 410};
+// The main menu's Continue button, below the column of the others.
+constexpr Rect kContinueButton{785, 545, 983, 603};
 
 fs::path BuildFolder() { return fs::path(TARNVIK_TEST_TMP).parent_path(); }
 
@@ -140,9 +149,10 @@ class SavedGameEndToEnd : public ::testing::Test {
     ASSERT_TRUE(WaitForFile(run_ / "Save" / "savec.sav"));
   }
 
-  bool StartProgram(const std::string& output) {
-    return app_.Start({(run_ / "tarnvik.dat").string()}, run_.string(), e2e::QuietProgramEnvironment(),
-                      (root_ / output).string());
+  bool StartProgram(const std::string& output, bool boxes = false) {
+    std::map<std::string, std::string> env = e2e::QuietProgramEnvironment();
+    if (boxes) env["TARNVIK_NO_MESSAGE_BOX"] = "";
+    return app_.Start({(run_ / "tarnvik.dat").string()}, run_.string(), env, (root_ / output).string());
   }
 
   // Places the cue ball in hand (left button), then strikes (right button)
@@ -164,6 +174,18 @@ class SavedGameEndToEnd : public ::testing::Test {
     return false;
   }
 
+  // From the main menu through New Game to the table, with the settings as
+  // they are (the computer at its first level). The pictures' names begin
+  // with prefix; output is the program's, as StartProgram was given it.
+  void NewGame(const std::string& prefix, const std::string& output) {
+    ASSERT_TRUE(WaitFor(prefix + "main", [&](auto& s) { return MainMenu(s); }, 90s))
+        << e2e::ReadFile((root_ / (output + ".err")).string());
+    ASSERT_TRUE(ClickFor(883, 122, prefix + "players", [&](auto& s) { return PlayerMenu(s); }));
+    ASSERT_TRUE(ClickFor(883, 122, prefix + "selection",
+                         [&](auto& s) { return Shows(s, firstGame_, kGameFrame, kGamePicture, true); }));
+    ASSERT_TRUE(ClickFor(883, 122, prefix + "table", [&](auto& s) { return Table(s); }, 90s));
+  }
+
   fs::path root_, run_;
   e2e::Process app_;
   e2e::Pointer pointer_;
@@ -171,14 +193,8 @@ class SavedGameEndToEnd : public ::testing::Test {
 };
 
 TEST_F(SavedGameEndToEnd, SaveLeaveContinueLoadAndReplay) {
-  ASSERT_TRUE(app_.Start({(run_ / "tarnvik.dat").string()}, run_.string(), e2e::QuietProgramEnvironment(),
-                         (root_ / "app").string()));
-  ASSERT_TRUE(WaitFor("main", [&](auto& s) { return MainMenu(s); }, 90s))
-      << e2e::ReadFile((root_ / "app.err").string());
-  // New game with the settings as they are (the computer at its first level).
-  ASSERT_TRUE(ClickFor(883, 122, "players", [&](auto& s) { return PlayerMenu(s); }));
-  ASSERT_TRUE(ClickFor(883, 122, "selection", [&](auto& s) { return Shows(s, firstGame_, kGameFrame, kGamePicture, true); }));
-  ASSERT_TRUE(ClickFor(883, 122, "table", [&](auto& s) { return Table(s); }, 90s));
+  ASSERT_TRUE(StartProgram("app"));
+  ASSERT_NO_FATAL_FAILURE(NewGame("", "app"));
 
   // A strike: place the cue ball in hand, then the right button.
   e2e::Picture aimed;
@@ -233,12 +249,7 @@ TEST_F(SavedGameEndToEnd, SaveLeaveContinueLoadAndReplay) {
 // later start cannot offer it again.
 TEST_F(SavedGameEndToEnd, AKeptGameComesBackAfterARestart) {
   ASSERT_TRUE(StartProgram("first"));
-  ASSERT_TRUE(WaitFor("restart-main", [&](auto& s) { return MainMenu(s); }, 90s))
-      << e2e::ReadFile((root_ / "first.err").string());
-  ASSERT_TRUE(ClickFor(883, 122, "restart-players", [&](auto& s) { return PlayerMenu(s); }));
-  ASSERT_TRUE(ClickFor(883, 122, "restart-selection",
-                       [&](auto& s) { return Shows(s, firstGame_, kGameFrame, kGamePicture, true); }));
-  ASSERT_TRUE(ClickFor(883, 122, "restart-table", [&](auto& s) { return Table(s); }, 90s));
+  ASSERT_NO_FATAL_FAILURE(NewGame("restart-", "first"));
   const e2e::Picture start = last_;
   e2e::Picture aimed;
   ASSERT_TRUE(Strike(&aimed)) << "nothing moved on the table";
@@ -271,6 +282,57 @@ TEST_F(SavedGameEndToEnd, AKeptGameComesBackAfterARestart) {
   EXPECT_LT(fromKept, Difference(start, resumed, {0, 100, 1024, 650})) << "a new rack, not the kept table";
   EXPECT_FALSE(fs::exists(run_ / "Save" / "savec.sav")) << "a resumed game is still kept";
   EXPECT_TRUE(app_.Running());
+}
+
+// A kept game damaged on disk while the menu offers it: Continue tells the
+// player why in a message box on the screen; OK goes back to the main
+// menu, without Continue now, and the program goes on.
+TEST_F(SavedGameEndToEnd, ARefusedContinueIsToldInAMessageBox) {
+  const std::string line = "The saved game cannot be played: not the size of a saved game.";
+  // SDL draws its box's text with a 12-point core font of the X server.
+  const std::vector<e2e::InkLine> lines = e2e::DrawWithCoreFonts(line, "-*-*-medium-r-*--*-120-*-*-*-*-*-*");
+  ASSERT_FALSE(lines.empty()) << "no 12-point core font on the X server to draw the line with";
+  ASSERT_TRUE(StartProgram("box", true));
+  ASSERT_NO_FATAL_FAILURE(NewGame("box-", "box"));
+  ASSERT_NO_FATAL_FAILURE(LeaveWithSave());
+  const e2e::Picture offered = e2e::SettledScreen((root_ / "grab.bmp").string(), e2e::kButtonColumn);
+  // Damaged on disk meanwhile: a byte more than a saved game.
+  std::ofstream(run_ / "Save" / "savec.sav", std::ios::binary | std::ios::app) << 'x';
+
+  std::optional<e2e::Dialog> box;
+  auto boxShows = [&](const e2e::Picture& s) {
+    box = e2e::FindDialog("Tarnvik");
+    return box && e2e::LineIn(e2e::Crop(s, e2e::kWholeScreen, box->rect), lines).has_value();
+  };
+  ASSERT_TRUE(ClickFor(883, 575, "box", boxShows, 60s))
+      << "no box with the line \"" << line << "\"; the program said:\n"
+      << e2e::ReadFile((root_ / "box.err").string());
+  EXPECT_NE(e2e::ReadFile((root_ / "box.err").string()).find(line), std::string::npos);
+
+  // OK by its key, given again while the box stays as it was.
+  const unsigned long window = box->window;
+  auto pressOk = [&] {
+    e2e::RunCommand({"xdotool", "key", "--window", std::to_string(window), "Return"}, 10s);
+  };
+  pressOk();
+  e2e::ClickAgain again(boxShows, box->rect);
+  ASSERT_TRUE(WaitFor(
+      "box-answered",
+      [&](const e2e::Picture& s) {
+        return !e2e::FindDialog("Tarnvik") && MainMenu(s) && e2e::AtRest(offered, s, e2e::kButtonColumn) &&
+               Difference(offered, s, kContinueButton) > 20.0f;
+      },
+      60s,
+      [&] {
+        if (again.Due(last_)) pressOk();
+      }))
+      << "not back at the main menu without Continue";
+  std::this_thread::sleep_for(1s);
+  ASSERT_TRUE(app_.Running()) << e2e::ReadFile((root_ / "box.err").string());
+  app_.Signal(SIGTERM);
+  const auto code = app_.Wait(30s);
+  ASSERT_TRUE(code.has_value()) << "the program did not end";
+  EXPECT_EQ(*code, 0) << e2e::ReadFile((root_ / "box.err").string());
 }
 
 }  // namespace

@@ -8,6 +8,9 @@ pkgs=(
   libfreetype-dev libfontconfig-dev fonts-liberation libjpeg-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool imagemagick x11-utils
+  # SDL's message box draws with the X server's core fonts; without these
+  # it cannot open and the player is told nothing.
+  xfonts-base
 )
 missing=()
 for p in "${pkgs[@]}"; do

@@ -77,6 +77,7 @@ int ExitToWindowsMenu::Init() {
   desc.rect = rect;
   desc.caption.device = MenuDevice();
   desc.caption.bold = 1;
+  desc.caption.fitCaption = 1;
   desc.caption.hasNormalPicture = 1;
   desc.caption.normalFile = InterfacePicture("lab001.tga");
   desc.caption.normalAlphaTexture = 1;

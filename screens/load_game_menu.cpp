@@ -23,7 +23,10 @@ const core::FloatRect kNamePanelRect(160, 110, 540, 180);
 const core::FloatRect kListRect(100, 180, 620, 500);
 const core::FloatRect kButtonRects[LoadGameMenu::kEntryCount] = {
     {775, 89, 992, 155}, {775, 165, 992, 231}, {775, 241, 992, 307}};
-const core::FloatRect kLineRects[3] = {{67, 492, 649, 532}, {67, 542, 649, 582}, {67, 592, 649, 632}};
+// Inside the panel's frame, under the list.
+const core::FloatRect kLineRects[3] = {{100, 492, 616, 532}, {100, 542, 616, 582}, {100, 592, 616, 632}};
+// A refusal stands in place of the three preview lines and may take their room.
+const core::FloatRect kErrorRect(100, 492, 616, 632);
 constexpr const char* kLineKeys[3] = {"LPlayer", "LOpponent", "LGame"};
 
 float LastX = 0.0f, LastY = 0.0f;
@@ -58,6 +61,7 @@ ui::Label* MakeLine(const std::string& key, const core::FloatRect& rect, int cod
   desc.device = MenuDevice();
   desc.codePage = codePage;
   desc.textFlags = ui::kAlignCentreX | ui::kAlignCentreY;
+  desc.fitCaption = 1;
   desc.bold = 1;
   desc.visible = 1;
   desc.rect = Scaled(rect);
@@ -103,10 +107,10 @@ int LoadGameMenu::Init() {
     if (previewLines[i] == nullptr) return 0;
     core::GetMenuString(LineKey(kLineKeys[i]).c_str(), "Caption", &captions_[i]);
   }
-  errorLine = MakeLine(LineKey("LError"), kLineRects[0]);
+  errorLine = MakeLine(LineKey("LError"), kErrorRect);
   if (errorLine == nullptr) return 0;
   core::GetMenuString(LineKey("LError").c_str(), "Caption", &errorLine->caption);
-  folderLine = MakeLine(LineKey("LError"), kLineRects[0]);
+  folderLine = MakeLine(LineKey("LError"), kErrorRect);
   if (folderLine == nullptr) return 0;
   core::GetMenuString("Interface.LoadGame.LoadGameMenu.LError", "Folder", &folderLine->caption);
   ui::ListBoxDesc listDesc;

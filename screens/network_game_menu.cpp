@@ -12,6 +12,7 @@
 #include "screens/select_game_menu.h"
 #include "ui/button.h"
 #include "ui/edit_box.h"
+#include "ui/font.h"
 #include "ui/label.h"
 #include "ui/list_box.h"
 #include "ui/sprite.h"
@@ -93,6 +94,7 @@ ui::Label* MakeDetail(const char* item, const core::FloatRect& rect) {
   desc.device = MenuDevice();
   desc.visible = 1;
   desc.bold = 1;
+  desc.fitCaption = 1;
   desc.rect = Scaled(rect);
   const std::string key = Key(item);
   core::GetMenuString(key.c_str(), "FontName", &desc.face);
@@ -207,7 +209,15 @@ void NetworkGameMenu::RefreshHostList() {
   const int kept = hostList->selection;
   hostList->Clear();
   for (const core::HostEntry& e : core::TheClient.entries) {
-    hostList->AddItem(0, HostRowText(core::LanName(e.info.Name, core::kLanNameBytes), e.address.ip).c_str());
+    std::string name = core::LanName(e.info.Name, core::kLanNameBytes);
+    // A long name gives way, so the row still ends with the host's address.
+    if (hostList->font != nullptr) {
+      ui::FontRenderer& font = hostList->font->renderer;
+      float address = 0.0f;
+      font.MeasureText(HostRowText("", e.address.ip).c_str(), &address, nullptr);
+      name = ui::FitText(font, name.c_str(), hostList->RowRect(0).width - address, font.LineHeight()).CStr();
+    }
+    hostList->AddItem(0, HostRowText(name, e.address.ip).c_str());
   }
   hostList->selection = kept;
 }

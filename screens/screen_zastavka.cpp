@@ -34,6 +34,7 @@ bool ScreenZastavka::Init() {
   ui::LabelDesc desc;
   desc.device = MenuDevice();
   desc.bold = 1;
+  desc.fitCaption = 1;
   desc.rect = Scaled(kCaptionRect);
   core::GetMenuString(kProperty, "FontName", &desc.face);
   core::GetMenuInt(kProperty, "FontSize", &desc.size);

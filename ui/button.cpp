@@ -73,13 +73,15 @@ int Button::Create(const ControlDesc& base) {
   return 1;
 }
 
+core::FloatRect Button::CaptionRect() const { return captionFills ? rect : captionRect.OffsetBy(rect); }
+
 int Button::Render(int keepTransforms) {
   if (!visible || device == nullptr) return 0;
   if (enabled && hoverPicture != nullptr)
     hoverPicture->Render(keepTransforms);
   else if (normalPicture != nullptr)
     normalPicture->Render(keepTransforms);
-  DrawCaption(captionFills ? rect : captionRect.OffsetBy(rect));
+  DrawCaption(CurrentColour());
   enabled = 0;
   return callbacks.onRender ? callbacks.onRender(this) : 0;
 }

@@ -42,6 +42,8 @@ class Button : public Label {
   int Create(const ControlDesc& desc) override;
   // Picture, then caption; the OnRender result (0 when none).
   int Render(int keepTransforms) override;
+  // The whole rect, or captionRect placed on it.
+  core::FloatRect CaptionRect() const override;
   // Hover, click (highlights and arms), release, hold, double click. A press
   // outside disarms. The position is not changed.
   int HandleMouse(const uint8_t* pressed, const uint8_t* held, const uint8_t* repeated,

@@ -1,6 +1,9 @@
 #include "ui/font.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/d3d8/d3dx8.h"
 #include "ui/keyboard_layouts.h"
@@ -144,6 +147,10 @@ int FontRenderer::SetCodePage(int page) {
   return 1;
 }
 
+void FontRenderer::FollowPlayerCodePage() {
+  if (followsPlayer_) SetCodePage(PlayerCodePage());
+}
+
 float FontRenderer::GlyphWidth(uint8_t code) const {
   const GlyphRect& g = glyphs[code];
   return (g.right - g.left) * static_cast<float>(texWidth) / scale;
@@ -178,24 +185,30 @@ void FontRenderer::MeasureText(const core::FixedString& text, float* width,
   if (height != nullptr) *height = h;
 }
 
+float FontRenderer::LineStart(const char* line, int flags, float width) const {
+  if ((flags & (kAlignCentreX | kAlignRight)) == 0) return -width / 2.0f;
+  float own = 0.0f;
+  for (int i = 0; line[i] != '\0' && line[i] != '\n'; ++i) own += GlyphWidth(static_cast<uint8_t>(line[i]));
+  return (flags & kAlignCentreX) ? -own / 2.0f : width / 2.0f - own;
+}
+
 bool FontRenderer::BuildAndDraw(const core::FloatRect& rect, const core::FixedString& text,
-                                D3DCOLOR colour, float centreX, float width, float height) {
+                                D3DCOLOR colour, int flags, float centreX, float width, float height) {
   triangleCount = 0;
   bool flushed = false;
   BYTE* data = nullptr;
   if (FAILED(vertexBuffer->Lock(0, 0, &data, 0)) || data == nullptr) return false;
   auto* out = reinterpret_cast<TextVertex*>(data);
   const float line = LineHeight();
-  const float x0 = -width / 2.0f;
-  float x = x0;
+  const char* s = text.CStr();
+  float x = LineStart(s, flags, width);
   float y = -height / 2.0f;
   const float tw = static_cast<float>(texWidth);
   const float th = static_cast<float>(texHeight);
-  const char* s = text.CStr();
   for (int i = 0; s[i] != '\0'; ++i) {
     const auto c = static_cast<uint8_t>(s[i]);
     if (c == '\n') {
-      x = x0;
+      x = LineStart(s + i + 1, flags, width);
       y += line;
       continue;
     }
@@ -236,7 +249,7 @@ bool FontRenderer::BuildAndDraw(const core::FloatRect& rect, const core::FixedSt
 int FontRenderer::DrawText(const core::FloatRect& rect, const core::FixedString& text,
                            D3DCOLOR colour, int flags) {
   if (device == nullptr || vertexBuffer == nullptr) return device == nullptr ? 0 : 1;
-  if (followsPlayer_) SetCodePage(PlayerCodePage());
+  FollowPlayerCodePage();
   D3DMATRIX localWorld = world;
   IDirect3DBaseTexture8* current = nullptr;
   device->GetTexture(0, &current);
@@ -277,7 +290,7 @@ int FontRenderer::DrawText(const core::FloatRect& rect, const core::FixedString&
   device->SetTransform(D3DTS_VIEW, &view);
 
   if (batched_ || text.NotEquals(lastText)) {
-    batched_ = !BuildAndDraw(rect, text, colour, cx, width, height);
+    batched_ = !BuildAndDraw(rect, text, colour, flags, cx, width, height);
     lastText = text;
     lastColour = colour;
   } else {
@@ -328,6 +341,112 @@ void FontRenderer::Release() {
   batched_ = false;
   codePage_ = 0;
   followsPlayer_ = false;
+}
+
+// ---- Fitting a text to a box ----------------------------------------------
+
+namespace {
+
+// "..." as one character, at 0x85 in Windows-1252 and Windows-1251 alike;
+// three full stops where the font has no such glyph.
+std::string Ellipsis(const FontRenderer& font) { return font.GlyphWidth(0x85) > 0.0f ? "\x85" : "..."; }
+
+// Summed from the left, as MeasureText and DrawText sum it.
+float WidthOf(const FontRenderer& font, const std::string& s) {
+  float w = 0.0f;
+  for (char c : s) w += font.GlyphWidth(static_cast<uint8_t>(c));
+  return w;
+}
+
+// The longest start of s that leaves room for the ellipsis, then the
+// ellipsis; s itself when it fits. Nothing when not even the ellipsis fits.
+std::string Shortened(const FontRenderer& font, const std::string& s, float width) {
+  if (WidthOf(font, s) <= width) return s;
+  const std::string dots = Ellipsis(font);
+  const float room = width - WidthOf(font, dots);
+  if (room < 0.0f) return std::string();
+  size_t kept = 0;
+  float w = 0.0f;
+  while (kept < s.size()) {
+    w += font.GlyphWidth(static_cast<uint8_t>(s[kept]));
+    if (w > room) break;
+    ++kept;
+  }
+  std::string out = s.substr(0, kept);
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out + dots;
+}
+
+// The lines of one paragraph broken at spaces, none wider than width
+// except a line of one word that is.
+std::vector<std::string> Wrapped(const FontRenderer& font, const std::string& paragraph, float width) {
+  std::vector<std::string> lines;
+  std::string line;
+  bool open = false;
+  size_t start = 0;
+  for (;;) {
+    const size_t end = std::min(paragraph.find(' ', start), paragraph.size());
+    const std::string word = paragraph.substr(start, end - start);
+    if (open && WidthOf(font, line + " " + word) <= width) {
+      line += " " + word;
+    } else if (open && word.empty()) {
+      // A run of spaces where the line breaks is left out.
+    } else {
+      // A line that breaks ends at its last word, so it centres as it reads.
+      while (!line.empty() && line.back() == ' ') line.pop_back();
+      if (open) lines.push_back(line);
+      line = word;
+      open = true;
+    }
+    if (end == paragraph.size()) break;
+    start = end + 1;
+  }
+  lines.push_back(line);
+  return lines;
+}
+
+}  // namespace
+
+core::FixedString FitText(FontRenderer& font, const core::FixedString& text, float width, float height) {
+  font.FollowPlayerCodePage();
+  float w = 0.0f;
+  float h = 0.0f;
+  font.MeasureText(text, &w, &h);
+  const std::string all = text.CStr();
+  if (w <= width && (h <= height || all.find('\n') == std::string::npos)) return text;
+
+  // MeasureText: n lines are n line heights and a pixel between each two.
+  const float line = font.LineHeight();
+  const size_t most = std::max<size_t>(1, static_cast<size_t>((height + 1.0f) / (line + 1.0f)));
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (;;) {
+    const size_t end = std::min(all.find('\n', start), all.size());
+    for (std::string& l : Wrapped(font, all.substr(start, end - start), width)) lines.push_back(std::move(l));
+    if (end == all.size()) break;
+    start = end + 1;
+  }
+  if (lines.size() > most) {
+    // The last line that shows takes all the others leave, shortened below.
+    std::string last = lines[most - 1];
+    for (size_t i = most; i < lines.size(); ++i) last += " " + lines[i];
+    lines.resize(most);
+    lines.back() = last;
+  }
+  std::string out;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) out += '\n';
+    out += Shortened(font, lines[i], width);
+  }
+  return core::FixedString(out.c_str());
+}
+
+core::FixedString FitName(FontRenderer& font, const core::FixedString& name, const core::FixedString& rest,
+                          float width, float height) {
+  font.FollowPlayerCodePage();
+  float room = width - WidthOf(font, rest.CStr());
+  if (2.0f * font.LineHeight() + 1.0f <= height) room = std::max(room, width / 2.0f);
+  return core::FixedString(Shortened(font, name.CStr(), room).c_str());
 }
 
 // ---- Font --------------------------------------------------------------------

@@ -51,9 +51,10 @@ class FontRenderer {
   int Init(IDirect3DDevice8* device, const core::FixedString& face, int size, int bold,
            int italic, int codePage = platform::kCodePageWestern);
   // Draws the text aligned in the rectangle (screen pixels) in an ARGB
-  // colour. A character that would cross the rectangle's left or right edge
-  // is left out, the pen still advancing. 0 without a device, else 1.
-  // The device's render states and transforms are as they were afterwards.
+  // colour, each line of it aligned on its own. A character that would
+  // cross the rectangle's left or right edge is left out, the pen still
+  // advancing. 0 without a device, else 1. The device's render states and
+  // transforms are as they were afterwards.
   int DrawText(const core::FloatRect& rect, const core::FixedString& text, D3DCOLOR colour,
                int flags);
   // Size in pixels of the text as DrawText lays it out; an empty text is
@@ -66,6 +67,9 @@ class FontRenderer {
   int SetCodePage(int codePage);
   // The code page the glyphs are drawn in; 0 before Init.
   int CodePage() const { return codePage_; }
+  // A font made for the player's code page takes the one typed last, as
+  // DrawText does before it draws: texts are measured in the glyphs drawn.
+  void FollowPlayerCodePage();
 
   // Width of one character in pixels; 0 before Init.
   float GlyphWidth(uint8_t code) const;
@@ -93,11 +97,14 @@ class FontRenderer {
  private:
   // Draws from now on with an acquired cache slot.
   void TakeSlot(const FontSlot& slot, int id);
+  // Where the line that starts at `line` begins, from the text's centre, as
+  // the alignment flags place it in a text `width` wide.
+  float LineStart(const char* line, int flags, float width) const;
   // Writes the glyph quads of the text into the buffer, drawing and
   // refilling it whenever it is full. triangleCount ends as the triangles
   // left in the buffer; false when the text needed more than one buffer.
   bool BuildAndDraw(const core::FloatRect& rect, const core::FixedString& text, D3DCOLOR colour,
-                    float centreX, float width, float height);
+                    int flags, float centreX, float width, float height);
 
   // Set when the buffer does not hold the whole last text, which must then
   // be rebuilt on every draw.
@@ -105,6 +112,19 @@ class FontRenderer {
   int codePage_ = 0;
   bool followsPlayer_ = false;  // made with kPlayerCodePage
 };
+
+// The text laid out for a box of width x height pixels in the font: the
+// same text when it fits; else broken at spaces into as many lines as the
+// height takes (one at least), a word wider than the box and the last line
+// of a text too long for them shortened with the font's ellipsis. "\n"
+// still breaks lines. No line of the result is wider than the box.
+core::FixedString FitText(FontRenderer& font, const core::FixedString& text, float width, float height);
+// A name to stand in a box of width x height pixels with the rest of its
+// line (the texts before and after it): shortened with the ellipsis until
+// both fit one line. Where the box takes two lines the name keeps at least
+// half the width, the rest then wrapping under it.
+core::FixedString FitName(FontRenderer& font, const core::FixedString& name, const core::FixedString& rest,
+                          float width, float height);
 
 // Creation record of a Font.
 class FontDesc {

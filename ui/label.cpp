@@ -31,6 +31,8 @@ int Label::Create(const ControlDesc& base) {
   caption = desc->caption;
   rect = desc->rect;
   textFlags = desc->textFlags;
+  fitCaption = desc->fitCaption;
+  fittedWidth_ = fittedHeight_ = -1.0f;
   FinishCreate(*desc);
   return 1;
 }
@@ -40,19 +42,38 @@ D3DCOLOR Label::CurrentColour() const {
   return enabled ? colourEnabled : colourDisabled;
 }
 
-void Label::DrawCaption(const core::FloatRect& where) {
-  renderer.DrawText(where, caption, CurrentColour(), textFlags);
+core::FixedString Label::ShownCaption() {
+  if (!fitCaption) return caption;
+  renderer.FollowPlayerCodePage();
+  const core::FloatRect where = CaptionRect();
+  if (where.width != fittedWidth_ || where.height != fittedHeight_ || renderer.CodePage() != fittedPage_ ||
+      caption.NotEquals(fittedFrom_)) {
+    fitted_ = FitText(renderer, caption, where.width, where.height);
+    fittedFrom_ = caption;
+    fittedWidth_ = where.width;
+    fittedHeight_ = where.height;
+    fittedPage_ = renderer.CodePage();
+  }
+  return fitted_;
+}
+
+core::FixedString Label::FitName(const core::FixedString& name, const core::FixedString& rest) {
+  const core::FloatRect where = CaptionRect();
+  return ui::FitName(renderer, name, rest, where.width, where.height);
+}
+
+void Label::DrawCaption(D3DCOLOR colour, float dx, float dy) {
+  renderer.DrawText(CaptionRect().Translate(dx, dy), ShownCaption(), colour, textFlags);
 }
 
 int Label::Render(int /*keepTransforms*/) {
   if (!visible || device == nullptr) return 0;
-  DrawCaption(rect);
+  DrawCaption(CurrentColour());
   return callbacks.onRender ? callbacks.onRender(this) : 0;
 }
 
 int Label::RenderShaded(float offset) {
-  if (visible && device != nullptr)
-    renderer.DrawText(rect.Translate(offset, offset), caption, CurrentColour() & 0xFF000000u, textFlags);
+  if (visible && device != nullptr) DrawCaption(CurrentColour() & 0xFF000000u, offset, offset);
   return Render(1);
 }
 

@@ -27,6 +27,9 @@ class LabelDesc : public ControlDesc {
   int italic = 0;
   // kPlayerCodePage for captions that hold the player's own text (names).
   int codePage = platform::kCodePageWestern;
+  // 1: the caption is drawn as FitText lays it into its place (messages
+  // and names, whose length is known only when they are shown).
+  int fitCaption = 0;
 };
 
 class Label : public Control {
@@ -49,6 +52,12 @@ class Label : public Control {
 
   // The colour Render draws in now: highlight, else enabled, else disabled.
   D3DCOLOR CurrentColour() const;
+  // Where the caption is drawn, in screen pixels.
+  virtual core::FloatRect CaptionRect() const { return rect; }
+  // The caption as it is drawn: fitted to CaptionRect when fitCaption is set.
+  core::FixedString ShownCaption();
+  // A name shortened to stand with rest in CaptionRect (FitName).
+  core::FixedString FitName(const core::FixedString& name, const core::FixedString& rest);
 
   IDirect3DDevice8* device = nullptr;
   FontRenderer renderer;
@@ -57,10 +66,20 @@ class Label : public Control {
   D3DCOLOR colourDisabled = 0xFFFFFFFF;
   D3DCOLOR colourHighlight = 0xFFFFFFFF;
   int textFlags = 0;
+  int fitCaption = 0;
 
  protected:
-  // Draws the caption in the given rectangle, in the current colour.
-  void DrawCaption(const core::FloatRect& where);
+  // Draws the caption in CaptionRect moved by (dx, dy), in the colour.
+  void DrawCaption(D3DCOLOR colour, float dx = 0.0f, float dy = 0.0f);
+
+ private:
+  // The last fitted caption and what it was fitted from: a caption that
+  // stays is not laid out again every frame.
+  core::FixedString fittedFrom_;
+  core::FixedString fitted_;
+  float fittedWidth_ = -1.0f;
+  float fittedHeight_ = -1.0f;
+  int fittedPage_ = 0;
 };
 
 // alpha 0..1 as the top byte of an ARGB colour, truncated.

@@ -124,6 +124,7 @@ MP3PlayerPanelDesc::MP3PlayerPanelDesc(IDirect3DDevice8* device) {
   statusField.hasHint = 0;
   statusField.size = 25;
   statusField.bold = 1;
+  statusField.fitCaption = 1;
 
   openDialog = FileDialogDesc(false, device);
   saveDialog = FileDialogDesc(true, device);

@@ -41,6 +41,9 @@ void ApplyMenuSettings(MP3PlayerPanelDesc& d) {
     ImageButtonDesc& b = *files[i];
     text("MP3Player.DirPanel.Labels", "FontName", &b.face);
     number("MP3Player.DirPanel.Labels", "FontSize", &b.size);
+    // Points at 1024 x 768, scaled with the buttons: at 12 points "Add File"
+    // is wider than its button at 800 x 600 and loses its outer letters.
+    b.size = static_cast<int>(static_cast<float>(b.size) * core::ScaleY);
     colour("MP3Player.DirPanel.Labels", "ColorEnable", &b.colourEnabled);
     b.colourHighlight = b.colourEnabled;
     colour("MP3Player.DirPanel.Labels", "ColorDisable", &b.colourDisabled);

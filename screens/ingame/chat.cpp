@@ -53,6 +53,7 @@ int Chat::InitOn(IDirect3DDevice8* device, int host) {
   desc.visible = 1;
   desc.textFlags = ui::kAlignCentreY;
   desc.bold = 1;
+  desc.fitCaption = 1;
   core::GetMenuString("Games.Chat.Property", "FontName", &desc.face);
   core::GetMenuInt("Games.Chat.Property", "FontSize", &desc.size);
   uint32_t colour = 0;
@@ -152,7 +153,7 @@ void Chat::AddMessage(core::FixedString text, core::FixedString name, ChatColour
     textLabels[0]->colourEnabled = packed;
   }
   if (nameLabels[0]) {
-    nameLabels[0]->caption = (std::string(name.CStr()) + ":").c_str();
+    nameLabels[0]->caption = nameLabels[0]->FitName(name, ":").AppendText(":");
     nameLabels[0]->colourEnabled = packed;
   }
   ages[0] = 0.0f;

@@ -87,6 +87,9 @@ int EscMenu::InitOn(IDirect3DDevice8* device) {
   const char* property = "Games.EscMenu.Buttons.Property";
   core::GetMenuString(property, "FontName", &bd.face);
   core::GetMenuInt(property, "FontSize", &bd.size);
+  // Points at 1024 x 768, scaled with the buttons: unscaled, "Save and
+  // leave" is wider than its button at 800 x 600 and loses both ends.
+  bd.size = static_cast<int>(static_cast<float>(bd.size) * sy);
   uint32_t colour = 0xFFFFFFFF;
   if (core::GetMenuColour(property, "ColorDisable", &colour))
     bd.colourEnabled = bd.colourDisabled = colour;

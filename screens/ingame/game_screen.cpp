@@ -106,6 +106,9 @@ bool GameScreen::Init(uint8_t points, uint8_t fouls, int tableType, rules::Table
   rec.textFlags = 5;
   rec.visible = 1;
   rec.bold = 1;
+  // The referee's and the network's messages, the help line and the names
+  // are laid into their rects; the rows' captions and numbers are not.
+  rec.fitCaption = 1;
   D3DCOLOR colour = 0xFFFFFFFF;
   core::GetMenuString("Games.Screen.Message.Property", "FontName", &rec.face);
   core::GetMenuInt("Games.Screen.Message.Property", "FontSize", &rec.size);
@@ -115,7 +118,9 @@ bool GameScreen::Init(uint8_t points, uint8_t fouls, int tableType, rules::Table
   messageColour[2] = (colour & 0xFF) / 255.0f;
   messageColour[3] = ((colour >> 24) & 0xFF) / 255.0f;
   setColour(rec, Argb(messageColour[0], messageColour[1], messageColour[2], messageColour[3]));
-  rec.rect = Scaled(-600, 0, 600, 200).Translate(w / 2, 2 * h / 7);
+  // On the screen with a margin, and no taller than three lines: a long
+  // message wraps round the middle of the table.
+  rec.rect = Scaled(-480, 40, 480, 160).Translate(w / 2, 2 * h / 7);
   // The message may lead with the shooter's name.
   rec.codePage = ui::kPlayerCodePage;
   if (!makeLabel(MessageLabel, rec)) return false;
@@ -125,13 +130,14 @@ bool GameScreen::Init(uint8_t points, uint8_t fouls, int tableType, rules::Table
   core::GetMenuString("Games.Screen.Net.Property", "FontName", &rec.face);
   core::GetMenuInt("Games.Screen.Net.Property", "FontSize", &rec.size);
   if (core::GetMenuColour("Games.Screen.Net.Property", "Color", &colour)) setColour(rec, colour);
-  rec.rect = Scaled(-600, 100, 600, 300).Translate(w / 2, 0);
+  rec.rect = Scaled(-480, 140, 480, 260).Translate(w / 2, 0);
   if (!makeLabel(NetLabel, rec)) return false;
 
   core::GetMenuString("Games.Screen.Help.Property", "FontName", &rec.face);
   core::GetMenuInt("Games.Screen.Help.Property", "FontSize", &rec.size);
   if (core::GetMenuColour("Games.Screen.Help.Property", "Color", &colour)) setColour(rec, colour);
-  rec.rect = Scaled(-600, 650, 600, 750).Translate(w / 2, 0);
+  // Between the players' panels (0 to 256 and 768 to 1024), clear of both.
+  rec.rect = Scaled(264, 650, 760, 750);
   if (!makeLabel(HelpLabel, rec)) return false;
 
   // Panels: taller with each extra row.
@@ -176,6 +182,7 @@ bool GameScreen::Init(uint8_t points, uint8_t fouls, int tableType, rules::Table
   rec.rect = rec.rect.Translate(0.75f * w, 0);
   if (!makeLabel(nameLabels[1], rec)) return false;
   rec.codePage = platform::kCodePageWestern;
+  rec.fitCaption = 0;
 
   int menuSize = 0;
   core::GetMenuInt(kPlayers, "FontSize", &menuSize);
@@ -319,13 +326,15 @@ int GameScreen::Refresh(const rules::MatchState* match) {
       if (code < 50) {
         MessageLabel->caption = messages[code];
       } else {
-        core::FixedString line;
+        core::FixedString name;
         if (match->Shooter == match->IdA)
-          line = nameA;
+          name = nameA;
         else if (match->Shooter == match->IdB)
-          line = nameB;
-        line.AppendText(" ").Append(messages[code]);
-        MessageLabel->caption = CutTo(line, kMessageLength);
+          name = nameB;
+        const core::FixedString rest = core::FixedString(" ").Append(messages[code]);
+        // A long name gives way to the message it leads.
+        core::FixedString line = MessageLabel->FitName(name, rest);
+        MessageLabel->caption = CutTo(line.Append(rest), kMessageLength);
       }
     }
   }

@@ -187,6 +187,7 @@ int SaveMenu::InitOn(IDirect3DDevice8* device) {
   ui::LabelDesc sd;
   sd.device = device;
   sd.textFlags = ui::kAlignCentreX | ui::kAlignCentreY;
+  sd.fitCaption = 1;
   sd.bold = 1;
   sd.visible = 1;
   sd.rect = Design(212, 572, 812, 612);
@@ -205,9 +206,12 @@ int SaveMenu::InitOn(IDirect3DDevice8* device) {
     ui::LabelDesc line;
     line.device = device;
     line.textFlags = ui::kAlignCentreX | ui::kAlignCentreY;
+    line.fitCaption = 1;
     line.bold = 1;
     line.visible = 1;
-    line.rect = onPanel(0, 450 + 40.0f * i, 700, 500 + 40.0f * i);
+    // One line each inside the panel's frame: a rect taller than the 40
+    // between them would let a long name wrap into the next.
+    line.rect = onPanel(45, 455 + 40.0f * i, 655, 495 + 40.0f * i);
     if (i < 2) line.codePage = ui::kPlayerCodePage;  // player and opponent names
     FillText(&line, kLineKeys[i]);
     core::GetMenuString(kLineKeys[i], "Caption", &captions_[i]);
@@ -264,6 +268,7 @@ int SaveMenu::InitOn(IDirect3DDevice8* device) {
   qd.rect = Design(-200, -100, 200, 100).Translate(core::ScreenWidth / 2.0f, core::ScreenHeight / 2.0f);
   qd.caption.device = device;
   qd.caption.codePage = ui::kPlayerCodePage;  // the questions name a saved game
+  qd.caption.fitCaption = 1;
   qd.caption.visible = 1;
   qd.caption.bold = 1;
   qd.caption.hasNormalPicture = 1;
@@ -390,9 +395,7 @@ void SaveMenu::SaveClick() {
   if (resolved && ::lstat(resolved->c_str(), &info) == 0) {
     pending = kOverwrite;
     pendingOverwritePath = path;
-    if (question && question->captionButton)
-      question->captionButton->caption =
-          core::FixedString((std::string(overwriteQuestion_.CStr()) + " " + name + "?").c_str());
+    Ask(overwriteQuestion_, name);
     if (question) question->visible = 1;
     return;
   }
@@ -421,10 +424,16 @@ void SaveMenu::DeleteClick() {
   const std::string name = list->texts[list->selection].CStr();
   pending = kDeleteRow;
   pendingDeleteName = name + ".sav";
-  if (question && question->captionButton)
-    question->captionButton->caption =
-        core::FixedString((std::string(deleteQuestion_.CStr()) + " " + name + "?").c_str());
+  Ask(deleteQuestion_, name);
   if (question) question->visible = 1;
+}
+
+void SaveMenu::Ask(const core::FixedString& text, const std::string& name) {
+  if (!question || !question->captionButton) return;
+  ui::Button& caption = *question->captionButton;
+  const std::string before = std::string(text.CStr()) + " ";
+  const std::string shown = caption.FitName(name.c_str(), (before + "?").c_str()).CStr();
+  caption.caption = core::FixedString((before + shown + "?").c_str());
 }
 
 void SaveMenu::CloseClick() { visible = 0; }

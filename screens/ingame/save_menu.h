@@ -95,6 +95,9 @@ class SaveMenu : public ui::BaseMenu {
   void PlayMove();
   enum Problem { kWriteFailed, kNameRefused, kUnreadable };
   void ShowError(Problem problem);
+  // The question's caption: the text, the saved game's name (shortened
+  // when the plate has no room for all of it) and a question mark.
+  void Ask(const core::FixedString& text, const std::string& name);
   void Highlight();
   void SaveTo(const std::string& path);
   bool ListHasKeys() const;

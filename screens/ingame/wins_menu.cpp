@@ -121,6 +121,8 @@ int WinsMenu::InitOn(IDirect3DDevice8* device) {
     ui::LabelDesc ld;
     ld.device = device;
     if (named) ld.codePage = ui::kPlayerCodePage;
+    // Names and the line that leads with one can be longer than their rects.
+    ld.fitCaption = 1;
     ld.rect = rect(i);
     ld.bold = 1;
     ld.textFlags = 5;
@@ -169,25 +171,29 @@ void WinsMenu::SetResults(const rules::MatchState* match, int matchOver) {
   if (frames[1]) frames[1]->caption = Number(match->Frames[1]);
 
   const int32_t s = match->Shooter;
-  core::FixedString line;
+  core::FixedString name;
   const core::FixedString* outcome = nullptr;
   if (s >= 1) {
     if (title) title->caption = texts[kTitleHere];
     if (s == match->IdA)
-      line = nameA;
+      name = nameA;
     else if (s == match->IdB)
-      line = nameB;
+      name = nameB;
     if (matchOver == 0) outcome = &texts[kFrameShooter];
     if (matchOver == 1) outcome = &texts[kMatchShooter];
   } else {
     if (title) title->caption = texts[kTitleAway];
-    line = nameA;
+    name = nameA;
     if (matchOver == 0) outcome = &texts[kFrameA];
     if (matchOver == 1) outcome = &texts[kMatchA];
   }
-  line.AppendText(", ");
-  if (outcome != nullptr) line.Append(*outcome);
-  if (resultLine) resultLine->caption = Cut(line, kLineLength);
+  core::FixedString rest(", ");
+  if (outcome != nullptr) rest.Append(*outcome);
+  if (resultLine) {
+    // A long name gives way to the outcome it leads.
+    core::FixedString line = resultLine->FitName(name, rest);
+    resultLine->caption = Cut(line.Append(rest), kLineLength);
+  }
 }
 
 void WinsMenu::Place(float offset) {

@@ -162,12 +162,16 @@ TEST_F(GameScreenTest, RefreshShowsTheMatch) {
     screen.Refresh(&match);
     EXPECT_STREQ(screen.MessageLabel->caption.CStr(), c.line) << c.code;
   }
-  // An unterminated name from a peer is cut, not overrun.
+  // An unterminated name from a peer is cut, not overrun, and gives way to
+  // the message it leads.
   std::memset(match.NameB, 'x', sizeof match.NameB);
   match.Message = 106;
   screen.Refresh(&match);
   EXPECT_EQ(screen.nameLabels[1]->caption.Length(), 259);
-  EXPECT_EQ(screen.MessageLabel->caption.Length(), GameScreen::kMessageLength);
+  const std::string line = screen.MessageLabel->caption.CStr();
+  EXPECT_LT(line.size(), static_cast<size_t>(GameScreen::kMessageLength));
+  EXPECT_EQ(line.substr(line.size() - 15), " wins the match");
+  EXPECT_EQ(line.substr(0, 10), "xxxxxxxxxx");
 }
 
 TEST_F(GameScreenTest, MessageFadesOverFiveSeconds) {

@@ -3,6 +3,7 @@
 // character quad in its buffer, and the texels a character of a code page
 // gets when rendered on its own, to tell the two apart.
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <memory>

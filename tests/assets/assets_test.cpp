@@ -18,6 +18,7 @@
 #include "platform/d3d8/d3dx8.h"
 #include "platform/d3d8/device.h"
 #include "platform/paths.h"
+#include "tests/support/run_folder.h"
 
 namespace {
 
@@ -116,9 +117,10 @@ std::vector<std::string> ProgramFiles() {
   return files;
 }
 
+// The built files, read through a folder of the test's own.
 class RunFolder : public ::testing::Test {
  protected:
-  void SetUp() override { fs::current_path(TARNVIK_RUN_DIR); }
+  test_support::RunFolder folder_;
 };
 
 TEST_F(RunFolder, EveryFileTheProgramReadsExists) {

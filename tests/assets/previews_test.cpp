@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "physics/table_catalog.h"
 #include "platform/d3d8/d3dx8.h"
 #include "platform/d3d8/device.h"
+#include "tests/support/run_folder.h"
 #include "tools/assetgen/preview_views.h"
 
 namespace {
@@ -62,9 +64,14 @@ bool Ivory(Rgb c) {
 class Previews : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    std::filesystem::current_path(TARNVIK_RUN_DIR);
-    core::LoadRulePluginsFrom(std::string(TARNVIK_RUN_DIR) + "/Games");
+    runFolder = std::make_unique<test_support::RunFolder>();
+    core::LoadRulePluginsFrom("Games");
   }
+  static void TearDownTestSuite() {
+    core::FreeRulePlugins();
+    runFolder.reset();
+  }
+  static inline std::unique_ptr<test_support::RunFolder> runFolder;
 };
 
 TEST_F(Previews, EachPictureShowsItsModulesRack) {

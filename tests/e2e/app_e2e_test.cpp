@@ -42,16 +42,7 @@ class RunFolder {
     fs::remove_all(root_);
     fs::create_directories(root_);
     run_ = root_ / "run";
-    // Other suites may write into the run folder meanwhile; what fails to
-    // copy shows up in the checks that need it.
-    std::error_code ec;
-    fs::copy(TARNVIK_RUN_DIR, run_, fs::copy_options::recursive | fs::copy_options::skip_symlinks,
-             ec);
-    for (const char* stale : {kSettingsFile, "Tarnvik.log", "syslog.log", "tarnvik.lock",
-                              "tarnvik.sock"}) {
-      fs::remove(run_ / stale);
-    }
-    fs::remove_all(run_ / "Save");
+    e2e::CopyRunFolder(TARNVIK_RUN_DIR, run_.string());
     fs::create_directories(root_ / "shots");
   }
   ~RunFolder() {

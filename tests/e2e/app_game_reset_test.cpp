@@ -21,6 +21,7 @@
 #include "outside/lumetra/lumetra.h"
 #include "platform/d3d8/device.h"
 #include "tests/support/headless_interface.h"
+#include "tests/support/run_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -29,12 +30,6 @@ namespace {
 class AppGameReset : public ::testing::Test {
  protected:
   void SetUp() override {
-    previous_ = fs::current_path();
-    folder_ = fs::path(TARNVIK_TEST_TMP) / "app_game_reset";
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    fs::create_directory_symlink(fs::path(TARNVIK_RUN_DIR) / "data", folder_ / "data");
-    fs::current_path(folder_);
     std::strncpy(core::StartDirectory, folder_.c_str(), sizeof(core::StartDirectory) - 1);
     ASSERT_TRUE(menu_.Load(core::FixedString((fs::path(TARNVIK_RUN_DIR) / "data" / "menu.xml").c_str())));
     core::TheMenuXml = &menu_;
@@ -58,13 +53,12 @@ class AppGameReset : public ::testing::Test {
     core::TheMenuXml = nullptr;
     core::Direct3DUnit = nullptr;
     core::CanContinueGame = 0;
-    fs::current_path(previous_);
-    fs::remove_all(folder_);
   }
 
   test_support::HeadlessInterface unit_;
   core::XmlTree menu_;
-  fs::path previous_, folder_;
+  test_support::RunFolder runFolder_;
+  const fs::path folder_ = runFolder_.Path();
 };
 
 TEST_F(AppGameReset, TheGameAndItsOpenWindowComeBackAfterAReset) {

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/support/run_folder.h"
+
 namespace e2e {
 
 Process::~Process() { Kill(); }
@@ -96,13 +98,7 @@ std::string ReadFile(const std::string& path) {
 }
 
 void CopyRunFolder(const std::string& from, const std::string& to) {
-  namespace fs = std::filesystem;
-  std::error_code ec;
-  fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::skip_symlinks, ec);
-  for (const char* stale :
-       {"Tarnvik.bin", "Tarnvik.log", "syslog.log", "tarnvik.lock", "tarnvik.sock"})
-    fs::remove(fs::path(to) / stale);
-  fs::remove_all(fs::path(to) / "Save");
+  test_support::ShipRunFolder(from, to, test_support::Files::kCopied);
 }
 
 std::map<std::string, std::string> QuietProgramEnvironment() {

@@ -42,8 +42,8 @@ std::optional<int> RunCommand(const std::vector<std::string>& argv,
 
 std::string ReadFile(const std::string& path);
 
-// A copy of the run folder from at to, without what an earlier run left
-// there: settings, logs, lock, socket and saved games.
+// A copy of the run folder from at to, without what the player's own play
+// left there: settings, logs, lock, socket, saved games and playlist.
 void CopyRunFolder(const std::string& from, const std::string& to);
 
 // The program under test in a window, without message boxes, on silent

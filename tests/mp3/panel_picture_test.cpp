@@ -7,11 +7,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "core/globals.h"
 #include "platform/d3d8/device.h"
 #include "platform/display/display.h"
 #include "core/settings_tree.h"
+#include "tests/support/run_folder.h"
 #include "ui/mp3_panel.h"
 #include "ui/mp3_player.h"
 
@@ -24,8 +26,7 @@ class Mp3Panel : public ::testing::Test {
   static void SetUpTestSuite() {
     setenv("TARNVIK_WINDOW", "1024x768", 1);
     // Pictures and the drive list come from the run folder and HOME.
-    startFolder = fs::current_path();
-    fs::current_path(TARNVIK_RUN_DIR);
+    runFolder = std::make_unique<test_support::RunFolder>();
     home = fs::path(TARNVIK_TEST_TMP) / ("mp3home-" + std::to_string(::getpid()));
     fs::remove_all(home);
     fs::create_directories(home / "Music" / "Album");
@@ -49,7 +50,7 @@ class Mp3Panel : public ::testing::Test {
     device = nullptr;
     if (window != nullptr) platform::DestroyMainWindow(window);
     window = nullptr;
-    fs::current_path(startFolder);
+    runFolder.reset();
     fs::remove_all(home);
   }
   void SetUp() override {
@@ -98,7 +99,8 @@ class Mp3Panel : public ::testing::Test {
 
   static inline IDirect3DDevice8* device = nullptr;
   static inline platform::DisplayWindow* window = nullptr;
-  static inline fs::path startFolder, home;
+  static inline std::unique_ptr<test_support::RunFolder> runFolder;
+  static inline fs::path home;
 };
 
 TEST_F(Mp3Panel, PanelWithTracksAndButtons) {

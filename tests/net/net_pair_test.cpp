@@ -77,14 +77,6 @@ class NetPair : public session_test::SessionTest {
     // Frames of 20 ms, paced to the wall clock, so that the peer's silence
     // is counted as it really lasts.
     frameSeconds = 0.02;
-    previous_ = fs::current_path();
-    folder_ = fs::path(TARNVIK_TEST_TMP) / ("net_pair." + std::to_string(::getpid()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    fs::create_directory_symlink(fs::path(TARNVIK_RUN_DIR) / "data", folder_ / "data");
-    fs::current_path(folder_);
-    // Each side its own settings and its own reset save.
-    std::strncpy(core::StartDirectory, folder_.c_str(), sizeof(core::StartDirectory) - 1);
   }
 
   void TearDown() override {
@@ -92,8 +84,6 @@ class NetPair : public session_test::SessionTest {
     IsNetworkGame = 0;
     core::TheServer.Close();
     core::TheClient.Close();
-    fs::current_path(previous_);
-    fs::remove_all(folder_);
   }
 
   bool StartGame() {
@@ -183,7 +173,9 @@ class NetPair : public session_test::SessionTest {
     balls_ += out.str();
   }
 
-  fs::path previous_, folder_;
+  // Each side its own settings and its own reset save.
+  session_test::TestRunFolder runFolder_;
+  const fs::path folder_ = runFolder_.Path();
   bool rolling_ = false;
   int shotsEnded_ = 0;
   bool chatSent_ = false;

@@ -24,6 +24,7 @@
 #include "screens/interface_manager.h"
 #include "tests/support/free_port.h"
 #include "tests/support/headless_interface.h"
+#include "tests/support/run_folder.h"
 
 namespace {
 
@@ -41,23 +42,6 @@ float HostileRadius() { return 50.0f; }
 class NetStart : public ::testing::Test {
  protected:
   void SetUp() override {
-    previous_ = fs::current_path();
-    folder_ = fs::path(TARNVIK_TEST_TMP) / ("net_start." + std::to_string(::getpid()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    // The run folder's data, linked entry by entry, so that one case can
-    // take the tables away.
-    const fs::path data = fs::path(TARNVIK_RUN_DIR) / "data";
-    for (const fs::path& dir : {fs::path("data"), fs::path("data") / "models"}) {
-      fs::create_directories(folder_ / dir);
-      for (const fs::directory_entry& e : fs::directory_iterator(fs::path(TARNVIK_RUN_DIR) / dir)) {
-        const std::string name = e.path().filename().string();
-        if (name == "models" || (dir.filename() == "models" && name == "tables")) continue;
-        fs::create_symlink(e.path(), folder_ / dir / name);
-      }
-    }
-    TablesHere(true);
-    fs::current_path(folder_);
     std::strncpy(core::StartDirectory, folder_.c_str(), sizeof(core::StartDirectory) - 1);
     ASSERT_TRUE(menu_.Load(core::FixedString((fs::path(TARNVIK_RUN_DIR) / "data" / "menu.xml").c_str())));
     core::TheMenuXml = &menu_;
@@ -86,8 +70,6 @@ class NetStart : public ::testing::Test {
     core::FreeRulePlugins();
     core::TheMenuXml = nullptr;
     core::Direct3DUnit = nullptr;
-    fs::current_path(previous_);
-    fs::remove_all(folder_);
   }
 
   void TablesHere(bool here) {
@@ -145,7 +127,10 @@ class NetStart : public ::testing::Test {
 
   test_support::HeadlessInterface unit_;
   core::XmlTree menu_;
-  fs::path previous_, folder_;
+  // A run folder of the test's own, so that one case can take the tables
+  // away.
+  test_support::RunFolder runFolder_;
+  const fs::path folder_ = runFolder_.Path();
   int module_ = -1;
   rules::RulePlugin saved_;
   int peer_ = platform::kNoSocket;

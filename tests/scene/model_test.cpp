@@ -18,6 +18,7 @@
 #include "scene/model_format.h"
 #include "physics/table_catalog.h"
 #include "platform/d3d8/device.h"
+#include "tests/support/run_folder.h"
 
 namespace {
 
@@ -386,7 +387,7 @@ TEST_F(ModelFileTest, BallModelParsesWithTheBallRadius) {
 TEST_F(ModelFileTest, TexturesAreFoundThroughSearchFoldersAndShared) {
   game::ModelFile file;
   ASSERT_TRUE(file.SetDevice(device_));
-  fs::current_path(RunDir());
+  test_support::RunFolder runFolder;
   file.AddSearchPath("Data\\Textures\\game");
   file.AddSearchPath("Data\\Models\\Tables");
   ASSERT_TRUE(file.Load("pool_4x8.EFF"));

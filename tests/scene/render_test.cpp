@@ -18,6 +18,7 @@
 #include "platform/d3d8/device.h"
 #include "platform/display/display.h"
 #include "physics/table_catalog.h"
+#include "tests/support/run_folder.h"
 
 namespace {
 
@@ -44,7 +45,6 @@ class SceneRender : public ::testing::Test {
     HRESULT hr = E_FAIL;
     device_ = platform::CreateDevice(window_, mode, &hr);
     ASSERT_NE(device_, nullptr) << std::hex << hr;
-    fs::current_path(TARNVIK_RUN_DIR);
     out_ = fs::path(TARNVIK_TEST_TMP) / "scene";
     fs::create_directories(out_);
   }
@@ -53,6 +53,7 @@ class SceneRender : public ::testing::Test {
   }
 
   static platform::DisplayWindow* window_;
+  test_support::RunFolder runFolder_;
   IDirect3DDevice8* device_ = nullptr;
   fs::path out_;
 };

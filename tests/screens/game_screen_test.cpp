@@ -13,6 +13,7 @@
 #include "screens/ingame/game_screen.h"
 #include "screens/ingame/saved_game_browser.h"
 #include "core/globals.h"
+#include "tests/support/run_folder.h"
 #include "tests/support/drawn_glyphs.h"
 #include "ui/keyboard_layouts.h"
 #include "ui/list_box.h"
@@ -26,8 +27,6 @@ class GameScreenTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(menu.Load((std::string(TARNVIK_SOURCE_DIR) + "/data/menu.xml").c_str()));
     core::TheMenuXml = &menu;
-    old = std::filesystem::current_path();
-    std::filesystem::current_path(TARNVIK_RUN_DIR);
     core::ScreenWidth = 1024;
     core::ScreenHeight = 768;
     core::ScaleX = core::ScaleY = 1.0f;
@@ -46,7 +45,6 @@ class GameScreenTest : public ::testing::Test {
     screen.Release();
     device->Release();
     core::TheMenuXml = nullptr;
-    std::filesystem::current_path(old);
   }
   uint64_t Draws() {
     platform::DrawCounters c;
@@ -55,7 +53,7 @@ class GameScreenTest : public ::testing::Test {
   }
 
   core::XmlTree menu;
-  std::filesystem::path old;
+  test_support::RunFolder runFolder;
   IDirect3DDevice8* device = nullptr;
   rules::TableGeometry table;
   rules::MatchState match;

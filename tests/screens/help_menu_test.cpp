@@ -14,6 +14,7 @@
 #include "screens/ingame/help_menu.h"
 #include "sound/qvsound/sound_object.h"
 #include "core/globals.h"
+#include "tests/support/run_folder.h"
 
 namespace {
 
@@ -43,8 +44,6 @@ class HelpTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(menu.Load((std::string(TARNVIK_SOURCE_DIR) + "/data/menu.xml").c_str()));
     core::TheMenuXml = &menu;
-    old = std::filesystem::current_path();
-    std::filesystem::current_path(TARNVIK_RUN_DIR);
     core::ScreenWidth = 1024;
     core::ScreenHeight = 768;
     core::ScaleX = core::ScaleY = 1.0f;
@@ -55,7 +54,6 @@ class HelpTest : public ::testing::Test {
     help.reset();
     device->Release();
     core::TheMenuXml = nullptr;
-    std::filesystem::current_path(old);
   }
   // The lines a page shows, empty ones included.
   static std::vector<std::string> Shown(const ui::TextArea& area) {
@@ -82,7 +80,7 @@ class HelpTest : public ::testing::Test {
   }
 
   core::XmlTree menu;
-  std::filesystem::path old;
+  test_support::RunFolder runFolder;
   IDirect3DDevice8* device = nullptr;
   std::unique_ptr<screens::HelpMenu> help = std::make_unique<screens::HelpMenu>();
   CountingSound move, click;

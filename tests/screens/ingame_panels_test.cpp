@@ -13,6 +13,7 @@
 #include "screens/ingame/wins_menu.h"
 #include "sound/qvsound/sound_object.h"
 #include "core/globals.h"
+#include "tests/support/run_folder.h"
 
 namespace {
 
@@ -21,8 +22,6 @@ class PanelTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(menu.Load((std::string(TARNVIK_SOURCE_DIR) + "/data/menu.xml").c_str()));
     core::TheMenuXml = &menu;
-    old = std::filesystem::current_path();
-    std::filesystem::current_path(TARNVIK_RUN_DIR);
     core::ScreenWidth = 1024;
     core::ScreenHeight = 768;
     core::ScaleX = core::ScaleY = 1.0f;
@@ -40,7 +39,6 @@ class PanelTest : public ::testing::Test {
     esc.Release();
     device->Release();
     core::TheMenuXml = nullptr;
-    std::filesystem::current_path(old);
   }
   static std::vector<uint8_t> List(std::vector<uint8_t> keys) {
     keys.resize(60, 0);
@@ -48,7 +46,7 @@ class PanelTest : public ::testing::Test {
   }
 
   core::XmlTree menu;
-  std::filesystem::path old;
+  test_support::RunFolder runFolder;
   IDirect3DDevice8* device = nullptr;
   rules::MatchState match;
   screens::WinsMenu wins;

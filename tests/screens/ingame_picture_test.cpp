@@ -21,6 +21,7 @@
 #include "screens/ingame/help_menu.h"
 #include "screens/ingame/wins_menu.h"
 #include "core/globals.h"
+#include "tests/support/run_folder.h"
 
 namespace {
 
@@ -48,14 +49,13 @@ void WriteShot(platform::ScreenImage* image, const char* name) {
   EXPECT_TRUE(platform::WritePng(*image, (folder / name).string()));
 }
 
-// The run folder as the working folder, the menu texts loaded, a 1024 x 768
-// window and its device lit as the interface draws; all undone afterwards.
+// A run folder of its own as the working folder, the menu texts loaded, a
+// 1024 x 768 window and its device lit as the interface draws; all undone
+// afterwards.
 class InGamePicture : public ::testing::Test {
  protected:
   void Open(const char* title) {
     setenv("TARNVIK_WINDOW", "1024x768", 1);
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(TARNVIK_RUN_DIR);
     ASSERT_TRUE(menu_.Load((std::string(TARNVIK_SOURCE_DIR) + "/data/menu.xml").c_str()));
     core::TheMenuXml = &menu_;
     core::ScreenWidth = 1024;
@@ -74,13 +74,12 @@ class InGamePicture : public ::testing::Test {
     if (device != nullptr) device->Release();
     if (window_ != nullptr) platform::DestroyMainWindow(window_);
     core::TheMenuXml = nullptr;
-    if (!old_.empty()) std::filesystem::current_path(old_);
   }
 
   IDirect3DDevice8* device = nullptr;
 
  private:
-  std::filesystem::path old_;
+  test_support::RunFolder runFolder_;
   core::XmlTree menu_;
   platform::DisplayWindow* window_ = nullptr;
 };

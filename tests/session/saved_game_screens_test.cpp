@@ -43,16 +43,7 @@ class SavedGameScreens : public SessionTest {
  protected:
   void SetUp() override {
     SessionTest::SetUp();
-    runFolder_ = fs::current_path();
-    folder_ = fs::path(TARNVIK_TEST_TMP) / ("saved-screens-" + std::to_string(::getpid()));
-    fs::remove_all(folder_);
     fs::create_directories(folder_ / "Save");
-    fs::create_directory_symlink(runFolder_ / "data", folder_ / "data");
-    fs::current_path(folder_);
-    // The settings too: loading a game rewrites them, and other suites
-    // running beside this one share the fixture's settings folder.
-    startFolder_ = core::StartDirectory;
-    std::strncpy(core::StartDirectory, folder_.c_str(), sizeof(core::StartDirectory) - 1);
     core::Direct3DUnit = &unit_;
     // One real saved game to copy from.
     ASSERT_TRUE(StartTwoPlayers("nineball"));
@@ -63,9 +54,6 @@ class SavedGameScreens : public SessionTest {
   void TearDown() override {
     SessionTest::TearDown();
     core::Direct3DUnit = nullptr;
-    std::strncpy(core::StartDirectory, startFolder_.c_str(), sizeof(core::StartDirectory) - 1);
-    fs::current_path(runFolder_);
-    fs::remove_all(folder_);
   }
 
   fs::path Save(const std::string& file) const { return folder_ / "Save" / file; }
@@ -83,8 +71,9 @@ class SavedGameScreens : public SessionTest {
   }
 
   test_support::HeadlessInterface unit_;
-  fs::path runFolder_, folder_;
-  std::string startFolder_;
+  // The test's own Save and settings: loading a game rewrites them.
+  TestRunFolder runFolder_;
+  const fs::path folder_ = runFolder_.Path();
   std::string good_;
 };
 

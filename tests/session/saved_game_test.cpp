@@ -67,30 +67,10 @@ void Stretch(std::string& b, size_t ball, float factor) {
   for (size_t k = 0; k < 3; ++k) Put<float>(b, ball + 56 + 4 * k, FloatAt(b, ball + 56 + 4 * k) * factor);
 }
 
-// Each test runs in a fresh folder of its own, with the run folder's data
-// beside it, so "Save" is a temporary folder.
+// Each test runs in a fresh run folder of its own, so "Save" and the
+// settings are its own: loading a game rewrites them.
 class SavedGames : public SessionTest {
  protected:
-  void SetUp() override {
-    SessionTest::SetUp();
-    runFolder_ = fs::current_path();
-    folder_ = fs::path(TARNVIK_TEST_TMP) / ("saved-games-" + std::to_string(::getpid()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    fs::create_directory_symlink(runFolder_ / "data", folder_ / "data");
-    fs::current_path(folder_);
-    // The settings too: loading a game rewrites them, and other suites
-    // running beside this one share the fixture's settings folder.
-    startFolder_ = core::StartDirectory;
-    std::strncpy(core::StartDirectory, folder_.c_str(), sizeof(core::StartDirectory) - 1);
-  }
-  void TearDown() override {
-    SessionTest::TearDown();
-    std::strncpy(core::StartDirectory, startFolder_.c_str(), sizeof(core::StartDirectory) - 1);
-    fs::current_path(runFolder_);
-    fs::remove_all(folder_);
-  }
-
   fs::path Save(const std::string& file) const { return folder_ / "Save" / file; }
   fs::path Settings() const { return fs::path(core::StartDirectory) / core::ConfigFileName; }
 
@@ -110,8 +90,8 @@ class SavedGames : public SessionTest {
     ASSERT_TRUE(RunUntil([] { return game::CurrentPhase != game::PHASE_ROLLING; }, 4000));
   }
 
-  fs::path runFolder_, folder_;
-  std::string startFolder_;
+  TestRunFolder runFolder_;
+  const fs::path folder_ = runFolder_.Path();
 };
 
 struct Snapshot {

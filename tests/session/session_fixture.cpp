@@ -1,9 +1,7 @@
 #include "tests/session/session_fixture.h"
 
-#include <cerrno>
-#include <filesystem>
 #include <cstring>
-#include <system_error>
+#include <memory>
 
 #include "core/globals.h"
 #include "core/settings_tree.h"
@@ -14,14 +12,12 @@
 
 namespace session_test {
 
-namespace fs = std::filesystem;
-
 double SessionTest::frameSeconds = 0.05;
 
 namespace {
 
 IDirect3DDevice8* device = nullptr;
-fs::path settingsFolder;
+std::unique_ptr<test_support::RunFolder> runFolder;
 core::XmlTree menu;
 
 double FakeClock() { return SessionTest::frameSeconds; }
@@ -38,6 +34,14 @@ void Append(uint8_t* list, int scanCode) {
 
 }  // namespace
 
+TestRunFolder::TestRunFolder() : startFolder_(core::StartDirectory) {
+  std::strncpy(core::StartDirectory, Path().c_str(), sizeof(core::StartDirectory) - 1);
+}
+
+TestRunFolder::~TestRunFolder() {
+  std::strncpy(core::StartDirectory, startFolder_.c_str(), sizeof(core::StartDirectory) - 1);
+}
+
 int ModuleIndex(const std::string& name) {
   for (int i = 0; i < core::GetRulePluginCount(); ++i) {
     rules::RulePlugin p;
@@ -51,17 +55,15 @@ int ModuleIndex(const std::string& name) {
 }
 
 void SessionTest::SetUpTestSuite() {
-  fs::current_path(TARNVIK_RUN_DIR);
+  // A run folder of the test program's own, its settings and saved games
+  // too: suites that run side by side must not write each other's files.
+  runFolder = std::make_unique<test_support::RunFolder>();
   // The in-game screens read their texts and layout from the menu file.
   ASSERT_TRUE(menu.Load(core::FixedString((std::string(TARNVIK_SOURCE_DIR) + "/data/menu.xml").c_str())));
   core::TheMenuXml = &menu;
   core::ScaleX = core::ScaleY = 1.0f;
-  core::LoadRulePluginsFrom(fs::path(TARNVIK_RUN_DIR) / "Games");
-  // One folder per test program: suites that run side by side must not
-  // write each other's settings file.
-  settingsFolder = fs::path(TARNVIK_TEST_TMP) / (std::string("session-") + program_invocation_short_name);
-  fs::create_directories(settingsFolder);
-  std::strncpy(core::StartDirectory, settingsFolder.c_str(), sizeof(core::StartDirectory) - 1);
+  core::LoadRulePluginsFrom("Games");
+  std::strncpy(core::StartDirectory, runFolder->Path().c_str(), sizeof(core::StartDirectory) - 1);
   device = platform::CreateHeadlessDevice(1024, 768);
   game::SetSessionDevice(device);
   game::SetFrameClock(FakeClock);
@@ -77,6 +79,8 @@ void SessionTest::TearDownTestSuite() {
   device = nullptr;
   core::FreeRulePlugins();
   core::TheMenuXml = nullptr;
+  core::StartDirectory[0] = '\0';
+  runFolder.reset();
 }
 
 void SessionTest::SetUp() {

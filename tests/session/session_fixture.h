@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "game/session.h"
 #include "game/session_state.h"
+#include "tests/support/run_folder.h"
 
 namespace session_test {
 
@@ -18,6 +20,20 @@ struct GameSettings {
   int table = -1;         // -1: the module's first table
   int frames = 1;
   int points = 3;
+};
+
+// A run folder for one test alone, the current folder and the settings
+// folder while it lives, for tests that save games or settings: the
+// suite's own run folder is shared by all its tests.
+class TestRunFolder {
+ public:
+  TestRunFolder();
+  ~TestRunFolder();
+  const std::filesystem::path& Path() const { return folder_.Path(); }
+
+ private:
+  test_support::RunFolder folder_;
+  std::string startFolder_;
 };
 
 // The index of a rule module by its file name without .so; -1 when not loaded.

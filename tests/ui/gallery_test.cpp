@@ -6,8 +6,10 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
+#include "tests/support/run_folder.h"
 #include "tests/ui/gallery.h"
 #include "ui/button.h"
 #include "ui/mouse_cursor.h"
@@ -30,8 +32,7 @@ class GalleryTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     // The panels load their sounds from the run folder.
-    startFolder = std::filesystem::current_path();
-    std::filesystem::current_path(TARNVIK_RUN_DIR);
+    runFolder = std::make_unique<test_support::RunFolder>();
     std::string error;
     window = gallery::OpenWindow("widget gallery", &error);
     ASSERT_NE(window, nullptr) << error;
@@ -40,7 +41,7 @@ class GalleryTest : public ::testing::Test {
   }
   static void TearDownTestSuite() {
     gallery::Close(&device, &window);
-    std::filesystem::current_path(startFolder);
+    runFolder.reset();
   }
   void SetUp() override {
     if (device == nullptr) GTEST_SKIP() << "no device";
@@ -68,7 +69,7 @@ class GalleryTest : public ::testing::Test {
 
   static inline platform::DisplayWindow* window = nullptr;
   static inline IDirect3DDevice8* device = nullptr;
-  static inline std::filesystem::path startFolder;
+  static inline std::unique_ptr<test_support::RunFolder> runFolder;
 };
 
 // Where the text's box lies for its flags, as DrawText places it.

@@ -10,6 +10,7 @@
 #include "core/globals.h"
 #include "platform/d3d8/device.h"
 #include "sound/qvsound/sound_object.h"
+#include "tests/support/run_folder.h"
 #include "ui/base_menu.h"
 #include "ui/button.h"
 #include "ui/mouse_cursor.h"
@@ -353,8 +354,6 @@ class YesNoTest : public DeviceTest {
  protected:
   void SetUp() override {
     DeviceTest::SetUp();
-    old = std::filesystem::current_path();
-    std::filesystem::current_path(TARNVIK_RUN_DIR);
     PanelEvents = &events;
     savedOn = core::SoundOn;
     savedVolume = core::SoundVolume;
@@ -363,7 +362,6 @@ class YesNoTest : public DeviceTest {
     core::SoundOn = savedOn;
     core::SoundVolume = savedVolume;
     PanelEvents = nullptr;
-    std::filesystem::current_path(old);
     DeviceTest::TearDown();
   }
   int MakePanel(ui::YesNoMenu& panel) {
@@ -406,7 +404,7 @@ class YesNoTest : public DeviceTest {
     return &spy;
   }
 
-  std::filesystem::path old;
+  test_support::RunFolder runFolder;
   std::vector<std::string> events;
   CountingSound spy;
   int savedOn = 0, savedVolume = 0;
@@ -487,10 +485,7 @@ TEST_F(YesNoTest, PressInsideFiresThePanelAndTheButton) {
 }
 
 TEST_F(YesNoTest, MissingSoundFileFailsCreate) {
-  std::filesystem::current_path(old);
-  const std::filesystem::path empty = std::filesystem::path(TARNVIK_TEST_TMP) / "yesno_empty";
-  std::filesystem::create_directories(empty);
-  std::filesystem::current_path(empty);
+  ASSERT_TRUE(std::filesystem::remove("data/sound/click.wav"));
   ui::YesNoMenu panel;
   EXPECT_EQ(MakePanel(panel), 0);
   panel.Release();

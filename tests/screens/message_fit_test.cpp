@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "screens/screen_zastavka.h"
 #include "tests/support/drawn_glyphs.h"
 #include "tests/support/headless_interface.h"
+#include "tests/support/run_folder.h"
 #include "ui/button.h"
 #include "ui/edit_box.h"
 #include "ui/keyboard_layouts.h"
@@ -106,14 +108,9 @@ class MessageFit : public ::testing::Test {
   }
   void SetUp() override {
     ui::NoteTypedCodePage(platform::kCodePageWestern);
-    folder_ = fs::path(TARNVIK_TEST_TMP) /
-              ("message-fit-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
-               std::to_string(::getpid()));
-    fs::remove_all(folder_);
+    run_ = std::make_unique<test_support::RunFolder>();
+    folder_ = run_->Path();
     fs::create_directories(folder_ / "Save");
-    fs::create_directory_symlink(fs::path(TARNVIK_RUN_DIR) / "data", folder_ / "data");
-    previous_ = fs::current_path();
-    fs::current_path(folder_);
     std::snprintf(core::StartDirectory, sizeof core::StartDirectory, "%s", folder_.c_str());
     std::snprintf(core::ConfigFileName, sizeof core::ConfigFileName, "%s", "Fit.bin");
   }
@@ -122,8 +119,7 @@ class MessageFit : public ::testing::Test {
     unit_.reset();
     ui::NoteTypedCodePage(0);
     core::StartDirectory[0] = '\0';
-    fs::current_path(previous_);
-    fs::remove_all(folder_);
+    run_.reset();
   }
 
   // The screen size and its device.
@@ -194,7 +190,8 @@ class MessageFit : public ::testing::Test {
 
   static inline core::XmlTree* tree = nullptr;
   std::unique_ptr<test_support::HeadlessInterface> unit_;
-  fs::path folder_, previous_;
+  std::unique_ptr<test_support::RunFolder> run_;
+  fs::path folder_;
 };
 
 TEST_F(MessageFit, LoadGameScreen) {

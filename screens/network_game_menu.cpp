@@ -213,9 +213,9 @@ void NetworkGameMenu::RefreshHostList() {
     // A long name gives way, so the row still ends with the host's address.
     if (hostList->font != nullptr) {
       ui::FontRenderer& font = hostList->font->renderer;
-      float address = 0.0f;
-      font.MeasureText(HostRowText("", e.address.ip).c_str(), &address, nullptr);
-      name = ui::FitText(font, name.c_str(), hostList->RowRect(0).width - address, font.LineHeight()).CStr();
+      name = ui::FitName(font, name.c_str(), HostRowText("", e.address.ip).c_str(), hostList->RowRect(0).width,
+                         font.LineHeight())
+                 .CStr();
     }
     hostList->AddItem(0, HostRowText(name, e.address.ip).c_str());
   }

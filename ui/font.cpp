@@ -161,6 +161,12 @@ float FontRenderer::LineHeight() const {
   return (g.bottom - g.top) * static_cast<float>(texHeight) / scale;
 }
 
+float FontRenderer::LineWidth(const char* line) const {
+  float w = 0.0f;
+  for (int i = 0; line[i] != '\0' && line[i] != '\n'; ++i) w += GlyphWidth(static_cast<uint8_t>(line[i]));
+  return w;
+}
+
 void FontRenderer::MeasureText(const core::FixedString& text, float* width,
                                float* height) const {
   // Line height divided by the texture scale here and in DrawText alike, so
@@ -168,27 +174,19 @@ void FontRenderer::MeasureText(const core::FixedString& text, float* width,
   const float line = LineHeight();
   float w = 0.0f;
   float h = line;
-  float lineWidth = 0.0f;
-  const char* s = text.CStr();
-  for (int i = 0; s[i] != '\0'; ++i) {
-    const auto c = static_cast<uint8_t>(s[i]);
-    if (c == '\n') {
-      if (lineWidth > w) w = lineWidth;
-      lineWidth = 0.0f;
-      h += line + 1.0f;
-    } else {
-      lineWidth += GlyphWidth(c);
-    }
+  for (const char* s = text.CStr();; h += line + 1.0f) {
+    w = std::max(w, LineWidth(s));
+    s = std::strchr(s, '\n');
+    if (s == nullptr) break;
+    ++s;
   }
-  if (lineWidth > w) w = lineWidth;
   if (width != nullptr) *width = w;
   if (height != nullptr) *height = h;
 }
 
 float FontRenderer::LineStart(const char* line, int flags, float width) const {
   if ((flags & (kAlignCentreX | kAlignRight)) == 0) return -width / 2.0f;
-  float own = 0.0f;
-  for (int i = 0; line[i] != '\0' && line[i] != '\n'; ++i) own += GlyphWidth(static_cast<uint8_t>(line[i]));
+  const float own = LineWidth(line);
   return (flags & kAlignCentreX) ? -own / 2.0f : width / 2.0f - own;
 }
 
@@ -351,7 +349,8 @@ namespace {
 // three full stops where the font has no such glyph.
 std::string Ellipsis(const FontRenderer& font) { return font.GlyphWidth(0x85) > 0.0f ? "\x85" : "..."; }
 
-// Summed from the left, as MeasureText and DrawText sum it.
+// Summed from the left over every byte: a line break inside a name (from a
+// file or a partner) counts as if on one line, so the name is only cut shorter.
 float WidthOf(const FontRenderer& font, const std::string& s) {
   float w = 0.0f;
   for (char c : s) w += font.GlyphWidth(static_cast<uint8_t>(c));

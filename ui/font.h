@@ -73,6 +73,8 @@ class FontRenderer {
 
   // Width of one character in pixels; 0 before Init.
   float GlyphWidth(uint8_t code) const;
+  // Width in pixels of the text up to its end or first "\n", as drawn.
+  float LineWidth(const char* line) const;
   // Height of one text line in pixels; 0 before Init.
   float LineHeight() const;
 

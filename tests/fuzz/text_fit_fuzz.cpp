@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/d3d8/device.h"
@@ -29,21 +30,11 @@ ui::FontRenderer& Renderer(int codePage) {
   return codePage == platform::kCodePageCyrillic ? cyrillic : western;
 }
 
-float WidthOf(const ui::FontRenderer& font, const std::string& line) {
-  float w = 0.0f;
-  for (char c : line) w += font.GlyphWidth(static_cast<uint8_t>(c));
-  return w;
-}
-
 // Every line of text no wider than width.
 void CheckLines(const ui::FontRenderer& font, const core::FixedString& fitted, float width) {
-  const std::string all = fitted.CStr();
-  size_t start = 0;
-  for (;;) {
-    const size_t end = std::min(all.find('\n', start), all.size());
-    if (WidthOf(font, all.substr(start, end - start)) > width + 0.001f) std::abort();
-    if (end == all.size()) return;
-    start = end + 1;
+  for (const char* line = fitted.CStr(); line != nullptr; line = std::strchr(line, '\n')) {
+    if (*line == '\n') ++line;
+    if (font.LineWidth(line) > width + 0.001f) std::abort();
   }
 }
 
@@ -64,6 +55,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckLines(font, ui::FitText(font, core::FixedString(text.c_str()), width, height), width);
   const core::FixedString shortened =
       ui::FitName(font, core::FixedString(name.c_str()), core::FixedString(rest.c_str()), width, height);
-  if (WidthOf(font, shortened.CStr()) > width + 0.001f) std::abort();
+  CheckLines(font, shortened, width);
   return 0;
 }
